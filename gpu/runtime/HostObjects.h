@@ -13,9 +13,11 @@
 #include "gpu/runtime/RuntimeTypes.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
+#include <xmmintrin.h>
 #include <emmintrin.h>
 #endif
 
@@ -29,18 +31,24 @@ inline std::atomic<unsigned> kernelFaultCount{0};
 
 inline void reportKernelFault() { kernelFaultCount.fetch_add(1, std::memory_order_relaxed); }
 
-// Round to the nearest integer; values beyond +-2e9 are held there (NaN counts as large), so
-// the conversion is never undefined and every address mode maps the result into the texture.
+// Round to the nearest integer. Values beyond the int range and NaN give INT_MIN (SSE's
+// "integer indefinite"), never undefined behaviour; the fast path then falls through to the
+// general fetch, which converts with roundToIntClamped.
 EB_FORCEINLINE int roundToInt(float v) {
 #if defined(__SSE2__)
-  // Large positive values (and NaN) would convert to INT_MIN; hold them at the top instead.
-  v = v < 2.0e9f ? v : 2.0e9f;
   return _mm_cvtss_si32(_mm_set_ss(v));
 #else
-  if (!(v > -2.0e9f)) return v < 0.0f ? -2000000000 : 2000000000;
-  if (v > 2.0e9f) return 2000000000;
+  if (!(v > -2.0e9f && v < 2.0e9f)) return INT32_MIN;
   return static_cast<int>(v < 0.0f ? v - 0.5f : v + 0.5f);
 #endif
+}
+
+// roundToInt with values beyond +-2e9 held there (NaN counts as large), so every address
+// mode maps the result into the texture.
+inline int roundToIntClamped(float v) {
+  if (!(v > -2.0e9f)) return v < 0.0f ? -2000000000 : 2000000000;
+  if (v > 2.0e9f) return 2000000000;
+  return roundToInt(v);
 }
 
 // floor() for coordinates, clamped to a range that cannot overflow.
@@ -51,6 +59,22 @@ EB_FORCEINLINE int floorToInt(float v) {
   return i - (static_cast<float>(i) > v ? 1 : 0);
 }
 
+// One 16-byte element as four scalar loads: kernel bodies work on the channels one by one,
+// and separate loads let the compiler keep them in separate registers (a vector load or a
+// memcpy costs shuffles to take the channels apart again).
+EB_FORCEINLINE float4 loadTexel(const unsigned char* p) {
+  const float* f = reinterpret_cast<const float*>(p);
+  return make_float4(f[0], f[1], f[2], f[3]);
+}
+
+EB_FORCEINLINE void storeTexel(unsigned char* p, const float4& v) {
+#if defined(__SSE2__)
+  _mm_storeu_ps(reinterpret_cast<float*>(p), _mm_load_ps(&v.x));
+#else
+  std::memcpy(p, &v, 16);
+#endif
+}
+
 struct TextureObject {
   const unsigned char* base = nullptr;  // texel (0, 0)
   size_t pitch = 0;                     // bytes from one row to the next
@@ -59,13 +83,12 @@ struct TextureObject {
   // filtering; point filtering uses coordScale and floor instead).
   float fixedScaleX = 0.0f, fixedScaleY = 0.0f;
   float coordScaleX = 1.0f, coordScaleY = 1.0f;  // width/height when normalised, else 1
+  unsigned fixedLimitX = 0, fixedLimitY = 0;      // width * 256, height * 256
   AddressMode addressX = AddressMode::Clamp, addressY = AddressMode::Clamp;
   FilterMode filter = FilterMode::Linear;
 
-  EB_FORCEINLINE float4 texel(int i, int j) const {
-    float4 r;
-    std::memcpy(&r, base + static_cast<size_t>(j) * pitch + static_cast<size_t>(i) * 16u, 16);
-    return r;
+  EB_FORCEINLINE const unsigned char* texelAddress(int i, int j) const {
+    return base + static_cast<size_t>(j) * pitch + static_cast<size_t>(i) * 16u;
   }
 };
 
@@ -92,46 +115,65 @@ EB_FORCEINLINE int addressTexel(int i, int n, AddressMode mode) {
   }
 }
 
-EB_FORCEINLINE float4 texelOrZero(const TextureObject& t, int i, int j) {
-  if (i < 0 || j < 0) return make_float4(0.0f, 0.0f, 0.0f, 0.0f);
-  return t.texel(i, j);
+// Sixteen zero bytes: what border addressing and null textures read.
+alignas(16) inline const float kZeroTexel[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+EB_FORCEINLINE const unsigned char* texelOrZero(const TextureObject& t, int i, int j) {
+  if (i < 0 || j < 0) return reinterpret_cast<const unsigned char*>(kZeroTexel);
+  return t.texelAddress(i, j);
 }
 
-// General bilinear fetch, kept out of line so the fast path stays small where it inlines.
-EB_NOINLINE inline float4 sampleLinearGeneral(const TextureObject& t, int fx, int fy) {
+// General bilinear fetch into *out, kept out of line so the fast path stays small.
+EB_NOINLINE inline void sampleLinearGeneral(const TextureObject& t, float u, float v, float4* out) {
+  const int fx = roundToIntClamped(u * t.fixedScaleX - 128.0f);
+  const int fy = roundToIntClamped(v * t.fixedScaleY - 128.0f);
   const int i0 = fx >> 8, j0 = fy >> 8;
   const float a = static_cast<float>(fx & 255) * (1.0f / 256.0f);
   const float b = static_cast<float>(fy & 255) * (1.0f / 256.0f);
   const int x0 = addressTexel(i0, t.width, t.addressX), x1 = addressTexel(i0 + 1, t.width, t.addressX);
   const int y0 = addressTexel(j0, t.height, t.addressY), y1 = addressTexel(j0 + 1, t.height, t.addressY);
-  const float4 t00 = texelOrZero(t, x0, y0), t10 = texelOrZero(t, x1, y0);
-  const float4 t01 = texelOrZero(t, x0, y1), t11 = texelOrZero(t, x1, y1);
+  const float4 t00 = loadTexel(texelOrZero(t, x0, y0)), t10 = loadTexel(texelOrZero(t, x1, y0));
+  const float4 t01 = loadTexel(texelOrZero(t, x0, y1)), t11 = loadTexel(texelOrZero(t, x1, y1));
   const float ia = 1.0f - a, ib = 1.0f - b;
-  float4 r;
-  r.x = ib * (ia * t00.x + a * t10.x) + b * (ia * t01.x + a * t11.x);
-  r.y = ib * (ia * t00.y + a * t10.y) + b * (ia * t01.y + a * t11.y);
-  r.z = ib * (ia * t00.z + a * t10.z) + b * (ia * t01.z + a * t11.z);
-  r.w = ib * (ia * t00.w + a * t10.w) + b * (ia * t01.w + a * t11.w);
-  return r;
+  out->x = ib * (ia * t00.x + a * t10.x) + b * (ia * t01.x + a * t11.x);
+  out->y = ib * (ia * t00.y + a * t10.y) + b * (ia * t01.y + a * t11.y);
+  out->z = ib * (ia * t00.z + a * t10.z) + b * (ia * t01.z + a * t11.z);
+  out->w = ib * (ia * t00.w + a * t10.w) + b * (ia * t01.w + a * t11.w);
 }
 
-EB_NOINLINE inline float4 samplePoint(const TextureObject& t, float u, float v) {
+// Address of the texel that point filtering reads (or of kZeroTexel).
+EB_NOINLINE inline const unsigned char* pointTexel(const TextureObject& t, float u, float v) {
   const int i = addressTexel(floorToInt(u * t.coordScaleX), t.width, t.addressX);
   const int j = addressTexel(floorToInt(v * t.coordScaleY), t.height, t.addressY);
   return texelOrZero(t, i, j);
 }
 
-EB_FORCEINLINE float4 sample(const TextureObject& t, float u, float v) {
-  if (t.filter == FilterMode::Linear) {
-    const int fx = roundToInt(u * t.fixedScaleX - 128.0f);
-    const int fy = roundToInt(v * t.fixedScaleY - 128.0f);
-    const int i = fx >> 8, j = fy >> 8;
-    if (((fx | fy) & 255) == 0 && static_cast<unsigned>(i) < static_cast<unsigned>(t.width) &&
-        static_cast<unsigned>(j) < static_cast<unsigned>(t.height))
-      return t.texel(i, j);
-    return sampleLinearGeneral(t, fx, fy);
+// The fetch. Every path ends in one address from which the four channels are loaded as
+// scalars: joining the paths on a pointer rather than on a float4 value keeps the channels in
+// separate registers in the caller (a float4 returned from an out-of-line call would arrive
+// packed and cost shuffles on every fetch, including the fast ones).
+EB_FORCEINLINE float4 sample(const TextureObject* t, float u, float v) {
+  float4 general;
+  const unsigned char* p;
+  if (t == nullptr) {
+    p = reinterpret_cast<const unsigned char*>(kZeroTexel);
+  } else if (t->filter == FilterMode::Linear) {
+    // 24.8 fixed point of x_B = x - 0.5. On a texel centre inside the texture the fraction
+    // bits are 0 and fx < width * 256 (one unsigned compare also rejects negatives and the
+    // INT_MIN of an overflow); the texel is then at byte fx / 16 of its row.
+    const int fx = roundToInt(u * t->fixedScaleX - 128.0f);
+    const int fy = roundToInt(v * t->fixedScaleY - 128.0f);
+    if (((fx | fy) & 255) == 0 && static_cast<unsigned>(fx) < t->fixedLimitX &&
+        static_cast<unsigned>(fy) < t->fixedLimitY) {
+      p = t->base + static_cast<size_t>(fy >> 8) * t->pitch + (static_cast<unsigned>(fx) >> 4);
+    } else {
+      sampleLinearGeneral(*t, u, v, &general);
+      p = reinterpret_cast<const unsigned char*>(&general);
+    }
+  } else {
+    p = pointTexel(*t, u, v);
   }
-  return samplePoint(t, u, v);
+  return loadTexel(p);
 }
 
 struct SurfaceObject {
@@ -152,7 +194,7 @@ EB_FORCEINLINE void surfaceWrite(SurfaceObject* s, float4 value, int xBytes, int
     reportKernelFault();
     return;
   }
-  std::memcpy(s->base + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(xBytes), &value, 16);
+  storeTexel(s->base + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(xBytes), value);
 }
 
 EB_FORCEINLINE float4 surfaceRead(const SurfaceObject* s, int xBytes, int y) {
@@ -161,8 +203,7 @@ EB_FORCEINLINE float4 surfaceRead(const SurfaceObject* s, int xBytes, int y) {
     reportKernelFault();
     return r;
   }
-  std::memcpy(&r, s->base + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(xBytes), 16);
-  return r;
+  return loadTexel(s->base + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(xBytes));
 }
 
 }  // namespace host
