@@ -28,7 +28,7 @@ const RenderTestHooks* g_hooks = nullptr;
 
 // The bundle's test hooks register here when it loads.
 extern "C" __attribute__((visibility("default"))) void ebRenderTestRegisterHooks(const RenderTestHooks* hooks,
-                                                                                   int add) {
+                                                                                 int add) {
   g_hooks = add != 0 ? hooks : nullptr;
 }
 

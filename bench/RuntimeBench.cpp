@@ -62,7 +62,8 @@ struct DeviceFrame {
 struct TexturedArray {
   TexturedArray(gpu::Runtime& rt, int w, int h) : runtime(rt) {
     check(rt.mallocArray(&array, gpu::float4ChannelDesc(), w, h, gpu::kArraySurfaceLoadStore), "mallocArray");
-    check(rt.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), gpu::TextureDesc::standard()), "texture");
+    check(rt.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), gpu::TextureDesc::standard()),
+          "texture");
     check(rt.createSurfaceObject(&surface, array), "surface");
   }
   ~TexturedArray() {
@@ -129,7 +130,8 @@ void bufferManagerSteady(benchmark::State& state, gpu::Runtime* rt, Size s) {
   int passes = 13;
   for (auto _ : state) {
     if (!manager.initializeCUDA(s.width, s.height, nullptr, frame.data, passes)) std::abort();
-    if (!manager.copyFinalArrayToBuffer(nullptr, passes, frame.pixels(), s.width, s.height, static_cast<int>(frame.pitch)))
+    if (!manager.copyFinalArrayToBuffer(nullptr, passes, frame.pixels(), s.width, s.height,
+                                        static_cast<int>(frame.pitch)))
       std::abort();
     passes = passes == 13 ? 2 : 13;
   }
@@ -181,7 +183,8 @@ void syntheticFrame(benchmark::State& state, gpu::Runtime* rt, Size s) {
         std::abort();
     }
     if (!manager.applyFinalProcessing(nullptr, const_cast<SystemParameters*>(&p), source.pixels(), output.pixels(),
-                                      s.width, s.height, static_cast<int>(source.pitch), static_cast<int>(output.pitch)))
+                                      s.width, s.height, static_cast<int>(source.pitch),
+                                      static_cast<int>(output.pitch)))
       std::abort();
   }
   setFrameCounters(state, s, 16.0 * 9.0 * s.width * s.height);

@@ -12,7 +12,6 @@ void launchNineFetch(gpu::Runtime& runtime, int width, int height, gpu::TextureO
     return;
   }
 #endif
-  (void)static_cast<gpu::HostRuntime&>(runtime).launch(grid, block, nullptr, [=](int x, int y) {
-    nineFetchPixel(x, y, width, height, tex, out, stepU, stepV);
-  });
+  (void)static_cast<gpu::HostRuntime&>(runtime).launch(
+      grid, block, nullptr, [=](int x, int y) { nineFetchPixel(x, y, width, height, tex, out, stepU, stepV); });
 }

@@ -20,4 +20,4 @@ std::vector<std::string> splitAtCommas(const std::string& text);
 std::vector<XMLEffectDefinition::ParameterComponentDef> readParameterComponents(const pugi::xml_node& parameter,
                                                                                 const std::string& type);
 
-} // namespace definition_xml
+}  // namespace definition_xml

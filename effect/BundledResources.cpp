@@ -57,8 +57,8 @@ bool BundledResourceSet::loadOne(const XMLEffectDefinition::ResourceDef& resourc
                    resource.name.c_str(), resource.file.c_str(), key.c_str());
     return false;
   }
-  log.logMessage(LOG_INFO, "Loading resource '%s': %dx%d, %d channels, %zu bytes", resource.name.c_str(),
-                 record->width, record->height, record->channels, static_cast<size_t>(record->size));
+  log.logMessage(LOG_INFO, "Loading resource '%s': %dx%d, %d channels, %zu bytes", resource.name.c_str(), record->width,
+                 record->height, record->channels, static_cast<size_t>(record->size));
 
   float* pixels = nullptr;
   int width = 0;
@@ -79,8 +79,8 @@ bool BundledResourceSet::loadOne(const XMLEffectDefinition::ResourceDef& resourc
   const size_t rowBytes = static_cast<size_t>(width) * 16;
 
   gpu::Array array = nullptr;
-  gpu::Error e = runtime.mallocArray(&array, gpu::float4ChannelDesc(), static_cast<size_t>(width),
-                                     static_cast<size_t>(height), 0);
+  gpu::Error e =
+      runtime.mallocArray(&array, gpu::float4ChannelDesc(), static_cast<size_t>(width), static_cast<size_t>(height), 0);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to allocate CUDA array for '%s': %s", resource.name.c_str(),
                    runtime.getErrorString(e));
@@ -147,7 +147,8 @@ void BundledResourceSet::populateBundledResources(BundledResources& block) const
     ++block.resourceCount;
   }
   if (resources_.size() > static_cast<size_t>(MAX_BUNDLED_RESOURCES)) {
-    Logger::getInstance().logMessage(LOG_ERROR, "WARNING: %zu bundled resources exceed MAX_BUNDLED_RESOURCES (%d), truncated",
+    Logger::getInstance().logMessage(LOG_ERROR,
+                                     "WARNING: %zu bundled resources exceed MAX_BUNDLED_RESOURCES (%d), truncated",
                                      resources_.size(), MAX_BUNDLED_RESOURCES);
   }
 }

@@ -73,10 +73,14 @@ gpu::TextureObject DefaultTextures::getDefaultTexture(int mode) const {
     return 0;
   }
   switch (mode) {
-    case 1: return black_.texture;
-    case 2: return white_.texture;
-    case 3: return transparent_.texture;
-    default: return 0;
+    case 1:
+      return black_.texture;
+    case 2:
+      return white_.texture;
+    case 3:
+      return transparent_.texture;
+    default:
+      return 0;
   }
 }
 

@@ -13,7 +13,7 @@ struct EmbeddedResource {
   uint64_t size;              // its length in bytes
   int32_t width;              // recorded when the table was made (log lines only)
   int32_t height;
-  int32_t channels;           // recorded when the table was made; passed on to kernels
+  int32_t channels;  // recorded when the table was made; passed on to kernels
 };
 
 // Defined by the linked table.

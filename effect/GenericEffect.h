@@ -114,6 +114,6 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
 
   bool presetListsInitialized = false;
   // The "Presets & Help" controls; they use the handle table under paramMutex.
-  PresetControls presetControls{PresetControls::Instance{
-      *this, paramMutex, paramHandles, definition, bundleName, [this] { fetchParametersLazily(); }}};
+  PresetControls presetControls{PresetControls::Instance{*this, paramMutex, paramHandles, definition, bundleName,
+                                                         [this] { fetchParametersLazily(); }}};
 };

@@ -129,8 +129,7 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
                                                            pipelineBuffers.pipelineBufferCount(), *frame.runtime);
 
     // 7-8. Pipeline buffers for the size and pipeline count.
-    const int pipelineCount =
-        definition.hasMultiPipeline() ? static_cast<int>(definition.getPipelines().size()) : 1;
+    const int pipelineCount = definition.hasMultiPipeline() ? static_cast<int>(definition.getPipelines().size()) : 1;
     pipelineBuffers.ensure(*frame.runtime, frame.width, frame.height, pipelineCount);
 
     // 9-11. Images, input textures, connection states, buffer textures.
@@ -288,7 +287,7 @@ void GenericEffect::runPipelines(FrameState& frame) {
 
 void GenericEffect::runSinglePipeline(FrameState& frame, const PipelineRun& run) {
   const std::string target = run.output == frame.outputPixels ? std::string("host output")
-                                                               : "pipelineOutput_" + std::to_string(run.pipelineIndex);
+                                                              : "pipelineOutput_" + std::to_string(run.pipelineIndex);
   Logger::getInstance().logMessage(
       LOG_DEBUG, "Running pipeline %d/%d (effect execution %d/%d, pipeline execution %d/%d) at %dx%d -> %s",
       run.pipelineIndex, run.pipelineCount, run.effectExecution, run.effectExecutions, run.pipelineExecution,
@@ -329,9 +328,8 @@ void GenericEffect::applyFinalBlend(FrameState& frame) {
   system.width = frame.width;
   system.height = frame.height;
   const double frameNumber = std::trunc(frame.args.time * 24.0);
-  system.frameNumber = std::isfinite(frameNumber) && std::fabs(frameNumber) < 2147483647.0
-                           ? static_cast<int32_t>(frameNumber)
-                           : 0;
+  system.frameNumber =
+      std::isfinite(frameNumber) && std::fabs(frameNumber) < 2147483647.0 ? static_cast<int32_t>(frameNumber) : 0;
   // The host must have "Blend": a missing one throws and fails the frame.
   system.globalBlend = static_cast<float>(fetchDoubleParam("Blend")->getValueAtTime(frame.args.time));
 

@@ -41,8 +41,7 @@ void GenericEffect::render(const OFX::RenderArguments& args) {
   log.logMessage(LOG_DEBUG, "Render time: %lldms", static_cast<long long>(elapsed.count()));
 }
 
-bool GenericEffect::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& identityClip,
-                               double& identityTime) {
+bool GenericEffect::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& identityClip, double& identityTime) {
   Logger& log = Logger::getInstance();
   const auto& conditions = definition.getIdentityConditions();
   if (conditions.empty()) return false;
@@ -78,8 +77,7 @@ bool GenericEffect::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*&
   return false;
 }
 
-bool GenericEffect::evaluateIdentityCondition(const XMLEffectDefinition::IdentityConditionDef& condition,
-                                              double time) {
+bool GenericEffect::evaluateIdentityCondition(const XMLEffectDefinition::IdentityConditionDef& condition, double time) {
   const double v = getParameterValue(condition.parameter, time).asDouble();
   const double t = condition.value;
   const std::string& op = condition.op;

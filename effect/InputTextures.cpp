@@ -26,8 +26,8 @@ InputTextureCache::Refresh InputTextureCache::decide(const TextureCache* entry, 
   return Refresh::Update;
 }
 
-gpu::TextureObject InputTextureCache::refreshInput(gpu::Runtime& runtime, const std::string& name,
-                                                   const float* pixels, int rowBytes, int width, int height) {
+gpu::TextureObject InputTextureCache::refreshInput(gpu::Runtime& runtime, const std::string& name, const float* pixels,
+                                                   int rowBytes, int width, int height) {
   Logger& log = Logger::getInstance();
   const bool isDevice = frame_textures::isDeviceMemory(runtime, pixels, false);
 
@@ -95,9 +95,9 @@ bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::st
   entry.runtime = &runtime;
 
   if (isDevice) {
-    const gpu::ResourceDesc view = gpu::ResourceDesc::forPitch2D(const_cast<float*>(pixels), static_cast<size_t>(width),
-                                                                 static_cast<size_t>(height),
-                                                                 static_cast<size_t>(rowBytes));
+    const gpu::ResourceDesc view =
+        gpu::ResourceDesc::forPitch2D(const_cast<float*>(pixels), static_cast<size_t>(width),
+                                      static_cast<size_t>(height), static_cast<size_t>(rowBytes));
     gpu::TextureObject texture = 0;
     const gpu::Error e = runtime.createTextureObject(&texture, view, textureDesc);
     if (e == gpu::Error::Success) {
@@ -115,8 +115,8 @@ bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::st
 
   const gpu::MemcpyKind kind = isDevice ? gpu::MemcpyKind::DeviceToDevice : gpu::MemcpyKind::HostToDevice;
   gpu::Array array = nullptr;
-  gpu::Error e = runtime.mallocArray(&array, gpu::float4ChannelDesc(), static_cast<size_t>(width),
-                                     static_cast<size_t>(height), 0);
+  gpu::Error e =
+      runtime.mallocArray(&array, gpu::float4ChannelDesc(), static_cast<size_t>(width), static_cast<size_t>(height), 0);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMallocArray failed: %s", runtime.getErrorString(e));
     return false;
@@ -171,9 +171,9 @@ bool InputTextureCache::updateTextureLocked(const std::string& name, const float
     if (entry.texture != 0) (void)runtime.destroyTextureObject(entry.texture);
     // The destroyed object is never named again, whatever happens below.
     entry.texture = 0;
-    const gpu::ResourceDesc view = gpu::ResourceDesc::forPitch2D(
-        const_cast<float*>(pixels), static_cast<size_t>(entry.width), static_cast<size_t>(entry.height),
-        static_cast<size_t>(rowBytes));
+    const gpu::ResourceDesc view =
+        gpu::ResourceDesc::forPitch2D(const_cast<float*>(pixels), static_cast<size_t>(entry.width),
+                                      static_cast<size_t>(entry.height), static_cast<size_t>(rowBytes));
     gpu::TextureObject texture = 0;
     const gpu::Error e = runtime.createTextureObject(&texture, view, frame_textures::standardTextureDesc());
     if (e != gpu::Error::Success) {
@@ -186,9 +186,9 @@ bool InputTextureCache::updateTextureLocked(const std::string& name, const float
 
   const bool isDevice = frame_textures::isDeviceMemory(runtime, pixels, false);
   const gpu::MemcpyKind kind = isDevice ? gpu::MemcpyKind::DeviceToDevice : gpu::MemcpyKind::HostToDevice;
-  const gpu::Error e = runtime.memcpy2DToArray(entry.array, 0, 0, pixels, static_cast<size_t>(rowBytes),
-                                               static_cast<size_t>(entry.width) * 16,
-                                               static_cast<size_t>(entry.height), kind);
+  const gpu::Error e =
+      runtime.memcpy2DToArray(entry.array, 0, 0, pixels, static_cast<size_t>(rowBytes),
+                              static_cast<size_t>(entry.width) * 16, static_cast<size_t>(entry.height), kind);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMemcpy2DToArray failed (%s): %s", copyKindName(kind), runtime.getErrorString(e));
     return false;

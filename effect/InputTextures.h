@@ -61,8 +61,8 @@ class InputTextureCache {
   size_t size() const;
 
  private:
-  bool createTextureLocked(gpu::Runtime& runtime, const std::string& name, int width, int height,
-                           const float* pixels, int rowBytes);
+  bool createTextureLocked(gpu::Runtime& runtime, const std::string& name, int width, int height, const float* pixels,
+                           int rowBytes);
   bool updateTextureLocked(const std::string& name, const float* pixels, int rowBytes);
 
   mutable std::mutex mutex_;

@@ -27,8 +27,8 @@ gpu::TextureObject PipelineBuffers::createTexture(float* buffer) const {
 }
 
 void PipelineBuffers::ensure(gpu::Runtime& runtime, int width, int height, int pipelineCount) {
-  if (effectOutput_ != nullptr && !pipelines_.empty() && runtime_ == &runtime && width == width_ &&
-      height == height_ && pipelineCount == pipelineCount_) {
+  if (effectOutput_ != nullptr && !pipelines_.empty() && runtime_ == &runtime && width == width_ && height == height_ &&
+      pipelineCount == pipelineCount_) {
     return;
   }
   Logger& log = Logger::getInstance();
@@ -120,9 +120,9 @@ void PipelineBuffers::copyImageToEffectOutput(const float* pixels, int rowBytes,
     log.logMessage(LOG_ERROR, "No effectOutput buffer for the feedback copy");
     return;
   }
-  gpu::Error error = runtime_->memcpy2D(effectOutput_, static_cast<size_t>(rowBytes_), pixels,
-                                        static_cast<size_t>(rowBytes), static_cast<size_t>(width_) * 16u,
-                                        static_cast<size_t>(height_), gpu::MemcpyKind::Default);
+  gpu::Error error =
+      runtime_->memcpy2D(effectOutput_, static_cast<size_t>(rowBytes_), pixels, static_cast<size_t>(rowBytes),
+                         static_cast<size_t>(width_) * 16u, static_cast<size_t>(height_), gpu::MemcpyKind::Default);
   if (error == gpu::Error::Success) error = runtime_->streamSynchronize(static_cast<gpu::Stream>(stream));
   if (error != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "CUDA feedback copy failed (output image → effectOutput): %s",

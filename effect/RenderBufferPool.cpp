@@ -23,8 +23,7 @@ size_t RenderBufferPool::calculateMaxPoolSize(int width, int height, size_t pipe
         LOG_INFO,
         "💾 Pool capacity: %zu entries (entry=%zuMB: ping-pong=%zuMB + %zu×pipeline=%zuMB, budget=%zuMB, "
         "resolution=%dx%d)",
-        capacity, entryMB, pingPongMB, pipelineBufferCount, pipelineBufferCount * pingPongMB, kBudgetMB, width,
-        height);
+        capacity, entryMB, pingPongMB, pipelineBufferCount, pipelineBufferCount * pingPongMB, kBudgetMB, width, height);
   });
   return capacity;
 }
@@ -60,7 +59,8 @@ RenderBufferManager* RenderBufferPool::getOrCreateBufferMgr(void* outputAddress,
   entry.lastUsedFrame = frameCounter_;
   RenderBufferManager* manager = entry.manager.get();
   pool_.emplace(outputAddress, std::move(entry));
-  log.logMessage(LOG_INFO, "Buffer pool MISS - created RenderBufferManager for dstImgBuffer=%p (pool size now=%zu, cap=%zu)",
+  log.logMessage(LOG_INFO,
+                 "Buffer pool MISS - created RenderBufferManager for dstImgBuffer=%p (pool size now=%zu, cap=%zu)",
                  outputAddress, pool_.size(), capacity);
   return manager;
 }

@@ -14,7 +14,8 @@ void releaseTexture(TextureCache& entry) {
   gpu::Runtime& runtime = *entry.runtime;
   if (entry.texture != 0) {
     const gpu::Error e = runtime.destroyTextureObject(entry.texture);
-    if (e != gpu::Error::Success) log.logMessage(LOG_ERROR, "cudaDestroyTextureObject failed: %s", runtime.getErrorString(e));
+    if (e != gpu::Error::Success)
+      log.logMessage(LOG_ERROR, "cudaDestroyTextureObject failed: %s", runtime.getErrorString(e));
     entry.texture = 0;
   }
   if (!entry.zeroCopy && entry.array != nullptr) {

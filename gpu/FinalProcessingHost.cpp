@@ -16,9 +16,8 @@ void enqueueFinalProcessing(Runtime& runtime, Stream stream, dim3 grid, dim3 blo
 #endif
   if (runtime.backend() != Backend::Host) return;
   const SystemParameters params = systemParameters;  // by value, as the kernel receives it
-  (void)static_cast<HostRuntime&>(runtime).launch(grid, block, stream, [&](int x, int y) {
-    finalProcessingPixel(x, y, outputSurface, sourceSurface, params);
-  });
+  (void)static_cast<HostRuntime&>(runtime).launch(
+      grid, block, stream, [&](int x, int y) { finalProcessingPixel(x, y, outputSurface, sourceSurface, params); });
 }
 
 }  // namespace gpu

@@ -7,11 +7,8 @@
 #include "plugin/Logger.h"
 
 GenericProcessor::GenericProcessor(OFX::ImageEffect& effect, const XMLEffectDefinition& definition)
-    : OFX::ImageProcessor(effect),
-      state_(definition),
-      access_(std::make_unique<OfxProcessorEffectAccess>(effect)) {
-  Logger::getInstance().logMessage(LOG_DEBUG, "GenericProcessor created for effect: %s",
-                                   definition.getName().c_str());
+    : OFX::ImageProcessor(effect), state_(definition), access_(std::make_unique<OfxProcessorEffectAccess>(effect)) {
+  Logger::getInstance().logMessage(LOG_DEBUG, "GenericProcessor created for effect: %s", definition.getName().c_str());
 }
 
 GenericProcessor::~GenericProcessor() = default;
@@ -121,8 +118,8 @@ void GenericProcessor::process() {
   } else {
     // No GPU mode: the same passes on the host backend, never the pass-through fallback.
     gpu::Runtime& runtime = runtime_ != nullptr ? *runtime_ : gpu::chooseRenderRuntime(false);
-    Logger::getInstance().logMessage(LOG_DEBUG, "GenericProcessor: no GPU render mode enabled - running on the %s backend",
-                                     runtime.name());
+    Logger::getInstance().logMessage(
+        LOG_DEBUG, "GenericProcessor: no GPU render mode enabled - running on the %s backend", runtime.name());
     runPasses(runtime, nullptr);
   }
   postProcess();

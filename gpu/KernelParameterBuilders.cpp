@@ -174,8 +174,7 @@ SourceConnections buildSourceConnections(const ProcessorState& state, ProcessorE
   const auto effectOutput = state.textures.find(kEffectOutputName);
   if (effectOutput != state.textures.end()) {
     block.addExternalInput(effectOutput->second, true, kEffectOutputName, 0, 0, 0, 0);
-    log.logMessage(LOG_DEBUG, "Phase 3a.5: Added effectOutput to SourceConnections at index %d",
-                   block.sourceCount - 1);
+    log.logMessage(LOG_DEBUG, "Phase 3a.5: Added effectOutput to SourceConnections at index %d", block.sourceCount - 1);
   }
 
   for (int k = 0;; ++k) {
@@ -187,7 +186,8 @@ SourceConnections buildSourceConnections(const ProcessorState& state, ProcessorE
                    block.sourceCount - 1);
   }
 
-  log.logMessage(LOG_DEBUG, "Phase 3a.5: SourceConnections complete - %d total sources (base inputs + pipeline outputs)",
+  log.logMessage(LOG_DEBUG,
+                 "Phase 3a.5: SourceConnections complete - %d total sources (base inputs + pipeline outputs)",
                  block.sourceCount);
   return block;
 }

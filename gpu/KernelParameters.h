@@ -28,131 +28,131 @@ constexpr int SOURCE_BORDER_MIRROR = 2;
 constexpr int SOURCE_BORDER_BLACK = 3;
 
 struct SystemParameters {
-    int32_t width;
-    int32_t height;
-    float time;
-    float frameRate;
-    int32_t frameNumber;
-    float reserved20;  // always 100.0
-    float pixelAspectRatio;
-    float imageAspectRatio;
-    float renderScaleX;
-    float renderScaleY;
-    uint8_t reserved40;  // always 0
-    uint8_t isInteractive;
-    uint8_t padding42[2];
-    int32_t renderWindowX1;
-    int32_t renderWindowY1;
-    int32_t renderWindowX2;
-    int32_t renderWindowY2;
-    uint8_t isSequential;
-    uint8_t padding61[3];
-    int32_t currentExecution;
-    int32_t totalExecutions;
-    int32_t currentKernel;
-    int32_t totalKernels;
-    int32_t currentPass;
-    int32_t totalPasses;
-    int32_t currentPipelineExecution;
-    int32_t totalPipelineExecutions;
-    int32_t currentPipeline;
-    int32_t totalPipelines;
-    int32_t currentProcessExecution;
-    int32_t totalProcessExecutions;
-    int32_t reserved112;  // always 32
-    int32_t reserved116;  // always 32
-    int32_t reserved120;  // always 3
-    uint8_t reserved124;  // always 0
-    uint8_t padding125[3];
-    float reserved128;    // always 1.0
-    uint8_t reserved132;  // always 1
-    uint8_t padding133[3];
-    int32_t reserved136;  // always 0
-    float globalBlend;
-    uint8_t reserved144;  // always 0
-    uint8_t padding145[3];
-    int32_t reserved148;  // always 0
-    int32_t reserved152;  // always -1
-    int32_t reserved156;  // always -1
-    uint8_t reserved160[76];
+  int32_t width;
+  int32_t height;
+  float time;
+  float frameRate;
+  int32_t frameNumber;
+  float reserved20;  // always 100.0
+  float pixelAspectRatio;
+  float imageAspectRatio;
+  float renderScaleX;
+  float renderScaleY;
+  uint8_t reserved40;  // always 0
+  uint8_t isInteractive;
+  uint8_t padding42[2];
+  int32_t renderWindowX1;
+  int32_t renderWindowY1;
+  int32_t renderWindowX2;
+  int32_t renderWindowY2;
+  uint8_t isSequential;
+  uint8_t padding61[3];
+  int32_t currentExecution;
+  int32_t totalExecutions;
+  int32_t currentKernel;
+  int32_t totalKernels;
+  int32_t currentPass;
+  int32_t totalPasses;
+  int32_t currentPipelineExecution;
+  int32_t totalPipelineExecutions;
+  int32_t currentPipeline;
+  int32_t totalPipelines;
+  int32_t currentProcessExecution;
+  int32_t totalProcessExecutions;
+  int32_t reserved112;  // always 32
+  int32_t reserved116;  // always 32
+  int32_t reserved120;  // always 3
+  uint8_t reserved124;  // always 0
+  uint8_t padding125[3];
+  float reserved128;    // always 1.0
+  uint8_t reserved132;  // always 1
+  uint8_t padding133[3];
+  int32_t reserved136;  // always 0
+  float globalBlend;
+  uint8_t reserved144;  // always 0
+  uint8_t padding145[3];
+  int32_t reserved148;  // always 0
+  int32_t reserved152;  // always -1
+  int32_t reserved156;  // always -1
+  uint8_t reserved160[76];
 };
 
 struct PipelineParameters {
-    const char* effectName;
-    const char* version;
+  const char* effectName;
+  const char* version;
 };
 
 struct SourceConnection {
-    unsigned long long textureObject;
-    uint8_t isConnected;
-    uint8_t padding9[7];
-    const char* name;
-    int32_t borderMode;
-    int32_t noInputMode;
-    uint8_t reserved32;  // always 0
-    uint8_t padding33[3];
-    int32_t reserved36;  // always -1
-    int32_t reserved40;  // sixth argument of addExternalInput
-    int32_t reserved44;  // seventh argument of addExternalInput
+  unsigned long long textureObject;
+  uint8_t isConnected;
+  uint8_t padding9[7];
+  const char* name;
+  int32_t borderMode;
+  int32_t noInputMode;
+  uint8_t reserved32;  // always 0
+  uint8_t padding33[3];
+  int32_t reserved36;  // always -1
+  int32_t reserved40;  // sixth argument of addExternalInput
+  int32_t reserved44;  // seventh argument of addExternalInput
 };
 
 struct SourceConnections {
-    SourceConnection sources[MAX_SOURCE_CONNECTIONS];
-    int32_t sourceCount;
-    uint8_t padding1540[4];
+  SourceConnection sources[MAX_SOURCE_CONNECTIONS];
+  int32_t sourceCount;
+  uint8_t padding1540[4];
 
-    // Appends one entry; a full block (32 entries) drops the entry silently.
-    void addExternalInput(void* textureObject, bool isConnected, const char* name, int borderMode,
-                          int noInputMode, int reserved40, int reserved44) {
-        if (sourceCount < 0 || sourceCount >= MAX_SOURCE_CONNECTIONS) {
-            return;
-        }
-        SourceConnection& entry = sources[sourceCount];
-        entry.textureObject = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(textureObject));
-        entry.isConnected = isConnected ? 1 : 0;
-        entry.name = name;
-        entry.borderMode = borderMode;
-        entry.noInputMode = noInputMode;
-        entry.reserved32 = 0;
-        entry.reserved36 = -1;
-        entry.reserved40 = reserved40;
-        entry.reserved44 = reserved44;
-        ++sourceCount;
+  // Appends one entry; a full block (32 entries) drops the entry silently.
+  void addExternalInput(void* textureObject, bool isConnected, const char* name, int borderMode, int noInputMode,
+                        int reserved40, int reserved44) {
+    if (sourceCount < 0 || sourceCount >= MAX_SOURCE_CONNECTIONS) {
+      return;
     }
+    SourceConnection& entry = sources[sourceCount];
+    entry.textureObject = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(textureObject));
+    entry.isConnected = isConnected ? 1 : 0;
+    entry.name = name;
+    entry.borderMode = borderMode;
+    entry.noInputMode = noInputMode;
+    entry.reserved32 = 0;
+    entry.reserved36 = -1;
+    entry.reserved40 = reserved40;
+    entry.reserved44 = reserved44;
+    ++sourceCount;
+  }
 };
 
 struct AnimatedParameters {
-    float floatValues[MAX_FLOAT_PARAMETERS];
-    int32_t intValues[MAX_INT_PARAMETERS];
-    uint8_t boolValues[MAX_BOOL_PARAMETERS];
-    float vec2Values[MAX_VECTOR_PARAMETERS][2];
-    float vec3Values[MAX_VECTOR_PARAMETERS][3];
-    float colorValues[MAX_VECTOR_PARAMETERS][3];
-    float rgbaValues[MAX_VECTOR_PARAMETERS][4];
-    int32_t floatCount;
-    int32_t intCount;
-    int32_t boolCount;
-    int32_t vec2Count;
-    int32_t vec3Count;
-    int32_t colorCount;
-    int32_t rgbaCount;
+  float floatValues[MAX_FLOAT_PARAMETERS];
+  int32_t intValues[MAX_INT_PARAMETERS];
+  uint8_t boolValues[MAX_BOOL_PARAMETERS];
+  float vec2Values[MAX_VECTOR_PARAMETERS][2];
+  float vec3Values[MAX_VECTOR_PARAMETERS][3];
+  float colorValues[MAX_VECTOR_PARAMETERS][3];
+  float rgbaValues[MAX_VECTOR_PARAMETERS][4];
+  int32_t floatCount;
+  int32_t intCount;
+  int32_t boolCount;
+  int32_t vec2Count;
+  int32_t vec3Count;
+  int32_t colorCount;
+  int32_t rgbaCount;
 };
 
 struct BundledResource {
-    unsigned long long textureObject;
-    const char* name;
-    int32_t width;
-    int32_t height;
-    int32_t channels;
-    int32_t samplerMode;  // 0 linear, 1 nearest
-    int32_t wrapMode;     // 0 clamp, 1 repeat, 2 mirror
-    uint8_t padding36[4];
+  unsigned long long textureObject;
+  const char* name;
+  int32_t width;
+  int32_t height;
+  int32_t channels;
+  int32_t samplerMode;  // 0 linear, 1 nearest
+  int32_t wrapMode;     // 0 clamp, 1 repeat, 2 mirror
+  uint8_t padding36[4];
 };
 
 struct BundledResources {
-    BundledResource resources[MAX_BUNDLED_RESOURCES];
-    int32_t resourceCount;
-    uint8_t padding644[4];
+  BundledResource resources[MAX_BUNDLED_RESOURCES];
+  int32_t resourceCount;
+  uint8_t padding644[4];
 };
 
 // ---- The binary contract ----

@@ -48,14 +48,12 @@ void KernelPassLoop::logOutputDiagnostics(gpu::Runtime& runtime, const float* ou
     // A refused query must not surface as the next pass's launch error.
     (void)runtime.getLastError();
   } else {
-    log.logMessage(LOG_DEBUG, "Memory type: %d (0=unregistered, 1=host, 2=device, 3=managed)",
-                   static_cast<int>(type));
+    log.logMessage(LOG_DEBUG, "Memory type: %d (0=unregistered, 1=host, 2=device, 3=managed)", static_cast<int>(type));
   }
 
   if (static_cast<long long>(rowBytes) != expected) {
     log.logMessage(LOG_ERROR, "⚠️  ROW STRIDE MISMATCH DETECTED!");
-    log.logMessage(LOG_ERROR, "    Output rows are %d bytes apart, pixels fill %lld bytes per row", rowBytes,
-                   expected);
+    log.logMessage(LOG_ERROR, "    Output rows are %d bytes apart, pixels fill %lld bytes per row", rowBytes, expected);
     log.logMessage(LOG_ERROR, "    Padding per row: %lld bytes (the final copy honours the row pitch)",
                    static_cast<long long>(rowBytes) - expected);
   }
@@ -74,7 +72,8 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
 
   // A kernel with a count below 1 runs no pass; it does not take passes away from the others.
   int totalPasses = 0;
-  for (const XMLEffectDefinition::KernelDef& kernel : kernels) totalPasses += kernel.executions > 0 ? kernel.executions : 0;
+  for (const XMLEffectDefinition::KernelDef& kernel : kernels)
+    totalPasses += kernel.executions > 0 ? kernel.executions : 0;
   const int kernelCount = static_cast<int>(kernels.size());
   log.logMessage(LOG_DEBUG, "CUDA multi-pass rendering: %d kernels, %d total passes", kernelCount, totalPasses);
 
@@ -99,7 +98,8 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
   }
 
   // Without pixels, a size or enough room per row, the final copy would write out of bounds.
-  if (output == nullptr || width <= 0 || height <= 0 || static_cast<long long>(rowBytes) < static_cast<long long>(width) * 16) {
+  if (output == nullptr || width <= 0 || height <= 0 ||
+      static_cast<long long>(rowBytes) < static_cast<long long>(width) * 16) {
     log.logMessage(LOG_ERROR, "Unusable output target for GenericProcessor (%p, %dx%d, pitch=%d) - nothing rendered",
                    static_cast<void*>(output), width, height, rowBytes);
     return Outcome::NoDestination;

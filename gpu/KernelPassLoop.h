@@ -37,12 +37,12 @@ struct PassLoopDestination {
 class KernelPassLoop {
  public:
   enum class Outcome {
-    Completed,         // every pass ran (or was logged as failed) and the result was copied
-    NoKernels,         // "No CUDA kernels defined"
-    NoDestination,     // no destination image, no usable size or no output pixels
-    NoBufferManager,   // "No buffer manager provided to GenericProcessor!"
-    BuffersFailed,     // "Failed to initialize CUDA render buffers - aborting"
-    FinalCopyFailed,   // "Failed to copy final cudaArray to output buffer"
+    Completed,        // every pass ran (or was logged as failed) and the result was copied
+    NoKernels,        // "No CUDA kernels defined"
+    NoDestination,    // no destination image, no usable size or no output pixels
+    NoBufferManager,  // "No buffer manager provided to GenericProcessor!"
+    BuffersFailed,    // "Failed to initialize CUDA render buffers - aborting"
+    FinalCopyFailed,  // "Failed to copy final cudaArray to output buffer"
   };
 
   KernelPassLoop(ProcessorState& state, ProcessorEffectAccess& effect, KernelPassRunner runner);

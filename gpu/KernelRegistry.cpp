@@ -33,18 +33,17 @@ namespace {
 using Clock = std::chrono::system_clock;
 
 long long microsecondsSince(Clock::time_point start) {
-    return static_cast<long long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
 KernelPassFunction lookUp(const KernelRegistryEntry (&table)[KERNEL_REGISTRY_SIZE], const std::string& kernelFile) {
-    const std::string name = kernelRegistryName(kernelFile);
-    for (const KernelRegistryEntry& entry : table) {
-        if (name == entry.name) {
-            return entry.launcher;
-        }
+  const std::string name = kernelRegistryName(kernelFile);
+  for (const KernelRegistryEntry& entry : table) {
+    if (name == entry.name) {
+      return entry.launcher;
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
 // The pass algorithm shared by both backends; `runtime` answers the error checks.
@@ -53,68 +52,68 @@ void runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std
                    const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
                    const char* kernelFile, void* inputTexture, void* outputSurface) {
-    Logger& log = Logger::getInstance();
-    const char* file = kernelFile != nullptr ? kernelFile : "";
-    try {
-        log.logMessage(LOG_DEBUG, "Calling CUDA kernel: %s (pass %d/%d, %d sources)", file,
-                       systemParameters.currentPass, systemParameters.totalPasses, sourceConnections.sourceCount);
+  Logger& log = Logger::getInstance();
+  const char* file = kernelFile != nullptr ? kernelFile : "";
+  try {
+    log.logMessage(LOG_DEBUG, "Calling CUDA kernel: %s (pass %d/%d, %d sources)", file, systemParameters.currentPass,
+                   systemParameters.totalPasses, sourceConnections.sourceCount);
 
-        const Clock::time_point lookupStart = Clock::now();
-        const KernelPassFunction launcher = lookup(file);
-        const long long lookupTime = microsecondsSince(lookupStart);
-        if (launcher == nullptr) {
-            log.logMessage(LOG_ERROR, "No multi-pass kernel function found for kernel: %s (effect: %s)", file,
-                           definition.getName().c_str());
-            return;
-        }
-        log.logMessage(LOG_ERROR, "[TIMING] Kernel lookup: %lld μs", lookupTime);
-
-        log.logMessage(LOG_INFO, "Executing kernel pass: kernel=%s, execution=%d/%d, pass=%d/%d", file,
-                       systemParameters.currentExecution, systemParameters.totalExecutions,
-                       systemParameters.currentPass, systemParameters.totalPasses);
-        const Clock::time_point launchStart = Clock::now();
-        launcher(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
-                 bundledResources, file, inputTexture, outputSurface);
-        log.logMessage(LOG_ERROR, "[TIMING] Kernel launch+exec: %lld μs", microsecondsSince(launchStart));
-
-        const gpu::Error launchError = runtime.getLastError();
-        if (launchError != gpu::Error::Success) {
-            log.logMessage(LOG_ERROR, "❌ CUDA kernel LAUNCH error (pass %d): %s", systemParameters.currentPass,
-                           runtime.getErrorString(launchError));
-        }
-        const gpu::Error executionError = runtime.streamSynchronize(static_cast<gpu::Stream>(stream));
-        if (executionError != gpu::Error::Success) {
-            log.logMessage(LOG_ERROR, "❌ CUDA kernel EXECUTION error (pass %d): %s", systemParameters.currentPass,
-                           runtime.getErrorString(executionError));
-        } else {
-            log.logMessage(LOG_INFO, "✅ Kernel pass %d completed successfully", systemParameters.currentPass);
-        }
-    } catch (const std::exception& e) {
-        log.logMessage(LOG_ERROR, "Exception in CUDA kernel pass: %s", e.what());
-    } catch (...) {
-        log.logMessage(LOG_ERROR, "Unknown exception in CUDA kernel pass");
+    const Clock::time_point lookupStart = Clock::now();
+    const KernelPassFunction launcher = lookup(file);
+    const long long lookupTime = microsecondsSince(lookupStart);
+    if (launcher == nullptr) {
+      log.logMessage(LOG_ERROR, "No multi-pass kernel function found for kernel: %s (effect: %s)", file,
+                     definition.getName().c_str());
+      return;
     }
+    log.logMessage(LOG_ERROR, "[TIMING] Kernel lookup: %lld μs", lookupTime);
+
+    log.logMessage(LOG_INFO, "Executing kernel pass: kernel=%s, execution=%d/%d, pass=%d/%d", file,
+                   systemParameters.currentExecution, systemParameters.totalExecutions, systemParameters.currentPass,
+                   systemParameters.totalPasses);
+    const Clock::time_point launchStart = Clock::now();
+    launcher(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters, bundledResources,
+             file, inputTexture, outputSurface);
+    log.logMessage(LOG_ERROR, "[TIMING] Kernel launch+exec: %lld μs", microsecondsSince(launchStart));
+
+    const gpu::Error launchError = runtime.getLastError();
+    if (launchError != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "❌ CUDA kernel LAUNCH error (pass %d): %s", systemParameters.currentPass,
+                     runtime.getErrorString(launchError));
+    }
+    const gpu::Error executionError = runtime.streamSynchronize(static_cast<gpu::Stream>(stream));
+    if (executionError != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "❌ CUDA kernel EXECUTION error (pass %d): %s", systemParameters.currentPass,
+                     runtime.getErrorString(executionError));
+    } else {
+      log.logMessage(LOG_INFO, "✅ Kernel pass %d completed successfully", systemParameters.currentPass);
+    }
+  } catch (const std::exception& e) {
+    log.logMessage(LOG_ERROR, "Exception in CUDA kernel pass: %s", e.what());
+  } catch (...) {
+    log.logMessage(LOG_ERROR, "Unknown exception in CUDA kernel pass");
+  }
 }
 
 }  // namespace
 
 std::string kernelRegistryName(const std::string& kernelFile) {
-    std::string name = kernelFile;
-    const size_t cu = name.find(".cu");
-    if (cu != std::string::npos) {
-        name.erase(cu);
-    }
-    const size_t metal = name.find(".metal");
-    if (metal != std::string::npos) {
-        name.erase(metal);
-    }
-    return name;
+  std::string name = kernelFile;
+  const size_t cu = name.find(".cu");
+  if (cu != std::string::npos) {
+    name.erase(cu);
+  }
+  const size_t metal = name.find(".metal");
+  if (metal != std::string::npos) {
+    name.erase(metal);
+  }
+  return name;
 }
 
 KernelPassFunction getKernelPassFunction(const std::string& kernelFile) { return lookUp(kernelRegistry, kernelFile); }
 
 KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile) {
-    return lookUp(hostKernelRegistry, kernelFile);
+  return lookUp(hostKernelRegistry, kernelFile);
 }
 
 KernelFunction getKernelFunction(const std::string&) { return nullptr; }
@@ -122,37 +121,35 @@ KernelFunction getKernelFunction(const std::string&) { return nullptr; }
 int getRegisteredEffectCount() { return KERNEL_REGISTRY_SIZE; }
 
 std::string getEffectName(int index) {
-    if (index < 0 || index >= KERNEL_REGISTRY_SIZE) {
-        return std::string();
-    }
-    return lookupNames[index];
+  if (index < 0 || index >= KERNEL_REGISTRY_SIZE) {
+    return std::string();
+  }
+  return lookupNames[index];
 }
 
 void RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters,
-                              const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters,
-                              const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                              const char* kernelFile, void* inputTexture, void* outputSurface) {
-    gpu::Runtime* runtime = gpu::cudaRuntime();
-    if (runtime == nullptr) {
-        Logger::getInstance().logMessage(LOG_ERROR, "CUDA kernel pass %d skipped: %s", systemParameters.currentPass,
-                                         gpu::cudaUnavailableReason());
-        return;
-    }
-    runKernelPass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters, sourceConnections,
-                  animatedParameters, bundledResources, definition, kernelFile, inputTexture, outputSurface);
+                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
+                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                              void* outputSurface) {
+  gpu::Runtime* runtime = gpu::cudaRuntime();
+  if (runtime == nullptr) {
+    Logger::getInstance().logMessage(LOG_ERROR, "CUDA kernel pass %d skipped: %s", systemParameters.currentPass,
+                                     gpu::cudaUnavailableReason());
+    return;
+  }
+  runKernelPass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters, sourceConnections,
+                animatedParameters, bundledResources, definition, kernelFile, inputTexture, outputSurface);
 }
 
 void RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters,
-                              const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters,
-                              const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                              const char* kernelFile, void* inputTexture, void* outputSurface) {
-    runKernelPass(gpu::hostRuntime(), &getHostKernelPassFunction, stream, systemParameters, pipelineParameters,
-                  sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
-                  outputSurface);
+                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
+                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                              void* outputSurface) {
+  runKernelPass(gpu::hostRuntime(), &getHostKernelPassFunction, stream, systemParameters, pipelineParameters,
+                sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
+                outputSurface);
 }
 
 void RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
@@ -160,51 +157,49 @@ void RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParame
                           const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
                           const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
                           void* outputSurface) {
-    if (backend == gpu::Backend::Cuda) {
-        RunGenericCudaKernelPass(stream, systemParameters, pipelineParameters, sourceConnections,
-                                 animatedParameters, bundledResources, definition, kernelFile, inputTexture,
-                                 outputSurface);
-    } else {
-        RunGenericHostKernelPass(stream, systemParameters, pipelineParameters, sourceConnections,
-                                 animatedParameters, bundledResources, definition, kernelFile, inputTexture,
-                                 outputSurface);
-    }
+  if (backend == gpu::Backend::Cuda) {
+    RunGenericCudaKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                             bundledResources, definition, kernelFile, inputTexture, outputSurface);
+  } else {
+    RunGenericHostKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                             bundledResources, definition, kernelFile, inputTexture, outputSurface);
+  }
 }
 
 void RunGenericCudaKernel(void* stream, const SystemParameters& systemParameters,
                           const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
                           const AnimatedParameters& animatedParameters, const XMLEffectDefinition&, float* output) {
-    Logger& log = Logger::getInstance();
-    const char* effectName = pipelineParameters.effectName != nullptr ? pipelineParameters.effectName : "";
-    try {
-        log.logMessage(LOG_DEBUG, "RunGenericCudaKernel called for effect: %s", effectName);
-        log.logMessage(LOG_DEBUG, "Looking up kernel function for: '%s'", effectName);
-        const KernelFunction function = getKernelFunction(effectName);
-        if (function == nullptr) {
-            log.logMessage(LOG_ERROR, "No kernel function found for effect: %s", effectName);
-            log.logMessage(LOG_ERROR, "Registered effects count: %d", getRegisteredEffectCount());
-            for (int i = 0; i < getRegisteredEffectCount(); ++i) {
-                log.logMessage(LOG_ERROR, "  [%d] '%s'", i, getEffectName(i).c_str());
-            }
-            return;
-        }
-        gpu::Runtime* runtime = gpu::cudaRuntime();
-        if (runtime == nullptr) {
-            log.logMessage(LOG_ERROR, "Kernel execution failed: %s", gpu::cudaUnavailableReason());
-            return;
-        }
-        function(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters, output);
-        const gpu::Error error = runtime->streamSynchronize(static_cast<gpu::Stream>(stream));
-        if (error != gpu::Error::Success) {
-            log.logMessage(LOG_ERROR, "Kernel execution failed: %s", runtime->getErrorString(error));
-        } else {
-            log.logMessage(LOG_DEBUG, "Kernel execution successful");
-        }
-    } catch (const std::exception& e) {
-        log.logMessage(LOG_ERROR, "Exception in kernel: %s", e.what());
-    } catch (...) {
-        log.logMessage(LOG_ERROR, "Unknown exception in kernel");
+  Logger& log = Logger::getInstance();
+  const char* effectName = pipelineParameters.effectName != nullptr ? pipelineParameters.effectName : "";
+  try {
+    log.logMessage(LOG_DEBUG, "RunGenericCudaKernel called for effect: %s", effectName);
+    log.logMessage(LOG_DEBUG, "Looking up kernel function for: '%s'", effectName);
+    const KernelFunction function = getKernelFunction(effectName);
+    if (function == nullptr) {
+      log.logMessage(LOG_ERROR, "No kernel function found for effect: %s", effectName);
+      log.logMessage(LOG_ERROR, "Registered effects count: %d", getRegisteredEffectCount());
+      for (int i = 0; i < getRegisteredEffectCount(); ++i) {
+        log.logMessage(LOG_ERROR, "  [%d] '%s'", i, getEffectName(i).c_str());
+      }
+      return;
     }
+    gpu::Runtime* runtime = gpu::cudaRuntime();
+    if (runtime == nullptr) {
+      log.logMessage(LOG_ERROR, "Kernel execution failed: %s", gpu::cudaUnavailableReason());
+      return;
+    }
+    function(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters, output);
+    const gpu::Error error = runtime->streamSynchronize(static_cast<gpu::Stream>(stream));
+    if (error != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Kernel execution failed: %s", runtime->getErrorString(error));
+    } else {
+      log.logMessage(LOG_DEBUG, "Kernel execution successful");
+    }
+  } catch (const std::exception& e) {
+    log.logMessage(LOG_ERROR, "Exception in kernel: %s", e.what());
+  } catch (...) {
+    log.logMessage(LOG_ERROR, "Unknown exception in kernel");
+  }
 }
 
 void RunGenericMetalKernel(void*, const SystemParameters&, const PipelineParameters&, const SourceConnections&,

@@ -18,17 +18,16 @@ class XMLEffectDefinition;
 // A pass launcher: stream, the five blocks, the kernel file name, the input texture (null on
 // the first pass of a run) and the output surface. It enqueues one launch and checks nothing.
 using KernelPassFunction = void (*)(void* stream, const SystemParameters&, const PipelineParameters&,
-                                    const SourceConnections&, const AnimatedParameters&,
-                                    const BundledResources&, const char* kernelFile, void* inputTexture,
-                                    void* outputSurface);
+                                    const SourceConnections&, const AnimatedParameters&, const BundledResources&,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface);
 
 // A single-launch kernel function (none is registered).
 using KernelFunction = void (*)(void* stream, const SystemParameters&, const PipelineParameters&,
                                 const SourceConnections&, const AnimatedParameters&, float* output);
 
 struct KernelRegistryEntry {
-    const char* name;
-    KernelPassFunction launcher;
+  const char* name;
+  KernelPassFunction launcher;
 };
 
 constexpr int KERNEL_REGISTRY_SIZE = 3;
@@ -57,19 +56,17 @@ std::string getEffectName(int index);
 // One pass on the CUDA backend: look the launcher up, launch, read and clear the launch error,
 // wait for the stream; every failure is logged and the pass is skipped or left as it is.
 void RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters,
-                              const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters,
-                              const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                              const char* kernelFile, void* inputTexture, void* outputSurface);
+                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
+                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                              void* outputSurface);
 
 // The same pass on the host backend (gpu::hostRuntime()), with the same log lines.
 void RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters,
-                              const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters,
-                              const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                              const char* kernelFile, void* inputTexture, void* outputSurface);
+                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
+                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                              void* outputSurface);
 
 // RunGenericCudaKernelPass or RunGenericHostKernelPass, by backend.
 void RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,

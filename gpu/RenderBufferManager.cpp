@@ -49,7 +49,8 @@ bool RenderBufferManager::initializeCUDA(int newWidth, int newHeight, void* stre
   }
   const std::time_t now = std::time(nullptr);
   if (now != stats.lastReportTime && stats.lastReportTime != 0) {
-    log.logMessage(LOG_INFO, "📊 RenderBufferManager CUDA metrics (last second): %d inits, %d failures, %d dstImgBuffer changes",
+    log.logMessage(LOG_INFO,
+                   "📊 RenderBufferManager CUDA metrics (last second): %d inits, %d failures, %d dstImgBuffer changes",
                    stats.totalInits, stats.totalFailures, stats.dstImgBufferChanges);
     stats.totalInits = 0;
     stats.totalFailures = 0;

@@ -13,9 +13,8 @@ constexpr double kMiB = 1048576.0;
 const char* text(gpu::Runtime& rt, gpu::Error e) { return rt.getErrorString(e); }
 
 // Releases whatever is non-zero: textures, then surfaces, then arrays, then buffers.
-void release(gpu::Runtime& rt, float* bufferA, float* bufferB, unsigned long long textureA,
-             unsigned long long textureB, unsigned long long surfaceA, unsigned long long surfaceB, cudaArray* arrayA,
-             cudaArray* arrayB) {
+void release(gpu::Runtime& rt, float* bufferA, float* bufferB, unsigned long long textureA, unsigned long long textureB,
+             unsigned long long surfaceA, unsigned long long surfaceB, cudaArray* arrayA, cudaArray* arrayB) {
   if (textureA != 0) (void)rt.destroyTextureObject(textureA);
   if (textureB != 0) (void)rt.destroyTextureObject(textureB);
   if (surfaceA != 0) (void)rt.destroySurfaceObject(surfaceA);
@@ -113,9 +112,9 @@ bool initialize(gpu::Runtime& rt, float** bufferA, float** bufferB, unsigned lon
 bool copyArrayToBuffer(gpu::Runtime& rt, CUstream_st* stream, cudaArray* array, float* dst, int width, int height,
                        int dstPitch) {
   Logger& log = Logger::getInstance();
-  gpu::Error e = rt.memcpy2DFromArrayAsync(dst, static_cast<size_t>(dstPitch), array, 0, 0,
-                                           static_cast<size_t>(width) * 16, static_cast<size_t>(height),
-                                           gpu::MemcpyKind::DeviceToDevice, stream);
+  gpu::Error e =
+      rt.memcpy2DFromArrayAsync(dst, static_cast<size_t>(dstPitch), array, 0, 0, static_cast<size_t>(width) * 16,
+                                static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMemcpy2DFromArray failed: %s", text(rt, e));
     return false;
@@ -131,9 +130,9 @@ bool copyArrayToBuffer(gpu::Runtime& rt, CUstream_st* stream, cudaArray* array, 
 bool copyBufferToArray(gpu::Runtime& rt, CUstream_st* stream, float* src, cudaArray* array, int width, int height,
                        int srcPitch) {
   Logger& log = Logger::getInstance();
-  gpu::Error e = rt.memcpy2DToArrayAsync(array, 0, 0, src, static_cast<size_t>(srcPitch),
-                                         static_cast<size_t>(width) * 16, static_cast<size_t>(height),
-                                         gpu::MemcpyKind::DeviceToDevice, stream);
+  gpu::Error e =
+      rt.memcpy2DToArrayAsync(array, 0, 0, src, static_cast<size_t>(srcPitch), static_cast<size_t>(width) * 16,
+                              static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMemcpy2DToArray failed: %s", text(rt, e));
     return false;

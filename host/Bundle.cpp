@@ -61,7 +61,8 @@ bool endsWith(const std::string &text, const std::string &suffix) {
 std::string Bundle::binaryPathFor(const std::string &bundlePath) {
   std::string folder = bundlePath;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::string leaf = folder.substr(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/') + 1);
+  const std::string leaf =
+      folder.substr(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/') + 1);
   const std::string suffix = ".ofx.bundle";
   if (!endsWith(leaf, suffix)) return "";
   const std::string stem = leaf.substr(0, leaf.size() - suffix.size());
@@ -107,7 +108,10 @@ std::unique_ptr<Bundle> Bundle::open(const std::string &path, HostOptions option
 }
 
 Bundle::Bundle(std::string path, std::string binaryPath, void *library, HostOptions options)
-    : path_(std::move(path)), binaryPath_(std::move(binaryPath)), library_(library), options_(std::move(options)),
+    : path_(std::move(path)),
+      binaryPath_(std::move(binaryPath)),
+      library_(library),
+      options_(std::move(options)),
       hostProps_(false) {
   defineHostProperties();
   host_.host = hostProps_.handle();
@@ -142,7 +146,8 @@ void Bundle::defineHostProperties() {
   p.defineInt(kOfxImageEffectPropSupportsTiles, 1, {1});
   p.defineInt(kOfxImageEffectPropTemporalClipAccess, 1, {1});
   p.defineString(kOfxImageEffectPropSupportedComponents, 0, {kOfxImageComponentRGBA, kOfxImageComponentAlpha});
-  p.defineString(kOfxImageEffectPropSupportedContexts, 0, {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
+  p.defineString(kOfxImageEffectPropSupportedContexts, 0,
+                 {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
   p.defineString(kOfxImageEffectPropSupportedPixelDepths, 0, {kOfxBitDepthFloat});
   p.defineInt(kOfxImageEffectPropSupportsMultipleClipDepths, 1, {0});
   p.defineInt(kOfxImageEffectPropSupportsMultipleClipPARs, 1, {0});
@@ -185,16 +190,26 @@ std::vector<std::string> Bundle::fetchedSuites() const {
 const void *Bundle::fetchSuite(const char *name, int version) {
   const void *suite = nullptr;
   const std::string n = name;
-  if (n == kOfxPropertySuite && version == 1) suite = propertySuite();
-  else if (n == kOfxImageEffectSuite && version == 1) suite = imageEffectSuite();
-  else if (n == kOfxParameterSuite && version == 1) suite = parameterSuite();
-  else if (n == kOfxParametricParameterSuite && version == 1) suite = parametricSuite();
-  else if (n == kOfxMemorySuite && version == 1) suite = memorySuite();
-  else if (n == kOfxMultiThreadSuite && version == 1) suite = multiThreadSuite();
-  else if (n == kOfxMessageSuite && version == 1) suite = messageSuiteV1();
-  else if (n == kOfxMessageSuite && version == 2) suite = messageSuiteV2();
-  else if (n == kOfxInteractSuite && version == 1) suite = interactSuite();
-  else if (n == kOfxDrawSuite && version == 1) suite = drawSuite();
+  if (n == kOfxPropertySuite && version == 1)
+    suite = propertySuite();
+  else if (n == kOfxImageEffectSuite && version == 1)
+    suite = imageEffectSuite();
+  else if (n == kOfxParameterSuite && version == 1)
+    suite = parameterSuite();
+  else if (n == kOfxParametricParameterSuite && version == 1)
+    suite = parametricSuite();
+  else if (n == kOfxMemorySuite && version == 1)
+    suite = memorySuite();
+  else if (n == kOfxMultiThreadSuite && version == 1)
+    suite = multiThreadSuite();
+  else if (n == kOfxMessageSuite && version == 1)
+    suite = messageSuiteV1();
+  else if (n == kOfxMessageSuite && version == 2)
+    suite = messageSuiteV2();
+  else if (n == kOfxInteractSuite && version == 1)
+    suite = interactSuite();
+  else if (n == kOfxDrawSuite && version == 1)
+    suite = drawSuite();
   std::lock_guard<std::mutex> lock(suitesMutex_);
   fetched_.push_back(n + "/" + std::to_string(version) + (suite ? "" : " (refused)"));
   return suite;
@@ -220,8 +235,8 @@ bool PluginHandle::isImageEffect() const {
 OfxStatus PluginHandle::callAction(const char *action, const void *handle, PropertySet *inArgs, PropertySet *outArgs) {
   OfxStatus status;
   try {
-    status = plugin_->mainEntry(action, handle, inArgs ? inArgs->handle() : nullptr,
-                                outArgs ? outArgs->handle() : nullptr);
+    status =
+        plugin_->mainEntry(action, handle, inArgs ? inArgs->handle() : nullptr, outArgs ? outArgs->handle() : nullptr);
   } catch (...) {
     // A C++ exception escaping the C entry point is a plug-in fault; report it as fatal.
     status = kOfxStatErrFatal;

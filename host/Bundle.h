@@ -53,7 +53,7 @@ class PluginHandle {
   OfxStatus load();
   OfxStatus describe();  // loads first; builds a fresh descriptor each time it is called
   OfxStatus describeInContext(const std::string &context);  // describes first if needed
-  OfxStatus unload();     // sent only when load succeeded and unload was not yet sent
+  OfxStatus unload();                                       // sent only when load succeeded and unload was not yet sent
   bool loaded() const { return loaded_; }
 
   ImageEffectObject *descriptor() { return descriptor_.get(); }

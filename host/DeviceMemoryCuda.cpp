@@ -14,8 +14,8 @@ class CudaBuffer : public DeviceBuffer {
   void *data() override { return data_; }
   int rowBytes() const override { return static_cast<int>(pitch_); }
   bool download(Image &image) const override {
-    return cudaMemcpy2D(image.data(), image.rowBytes(), data_, pitch_, widthBytes_, height_,
-                        cudaMemcpyDeviceToHost) == cudaSuccess;
+    return cudaMemcpy2D(image.data(), image.rowBytes(), data_, pitch_, widthBytes_, height_, cudaMemcpyDeviceToHost) ==
+           cudaSuccess;
   }
 
   static std::unique_ptr<CudaBuffer> allocate(const Image &image) {
@@ -31,8 +31,8 @@ class CudaBuffer : public DeviceBuffer {
   }
 
   bool upload(const Image &image) {
-    return cudaMemcpy2D(data_, pitch_, image.data(), image.rowBytes(), widthBytes_, height_,
-                        cudaMemcpyHostToDevice) == cudaSuccess;
+    return cudaMemcpy2D(data_, pitch_, image.data(), image.rowBytes(), widthBytes_, height_, cudaMemcpyHostToDevice) ==
+           cudaSuccess;
   }
 
  private:

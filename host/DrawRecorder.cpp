@@ -4,13 +4,20 @@ namespace ofxhost {
 
 OfxRGBAColourF standardColour(OfxStandardColour which) {
   switch (which) {
-    case kOfxStandardColourOverlayBackground: return {0.0f, 0.0f, 0.0f, 1.0f};
-    case kOfxStandardColourOverlayActive: return {1.0f, 1.0f, 0.0f, 1.0f};
-    case kOfxStandardColourOverlaySelected: return {1.0f, 0.5f, 0.0f, 1.0f};
-    case kOfxStandardColourOverlayDeselected: return {0.7f, 0.7f, 0.7f, 1.0f};
-    case kOfxStandardColourOverlayMarqueeFG: return {1.0f, 1.0f, 1.0f, 1.0f};
-    case kOfxStandardColourOverlayMarqueeBG: return {0.0f, 0.0f, 0.0f, 0.5f};
-    case kOfxStandardColourOverlayText: return {1.0f, 1.0f, 1.0f, 1.0f};
+    case kOfxStandardColourOverlayBackground:
+      return {0.0f, 0.0f, 0.0f, 1.0f};
+    case kOfxStandardColourOverlayActive:
+      return {1.0f, 1.0f, 0.0f, 1.0f};
+    case kOfxStandardColourOverlaySelected:
+      return {1.0f, 0.5f, 0.0f, 1.0f};
+    case kOfxStandardColourOverlayDeselected:
+      return {0.7f, 0.7f, 0.7f, 1.0f};
+    case kOfxStandardColourOverlayMarqueeFG:
+      return {1.0f, 1.0f, 1.0f, 1.0f};
+    case kOfxStandardColourOverlayMarqueeBG:
+      return {0.0f, 0.0f, 0.0f, 0.5f};
+    case kOfxStandardColourOverlayText:
+      return {1.0f, 1.0f, 1.0f, 1.0f};
   }
   return {0.0f, 0.0f, 0.0f, 0.0f};
 }
@@ -29,7 +36,8 @@ OfxStatus getColour(OfxDrawContextHandle handle, OfxStandardColour which, OfxRGB
   DrawCommand *cmd = begin(handle, DrawCommand::Kind::GetColour);
   if (cmd == nullptr) return kOfxStatErrBadHandle;
   cmd->standardColour = static_cast<int>(which);
-  if (cmd->standardColour < kOfxStandardColourOverlayBackground || cmd->standardColour > kOfxStandardColourOverlayText) {
+  if (cmd->standardColour < kOfxStandardColourOverlayBackground ||
+      cmd->standardColour > kOfxStandardColourOverlayText) {
     return cmd->status = kOfxStatErrValue;
   }
   if (colour == nullptr) return cmd->status = kOfxStatErrValue;

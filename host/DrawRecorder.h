@@ -13,17 +13,17 @@ namespace ofxhost {
 struct DrawCommand {
   enum class Kind { GetColour, SetColour, SetLineWidth, SetLineStipple, Draw, DrawText };
   Kind kind = Kind::Draw;
-  OfxRGBAColourF colour{0, 0, 0, 0};   // SetColour, GetColour (the colour answered)
+  OfxRGBAColourF colour{0, 0, 0, 0};  // SetColour, GetColour (the colour answered)
   // Enumerations are kept as the plug-in's raw numbers, which may be out of range.
   int standardColour = kOfxStandardColourOverlayBackground;  // GetColour
-  float lineWidth = 0;                 // SetLineWidth
-  int stipple = kOfxDrawLineStipplePatternSolid;  // SetLineStipple
-  int primitive = kOfxDrawPrimitiveLines;        // Draw
-  std::vector<OfxPointD> points;       // Draw
-  std::string text;                    // DrawText
-  OfxPointD position{0, 0};            // DrawText
-  int alignment = 0;                   // DrawText
-  OfxStatus status = kOfxStatOK;       // what the call returned
+  float lineWidth = 0;                                       // SetLineWidth
+  int stipple = kOfxDrawLineStipplePatternSolid;             // SetLineStipple
+  int primitive = kOfxDrawPrimitiveLines;                    // Draw
+  std::vector<OfxPointD> points;                             // Draw
+  std::string text;                                          // DrawText
+  OfxPointD position{0, 0};                                  // DrawText
+  int alignment = 0;                                         // DrawText
+  OfxStatus status = kOfxStatOK;                             // what the call returned
 };
 
 class DrawContext {

@@ -90,7 +90,9 @@ bool EffectInstance::isEnabled(const std::string &name) {
   return requireParam(name).props().getInt(kOfxParamPropEnabled) != 0;
 }
 
-std::string EffectInstance::hint(const std::string &name) { return requireParam(name).props().getString(kOfxParamPropHint); }
+std::string EffectInstance::hint(const std::string &name) {
+  return requireParam(name).props().getString(kOfxParamPropHint);
+}
 
 std::vector<Curve> EffectInstance::curves(const std::string &name) { return requireParam(name).curves(); }
 
@@ -239,7 +241,7 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
   int rowBytes = picture.rowBytes();
   if (deviceImages_) {
     fetched.device = clip.name() == kOfxImageEffectOutputClipName ? DeviceBuffer::allocateLike(picture)
-                                                                 : DeviceBuffer::upload(picture);
+                                                                  : DeviceBuffer::upload(picture);
     if (!fetched.device) return kOfxStatErrMemory;
     data = fetched.device->data();
     rowBytes = fetched.device->rowBytes();

@@ -56,7 +56,7 @@ struct ChangeRecord {
   std::string name;
   std::string reason;  // kOfxChangeUserEdited, kOfxChangePluginEdited, kOfxChangeTime
   double time = 0.0;
-  int depth = 0;       // 0 for a change from the host, deeper for changes made while handling one
+  int depth = 0;  // 0 for a change from the host, deeper for changes made while handling one
   OfxStatus status = kOfxStatOK;
 };
 

@@ -41,8 +41,8 @@ int main(int argc, char **argv) {
         if (pixelOver) ++over;
       }
     }
-    std::printf("largest difference %.3g at (%d, %d) channel %d; %lld of %lld pixels differ by more than %g\n",
-                largest, atX, atY, atC, over, static_cast<long long>(a->width()) * a->height(), tolerance);
+    std::printf("largest difference %.3g at (%d, %d) channel %d; %lld of %lld pixels differ by more than %g\n", largest,
+                atX, atY, atC, over, static_cast<long long>(a->width()) * a->height(), tolerance);
     return 0;
   } catch (const ofxhost::HostError &e) {
     std::fprintf(stderr, "error: %s\n", e.what());

@@ -164,9 +164,10 @@ OfxStatus imageMemoryUnlock(OfxImageMemoryHandle handle) {
 }
 
 const OfxImageEffectSuiteV1 kImageEffectSuite = {
-    getPropertySet,   getParamSet,      clipDefine,       clipGetHandle,     clipGetPropertySet,
-    clipGetImage,     clipReleaseImage, clipGetRegionOfDefinition, abortRender, imageMemoryAlloc,
-    imageMemoryFree,  imageMemoryLock,  imageMemoryUnlock};
+    getPropertySet,     getParamSet,      clipDefine,       clipGetHandle,
+    clipGetPropertySet, clipGetImage,     clipReleaseImage, clipGetRegionOfDefinition,
+    abortRender,        imageMemoryAlloc, imageMemoryFree,  imageMemoryLock,
+    imageMemoryUnlock};
 
 }  // namespace
 

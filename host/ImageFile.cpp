@@ -70,8 +70,7 @@ std::unique_ptr<Image> readExr(const std::string &path) {
   std::unique_ptr<float, decltype(&std::free)> owned(rgba, &std::free);
   if (width <= 0 || height <= 0) readFailure(path, "empty image");
   return pictureFromTopDownRows(width, height, [&](int r, float *dst) {
-    std::memcpy(dst, rgba + static_cast<size_t>(r) * static_cast<size_t>(width) * 4u,
-                static_cast<size_t>(width) * 16u);
+    std::memcpy(dst, rgba + static_cast<size_t>(r) * static_cast<size_t>(width) * 4u, static_cast<size_t>(width) * 16u);
   });
 }
 

@@ -160,9 +160,9 @@ OfxStatus mutexTryLock(const OfxMutexHandle handle) {
   return m->mutex.try_lock() ? kOfxStatOK : kOfxStatFailed;
 }
 
-const OfxMultiThreadSuiteV1 kMultiThreadSuite = {multiThread, multiThreadNumCPUs, multiThreadIndex,
-                                                 multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
-                                                 mutexLock, mutexUnLock, mutexTryLock};
+const OfxMultiThreadSuiteV1 kMultiThreadSuite = {
+    multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
+    mutexLock,   mutexUnLock,        mutexTryLock};
 
 }  // namespace
 

@@ -69,7 +69,8 @@ void OverlayInteract::fillCommon(PropertySet &args, const InteractView &view) {
   args.defineInt(kOfxInteractPropViewportSize, 2, {view.viewportSize.x, view.viewportSize.y});
   // The interact's own properties follow the viewer too.
   object_.props().setDoubles(kOfxInteractPropPixelScale, {view.pixelScale.x, view.pixelScale.y});
-  object_.props().setDoubles(kOfxInteractPropBackgroundColour, {view.background.r, view.background.g, view.background.b});
+  object_.props().setDoubles(kOfxInteractPropBackgroundColour,
+                             {view.background.r, view.background.g, view.background.b});
   object_.props().setInts(kOfxInteractPropViewportSize, {view.viewportSize.x, view.viewportSize.y});
 }
 

@@ -46,7 +46,7 @@ struct InteractView {
 };
 
 struct PenEvent {
-  OfxPointD position{0.0, 0.0};          // canonical coordinates
+  OfxPointD position{0.0, 0.0};  // canonical coordinates
   OfxPointI viewportPosition{0, 0};
   double pressure = 1.0;
 };

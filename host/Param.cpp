@@ -99,13 +99,23 @@ void defineSchema(PropertySet &props, ParamKind kind, const std::string &name, c
     }
   }
   switch (kind) {
-    case ParamKind::RGB: props.defineString(kOfxParamPropDimensionLabel, 3, {"r", "g", "b"}); break;
-    case ParamKind::RGBA: props.defineString(kOfxParamPropDimensionLabel, 4, {"r", "g", "b", "a"}); break;
+    case ParamKind::RGB:
+      props.defineString(kOfxParamPropDimensionLabel, 3, {"r", "g", "b"});
+      break;
+    case ParamKind::RGBA:
+      props.defineString(kOfxParamPropDimensionLabel, 4, {"r", "g", "b", "a"});
+      break;
     case ParamKind::Double2D:
-    case ParamKind::Int2D: props.defineString(kOfxParamPropDimensionLabel, 2, {"x", "y"}); break;
+    case ParamKind::Int2D:
+      props.defineString(kOfxParamPropDimensionLabel, 2, {"x", "y"});
+      break;
     case ParamKind::Double3D:
-    case ParamKind::Int3D: props.defineString(kOfxParamPropDimensionLabel, 3, {"x", "y", "z"}); break;
-    case ParamKind::Choice: props.defineString(kOfxParamPropChoiceOption, 0, {}); break;
+    case ParamKind::Int3D:
+      props.defineString(kOfxParamPropDimensionLabel, 3, {"x", "y", "z"});
+      break;
+    case ParamKind::Choice:
+      props.defineString(kOfxParamPropChoiceOption, 0, {});
+      break;
     case ParamKind::StrChoice:
       props.defineString(kOfxParamPropChoiceOption, 0, {});
       props.defineString(kOfxParamPropChoiceOrder, 0, {});
@@ -120,15 +130,20 @@ void defineSchema(PropertySet &props, ParamKind kind, const std::string &name, c
       props.defineString(kOfxParamPropDefault, 1, {""});
       props.definePointer(kOfxParamPropCustomInterpCallbackV1, 1, {nullptr});
       break;
-    case ParamKind::Group: props.defineInt(kOfxParamPropGroupOpen, 1, {1}); break;
-    case ParamKind::Page: props.defineString(kOfxParamPropPageChild, 0, {}); break;
+    case ParamKind::Group:
+      props.defineInt(kOfxParamPropGroupOpen, 1, {1});
+      break;
+    case ParamKind::Page:
+      props.defineString(kOfxParamPropPageChild, 0, {});
+      break;
     case ParamKind::Parametric:
       props.defineInt(kOfxParamPropParametricDimension, 1, {1});
       props.defineDouble(kOfxParamPropParametricUIColour, 0, {});
       props.definePointer(kOfxParamPropParametricInteractBackground, 1, {nullptr});
       props.defineDouble(kOfxParamPropParametricRange, 2, {0.0, 1.0});
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -151,14 +166,19 @@ int numericDimension(ParamKind kind) {
     case ParamKind::Double:
     case ParamKind::Int:
     case ParamKind::Boolean:
-    case ParamKind::Choice: return 1;
+    case ParamKind::Choice:
+      return 1;
     case ParamKind::Double2D:
-    case ParamKind::Int2D: return 2;
+    case ParamKind::Int2D:
+      return 2;
     case ParamKind::RGB:
     case ParamKind::Double3D:
-    case ParamKind::Int3D: return 3;
-    case ParamKind::RGBA: return 4;
-    default: return 0;
+    case ParamKind::Int3D:
+      return 3;
+    case ParamKind::RGBA:
+      return 4;
+    default:
+      return 0;
   }
 }
 

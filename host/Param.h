@@ -18,8 +18,25 @@
 namespace ofxhost {
 
 enum class ParamKind {
-  Double, Int, Boolean, Choice, StrChoice, RGB, RGBA, Double2D, Double3D, Int2D, Int3D,
-  String, Custom, Bytes, PushButton, Group, Page, Parametric, Unknown
+  Double,
+  Int,
+  Boolean,
+  Choice,
+  StrChoice,
+  RGB,
+  RGBA,
+  Double2D,
+  Double3D,
+  Int2D,
+  Int3D,
+  String,
+  Custom,
+  Bytes,
+  PushButton,
+  Group,
+  Page,
+  Parametric,
+  Unknown
 };
 
 ParamKind paramKindFromType(const std::string &ofxType);

@@ -11,8 +11,10 @@ namespace {
 
 std::string number(double v) {
   std::ostringstream out;
-  if (std::floor(v) == v && std::fabs(v) < 1e15) out << static_cast<long long>(v);
-  else out << v;
+  if (std::floor(v) == v && std::fabs(v) < 1e15)
+    out << static_cast<long long>(v);
+  else
+    out << v;
   return out.str();
 }
 
@@ -29,9 +31,12 @@ int intOr(const PropertySet &props, const char *name, int fallback) {
 std::string quoted(const std::string &text) {
   std::string out = "\"";
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '"' || c == '\\') out += std::string("\\") + c;
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '"' || c == '\\')
+      out += std::string("\\") + c;
+    else
+      out += c;
   }
   return out + "\"";
 }
@@ -42,7 +47,8 @@ std::string defaultText(const Param &param) {
   const PropertySet &props = param.props();
   if (!props.has(kOfxParamPropDefault)) return "-";
   switch (props.type(kOfxParamPropDefault)) {
-    case PropType::String: return quoted(props.getString(kOfxParamPropDefault));
+    case PropType::String:
+      return quoted(props.getString(kOfxParamPropDefault));
     case PropType::Int: {
       std::string text;
       for (int v : props.getInts(kOfxParamPropDefault)) text += (text.empty() ? "" : ", ") + std::to_string(v);
@@ -53,7 +59,8 @@ std::string defaultText(const Param &param) {
       for (double v : props.getDoubles(kOfxParamPropDefault)) text += (text.empty() ? "" : ", ") + number(v);
       return text;
     }
-    case PropType::Pointer: break;
+    case PropType::Pointer:
+      break;
   }
   return "-";
 }

@@ -13,9 +13,9 @@
 namespace ofxhost {
 
 struct ParamInfo {
-  int order = 0;            // position in declaration order
+  int order = 0;  // position in declaration order
   std::string name;
-  std::string kind;         // paramKindName
+  std::string kind;  // paramKindName
   std::string label;
   std::string defaultText;  // "-" for kinds without a value
   std::string parent;       // empty at top level

@@ -33,10 +33,10 @@ std::vector<double> parseNumbers(const std::string &name, const std::string &tex
     const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     double v = 0.0;
     if (!parseNumber(part, v) || (integers && v != std::floor(v))) {
-      throw HostError("parameter " + name + ": '" + text + "' is not " +
-                      (count == 1 ? std::string(integers ? "a whole number" : "a number")
-                                  : std::to_string(count) + (integers ? " whole numbers" : " numbers") +
-                                        " separated by commas"));
+      throw HostError(
+          "parameter " + name + ": '" + text + "' is not " +
+          (count == 1 ? std::string(integers ? "a whole number" : "a number")
+                      : std::to_string(count) + (integers ? " whole numbers" : " numbers") + " separated by commas"));
     }
     values.push_back(v);
     if (comma == std::string::npos) break;

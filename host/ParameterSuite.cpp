@@ -131,8 +131,10 @@ OfxStatus paramGetDerivative(OfxParamHandle handle, OfxTime time, ...) {
   OfxStatus status = kOfxStatOK;
   for (int i = 0; i < dim; ++i) {
     double *out = va_arg(ap, double *);
-    if (out == nullptr) status = kOfxStatErrValue;
-    else *out = 0.0;
+    if (out == nullptr)
+      status = kOfxStatErrValue;
+    else
+      *out = 0.0;
   }
   va_end(ap);
   return status;
@@ -149,8 +151,10 @@ OfxStatus paramGetIntegral(OfxParamHandle handle, OfxTime time1, OfxTime time2, 
   OfxStatus status = kOfxStatOK;
   for (int i = 0; i < dim; ++i) {
     double *out = va_arg(ap, double *);
-    if (out == nullptr) status = kOfxStatErrValue;
-    else *out = values[i] * (time2 - time1);
+    if (out == nullptr)
+      status = kOfxStatErrValue;
+    else
+      *out = values[i] * (time2 - time1);
   }
   va_end(ap);
   return status;
@@ -222,11 +226,12 @@ OfxStatus paramEditEnd(OfxParamSetHandle setHandle) {
   return set == nullptr ? kOfxStatErrBadHandle : set->editEnd();
 }
 
-const OfxParameterSuiteV1 kParameterSuite = {
-    paramDefine,        paramGetHandle,  paramSetGetPropertySet, paramGetPropertySet, paramGetValue,
-    paramGetValueAtTime, paramGetDerivative, paramGetIntegral,   paramSetValue,       paramSetValueAtTime,
-    paramGetNumKeys,    paramGetKeyTime, paramGetKeyIndex,       paramDeleteKey,      paramDeleteAllKeys,
-    paramCopy,          paramEditBegin,  paramEditEnd};
+const OfxParameterSuiteV1 kParameterSuite = {paramDefine,         paramGetHandle,   paramSetGetPropertySet,
+                                             paramGetPropertySet, paramGetValue,    paramGetValueAtTime,
+                                             paramGetDerivative,  paramGetIntegral, paramSetValue,
+                                             paramSetValueAtTime, paramGetNumKeys,  paramGetKeyTime,
+                                             paramGetKeyIndex,    paramDeleteKey,   paramDeleteAllKeys,
+                                             paramCopy,           paramEditBegin,   paramEditEnd};
 
 }  // namespace
 

@@ -23,13 +23,12 @@ Param *curveParam(OfxParamHandle handle, int curveIndex, std::vector<Curve> **cu
   return p;
 }
 
-#define LOCKED_CURVE(handle, index)                                      \
-  Param *probe = fromHandle<Param>(handle);                              \
-  if (probe == nullptr || probe->kind() != ParamKind::Parametric)         \
-    return kOfxStatErrBadHandle;                                         \
-  std::lock_guard<std::mutex> lock(probe->valueMutex());                 \
-  std::vector<Curve> *curves = nullptr;                                  \
-  if (curveParam(handle, index, &curves) == nullptr) return kOfxStatErrBadIndex; \
+#define LOCKED_CURVE(handle, index)                                                            \
+  Param *probe = fromHandle<Param>(handle);                                                    \
+  if (probe == nullptr || probe->kind() != ParamKind::Parametric) return kOfxStatErrBadHandle; \
+  std::lock_guard<std::mutex> lock(probe->valueMutex());                                       \
+  std::vector<Curve> *curves = nullptr;                                                        \
+  if (curveParam(handle, index, &curves) == nullptr) return kOfxStatErrBadIndex;               \
   Curve &curve = (*curves)[index]
 
 OfxStatus getValue(OfxParamHandle handle, int curveIndex, OfxTime, double position, double *result) {
@@ -101,7 +100,7 @@ OfxStatus deleteAllControlPoints(OfxParamHandle handle, int curveIndex) {
 #undef LOCKED_CURVE
 
 const OfxParametricParameterSuiteV1 kParametricSuite = {
-    getValue, getNControlPoints, getNthControlPoint, setNthControlPoint,
+    getValue,        getNControlPoints,  getNthControlPoint,    setNthControlPoint,
     addControlPoint, deleteControlPoint, deleteAllControlPoints};
 
 }  // namespace

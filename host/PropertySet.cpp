@@ -9,30 +9,46 @@ namespace ofxhost {
 
 const char *propTypeName(PropType type) {
   switch (type) {
-    case PropType::Pointer: return "pointer";
-    case PropType::String: return "string";
-    case PropType::Double: return "double";
-    case PropType::Int: return "int";
+    case PropType::Pointer:
+      return "pointer";
+    case PropType::String:
+      return "string";
+    case PropType::Double:
+      return "double";
+    case PropType::Int:
+      return "int";
   }
   return "?";
 }
 
 int PropertySet::Property::size() const {
   switch (type) {
-    case PropType::Pointer: return static_cast<int>(pointers.size());
-    case PropType::String: return static_cast<int>(strings.size());
-    case PropType::Double: return static_cast<int>(doubles.size());
-    case PropType::Int: return static_cast<int>(ints.size());
+    case PropType::Pointer:
+      return static_cast<int>(pointers.size());
+    case PropType::String:
+      return static_cast<int>(strings.size());
+    case PropType::Double:
+      return static_cast<int>(doubles.size());
+    case PropType::Int:
+      return static_cast<int>(ints.size());
   }
   return 0;
 }
 
 void PropertySet::Property::resize(int n) {
   switch (type) {
-    case PropType::Pointer: pointers.resize(n, nullptr); break;
-    case PropType::String: strings.resize(n); break;
-    case PropType::Double: doubles.resize(n, 0.0); break;
-    case PropType::Int: ints.resize(n, 0); break;
+    case PropType::Pointer:
+      pointers.resize(n, nullptr);
+      break;
+    case PropType::String:
+      strings.resize(n);
+      break;
+    case PropType::Double:
+      doubles.resize(n, 0.0);
+      break;
+    case PropType::Int:
+      ints.resize(n, 0);
+      break;
   }
 }
 
@@ -216,10 +232,18 @@ std::string PropertySet::valueText(const std::string &name) const {
   for (int i = 0; i < p.size(); ++i) {
     if (i) out << ", ";
     switch (p.type) {
-      case PropType::Int: out << p.ints[i]; break;
-      case PropType::Double: out << p.doubles[i]; break;
-      case PropType::String: out << '"' << p.strings[i] << '"'; break;
-      case PropType::Pointer: out << p.pointers[i]; break;
+      case PropType::Int:
+        out << p.ints[i];
+        break;
+      case PropType::Double:
+        out << p.doubles[i];
+        break;
+      case PropType::String:
+        out << '"' << p.strings[i] << '"';
+        break;
+      case PropType::Pointer:
+        out << p.pointers[i];
+        break;
     }
   }
   return out.str();
@@ -227,24 +251,38 @@ std::string PropertySet::valueText(const std::string &name) const {
 
 void PropertySet::assign(Property &p, int index, const void *value) {
   switch (p.type) {
-    case PropType::Int: p.ints[index] = *static_cast<const int *>(value); break;
-    case PropType::Double: p.doubles[index] = *static_cast<const double *>(value); break;
+    case PropType::Int:
+      p.ints[index] = *static_cast<const int *>(value);
+      break;
+    case PropType::Double:
+      p.doubles[index] = *static_cast<const double *>(value);
+      break;
     case PropType::String: {
       const char *text = *static_cast<const char *const *>(value);
       p.strings[index] = text ? text : "";
       break;
     }
-    case PropType::Pointer: p.pointers[index] = *static_cast<void *const *>(value); break;
+    case PropType::Pointer:
+      p.pointers[index] = *static_cast<void *const *>(value);
+      break;
   }
 }
 
 void PropertySet::read(const Property &p, int index, void *value) {
   switch (p.type) {
-    case PropType::Int: *static_cast<int *>(value) = p.ints[index]; break;
-    case PropType::Double: *static_cast<double *>(value) = p.doubles[index]; break;
+    case PropType::Int:
+      *static_cast<int *>(value) = p.ints[index];
+      break;
+    case PropType::Double:
+      *static_cast<double *>(value) = p.doubles[index];
+      break;
     // The plug-in receives a pointer into the set's storage, valid until the property changes.
-    case PropType::String: *static_cast<char **>(value) = const_cast<char *>(p.strings[index].c_str()); break;
-    case PropType::Pointer: *static_cast<void **>(value) = p.pointers[index]; break;
+    case PropType::String:
+      *static_cast<char **>(value) = const_cast<char *>(p.strings[index].c_str());
+      break;
+    case PropType::Pointer:
+      *static_cast<void **>(value) = p.pointers[index];
+      break;
   }
 }
 
@@ -285,10 +323,18 @@ OfxStatus PropertySet::suiteSetN(const char *name, PropType type, int count, con
   if (p.fixedDimension == 0) p.resize(count);
   for (int i = 0; i < count; ++i) {
     switch (type) {
-      case PropType::Int: assign(p, i, static_cast<const int *>(values) + i); break;
-      case PropType::Double: assign(p, i, static_cast<const double *>(values) + i); break;
-      case PropType::String: assign(p, i, static_cast<const char *const *>(values) + i); break;
-      case PropType::Pointer: assign(p, i, static_cast<void *const *>(values) + i); break;
+      case PropType::Int:
+        assign(p, i, static_cast<const int *>(values) + i);
+        break;
+      case PropType::Double:
+        assign(p, i, static_cast<const double *>(values) + i);
+        break;
+      case PropType::String:
+        assign(p, i, static_cast<const char *const *>(values) + i);
+        break;
+      case PropType::Pointer:
+        assign(p, i, static_cast<void *const *>(values) + i);
+        break;
     }
   }
   return kOfxStatOK;
@@ -315,10 +361,18 @@ OfxStatus PropertySet::suiteGetN(const char *name, PropType type, int count, voi
   if (count > it->second.size()) return kOfxStatErrBadIndex;
   for (int i = 0; i < count; ++i) {
     switch (type) {
-      case PropType::Int: read(it->second, i, static_cast<int *>(values) + i); break;
-      case PropType::Double: read(it->second, i, static_cast<double *>(values) + i); break;
-      case PropType::String: read(it->second, i, static_cast<char **>(values) + i); break;
-      case PropType::Pointer: read(it->second, i, static_cast<void **>(values) + i); break;
+      case PropType::Int:
+        read(it->second, i, static_cast<int *>(values) + i);
+        break;
+      case PropType::Double:
+        read(it->second, i, static_cast<double *>(values) + i);
+        break;
+      case PropType::String:
+        read(it->second, i, static_cast<char **>(values) + i);
+        break;
+      case PropType::Pointer:
+        read(it->second, i, static_cast<void **>(values) + i);
+        break;
     }
   }
   return kOfxStatOK;
@@ -347,36 +401,68 @@ OfxStatus PropertySet::suiteGetDimension(const char *name, int *count) {
 
 namespace {
 
-#define WITH_SET(handle, call)                                      \
-  PropertySet *set = PropertySet::fromHandle(handle);               \
-  if (set == nullptr) return kOfxStatErrBadHandle;                  \
+#define WITH_SET(handle, call)                        \
+  PropertySet *set = PropertySet::fromHandle(handle); \
+  if (set == nullptr) return kOfxStatErrBadHandle;    \
   return set->call
 
-OfxStatus propSetPointer(OfxPropertySetHandle h, const char *p, int i, void *v) { WITH_SET(h, suiteSet(p, PropType::Pointer, i, &v)); }
-OfxStatus propSetString(OfxPropertySetHandle h, const char *p, int i, const char *v) { WITH_SET(h, suiteSet(p, PropType::String, i, &v)); }
-OfxStatus propSetDouble(OfxPropertySetHandle h, const char *p, int i, double v) { WITH_SET(h, suiteSet(p, PropType::Double, i, &v)); }
-OfxStatus propSetInt(OfxPropertySetHandle h, const char *p, int i, int v) { WITH_SET(h, suiteSet(p, PropType::Int, i, &v)); }
-OfxStatus propSetPointerN(OfxPropertySetHandle h, const char *p, int n, void *const *v) { WITH_SET(h, suiteSetN(p, PropType::Pointer, n, v)); }
-OfxStatus propSetStringN(OfxPropertySetHandle h, const char *p, int n, const char *const *v) { WITH_SET(h, suiteSetN(p, PropType::String, n, v)); }
-OfxStatus propSetDoubleN(OfxPropertySetHandle h, const char *p, int n, const double *v) { WITH_SET(h, suiteSetN(p, PropType::Double, n, v)); }
-OfxStatus propSetIntN(OfxPropertySetHandle h, const char *p, int n, const int *v) { WITH_SET(h, suiteSetN(p, PropType::Int, n, v)); }
-OfxStatus propGetPointer(OfxPropertySetHandle h, const char *p, int i, void **v) { WITH_SET(h, suiteGet(p, PropType::Pointer, i, v)); }
-OfxStatus propGetString(OfxPropertySetHandle h, const char *p, int i, char **v) { WITH_SET(h, suiteGet(p, PropType::String, i, v)); }
-OfxStatus propGetDouble(OfxPropertySetHandle h, const char *p, int i, double *v) { WITH_SET(h, suiteGet(p, PropType::Double, i, v)); }
-OfxStatus propGetInt(OfxPropertySetHandle h, const char *p, int i, int *v) { WITH_SET(h, suiteGet(p, PropType::Int, i, v)); }
-OfxStatus propGetPointerN(OfxPropertySetHandle h, const char *p, int n, void **v) { WITH_SET(h, suiteGetN(p, PropType::Pointer, n, v)); }
-OfxStatus propGetStringN(OfxPropertySetHandle h, const char *p, int n, char **v) { WITH_SET(h, suiteGetN(p, PropType::String, n, v)); }
-OfxStatus propGetDoubleN(OfxPropertySetHandle h, const char *p, int n, double *v) { WITH_SET(h, suiteGetN(p, PropType::Double, n, v)); }
-OfxStatus propGetIntN(OfxPropertySetHandle h, const char *p, int n, int *v) { WITH_SET(h, suiteGetN(p, PropType::Int, n, v)); }
+OfxStatus propSetPointer(OfxPropertySetHandle h, const char *p, int i, void *v) {
+  WITH_SET(h, suiteSet(p, PropType::Pointer, i, &v));
+}
+OfxStatus propSetString(OfxPropertySetHandle h, const char *p, int i, const char *v) {
+  WITH_SET(h, suiteSet(p, PropType::String, i, &v));
+}
+OfxStatus propSetDouble(OfxPropertySetHandle h, const char *p, int i, double v) {
+  WITH_SET(h, suiteSet(p, PropType::Double, i, &v));
+}
+OfxStatus propSetInt(OfxPropertySetHandle h, const char *p, int i, int v) {
+  WITH_SET(h, suiteSet(p, PropType::Int, i, &v));
+}
+OfxStatus propSetPointerN(OfxPropertySetHandle h, const char *p, int n, void *const *v) {
+  WITH_SET(h, suiteSetN(p, PropType::Pointer, n, v));
+}
+OfxStatus propSetStringN(OfxPropertySetHandle h, const char *p, int n, const char *const *v) {
+  WITH_SET(h, suiteSetN(p, PropType::String, n, v));
+}
+OfxStatus propSetDoubleN(OfxPropertySetHandle h, const char *p, int n, const double *v) {
+  WITH_SET(h, suiteSetN(p, PropType::Double, n, v));
+}
+OfxStatus propSetIntN(OfxPropertySetHandle h, const char *p, int n, const int *v) {
+  WITH_SET(h, suiteSetN(p, PropType::Int, n, v));
+}
+OfxStatus propGetPointer(OfxPropertySetHandle h, const char *p, int i, void **v) {
+  WITH_SET(h, suiteGet(p, PropType::Pointer, i, v));
+}
+OfxStatus propGetString(OfxPropertySetHandle h, const char *p, int i, char **v) {
+  WITH_SET(h, suiteGet(p, PropType::String, i, v));
+}
+OfxStatus propGetDouble(OfxPropertySetHandle h, const char *p, int i, double *v) {
+  WITH_SET(h, suiteGet(p, PropType::Double, i, v));
+}
+OfxStatus propGetInt(OfxPropertySetHandle h, const char *p, int i, int *v) {
+  WITH_SET(h, suiteGet(p, PropType::Int, i, v));
+}
+OfxStatus propGetPointerN(OfxPropertySetHandle h, const char *p, int n, void **v) {
+  WITH_SET(h, suiteGetN(p, PropType::Pointer, n, v));
+}
+OfxStatus propGetStringN(OfxPropertySetHandle h, const char *p, int n, char **v) {
+  WITH_SET(h, suiteGetN(p, PropType::String, n, v));
+}
+OfxStatus propGetDoubleN(OfxPropertySetHandle h, const char *p, int n, double *v) {
+  WITH_SET(h, suiteGetN(p, PropType::Double, n, v));
+}
+OfxStatus propGetIntN(OfxPropertySetHandle h, const char *p, int n, int *v) {
+  WITH_SET(h, suiteGetN(p, PropType::Int, n, v));
+}
 OfxStatus propReset(OfxPropertySetHandle h, const char *p) { WITH_SET(h, suiteReset(p)); }
 OfxStatus propGetDimension(OfxPropertySetHandle h, const char *p, int *n) { WITH_SET(h, suiteGetDimension(p, n)); }
 
 #undef WITH_SET
 
 const OfxPropertySuiteV1 kPropertySuite = {
-    propSetPointer,  propSetString,  propSetDouble,  propSetInt,  propSetPointerN,  propSetStringN,
-    propSetDoubleN,  propSetIntN,    propGetPointer, propGetString, propGetDouble,  propGetInt,
-    propGetPointerN, propGetStringN, propGetDoubleN, propGetIntN, propReset,       propGetDimension};
+    propSetPointer,  propSetString,  propSetDouble,  propSetInt,    propSetPointerN, propSetStringN,
+    propSetDoubleN,  propSetIntN,    propGetPointer, propGetString, propGetDouble,   propGetInt,
+    propGetPointerN, propGetStringN, propGetDoubleN, propGetIntN,   propReset,       propGetDimension};
 
 }  // namespace
 

@@ -42,7 +42,7 @@ class PropertySet {
   void copyFrom(const PropertySet &other);
 
   bool has(const std::string &name) const;
-  std::vector<std::string> names() const;  // in order of definition
+  std::vector<std::string> names() const;        // in order of definition
   int dimension(const std::string &name) const;  // -1 when unknown
   PropType type(const std::string &name) const;  // throws HostError when unknown
 

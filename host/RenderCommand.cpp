@@ -75,7 +75,8 @@ void checkInputs(const RenderRequest &request, PluginHandle &plugin, const std::
   std::set<std::string> given;
   for (const auto &input : request.inputs) {
     bool known = false;
-    for (const ClipInfo &clip : clips) known = known || (clip.name == input.first && clip.name != kOfxImageEffectOutputClipName);
+    for (const ClipInfo &clip : clips)
+      known = known || (clip.name == input.first && clip.name != kOfxImageEffectOutputClipName);
     if (!known) throw HostError("unknown input clip '" + input.first + "' (the effect's input clips: " + names + ")");
     if (!given.insert(input.first).second) throw HostError("input clip '" + input.first + "' given twice");
   }
@@ -182,8 +183,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       if (!request.quiet) {
         const int done = frame - request.firstFrame + 1;
         if (total > 1) out << "[" << done << "/" << total << "] ";
-        out << "frame " << frame << " -> " << path << " (" << result->width() << "x" << result->height() << ", "
-            << ms << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
+        out << "frame " << frame << " -> " << path << " (" << result->width() << "x" << result->height() << ", " << ms
+            << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
         out.flush();
       }
     }

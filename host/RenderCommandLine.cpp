@@ -110,7 +110,8 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
     } else if (arg == "--frame") {
       if (request.frameGiven) throw HostError("give one --frame or --frames");
       const std::string &text = value(i, arg);
-      if (!parseInteger(text, request.firstFrame)) throw HostError("--frame expects a whole number, got '" + text + "'");
+      if (!parseInteger(text, request.firstFrame))
+        throw HostError("--frame expects a whole number, got '" + text + "'");
       request.lastFrame = request.firstFrame;
       request.frameGiven = true;
     } else if (arg == "--frames") {
@@ -122,7 +123,8 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
           !parseInteger(text.substr(dash + 1), request.lastFrame)) {
         throw HostError("--frames expects FIRST-LAST, got '" + text + "'");
       }
-      if (request.lastFrame < request.firstFrame) throw HostError("--frames range '" + text + "' ends before it starts");
+      if (request.lastFrame < request.firstFrame)
+        throw HostError("--frames range '" + text + "' ends before it starts");
       request.frameGiven = true;
     } else if (!arg.empty() && arg[0] == '-') {
       std::string rest;

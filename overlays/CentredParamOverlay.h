@@ -13,26 +13,23 @@ class Double2DParam;
 // box scale). Both are fetched by name on first use; an unnamed centre stays unbound.
 template <class ValueParam>
 class CentredParamOverlay : public OverlayBase {
-public:
-    CentredParamOverlay(ImageEffect* effectInstance, const std::string& valueName, const std::string& center)
-        : OverlayBase(effectInstance), paramName(valueName), centerName(center)
-    {
-    }
+ public:
+  CentredParamOverlay(ImageEffect* effectInstance, const std::string& valueName, const std::string& center)
+      : OverlayBase(effectInstance), paramName(valueName), centerName(center) {}
 
-    void ensureParams()
-    {
-        fetchIfMissing(effect, paramName, valueParam);
-        fetchIfMissing(effect, centerName, centerParam);
-    }
+  void ensureParams() {
+    fetchIfMissing(effect, paramName, valueParam);
+    fetchIfMissing(effect, centerName, centerParam);
+  }
 
-    const std::string& getParamName() const { return paramName; }
-    const std::string& getCenterName() const { return centerName; }
+  const std::string& getParamName() const { return paramName; }
+  const std::string& getCenterName() const { return centerName; }
 
-protected:
-    std::string paramName;
-    std::string centerName;
-    ValueParam* valueParam = nullptr;
-    Double2DParam* centerParam = nullptr;
+ protected:
+  std::string paramName;
+  std::string centerName;
+  ValueParam* valueParam = nullptr;
+  Double2DParam* centerParam = nullptr;
 };
 
-} // namespace OFX
+}  // namespace OFX

@@ -11,24 +11,23 @@
 namespace OFX {
 
 class GenericOverlayInteract : public OverlayInteract {
-public:
-    GenericOverlayInteract(OfxInteractHandle handle, ImageEffect* effect);
-    ~GenericOverlayInteract() override;
+ public:
+  GenericOverlayInteract(OfxInteractHandle handle, ImageEffect* effect);
+  ~GenericOverlayInteract() override;
 
-    bool draw(const DrawArgs& args) override;
-    bool penMotion(const PenArgs& args) override;
-    bool penDown(const PenArgs& args) override;
-    bool penUp(const PenArgs& args) override;
+  bool draw(const DrawArgs& args) override;
+  bool penMotion(const PenArgs& args) override;
+  bool penDown(const PenArgs& args) override;
+  bool penUp(const PenArgs& args) override;
 
-    OverlayManager* getManager() const { return manager.get(); }
+  OverlayManager* getManager() const { return manager.get(); }
 
-private:
-    std::unique_ptr<OverlayManager> manager;
-    ImageEffect* effect;
+ private:
+  std::unique_ptr<OverlayManager> manager;
+  ImageEffect* effect;
 };
 
 class GenericOverlayDescriptor
-    : public DefaultEffectOverlayDescriptor<GenericOverlayDescriptor, GenericOverlayInteract> {
-};
+    : public DefaultEffectOverlayDescriptor<GenericOverlayDescriptor, GenericOverlayInteract> {};
 
-} // namespace OFX
+}  // namespace OFX

@@ -4,52 +4,46 @@
 
 namespace OFX {
 
-OverlayDefinitionRegistry& OverlayDefinitionRegistry::getInstance()
-{
-    static OverlayDefinitionRegistry registry;
-    return registry;
+OverlayDefinitionRegistry& OverlayDefinitionRegistry::getInstance() {
+  static OverlayDefinitionRegistry registry;
+  return registry;
 }
 
 void OverlayDefinitionRegistry::registerOverlays(const std::string& effectName,
                                                  const std::vector<XMLEffectDefinition::OverlayDef>& overlays,
-                                                 XMLEffectDefinition::OverlayCoordSystem coordSystem)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        configs[effectName] = OverlayConfig{overlays, coordSystem};
-    }
-    Logger::getInstance().logMessage(LOG_INFO, "Registered %zu overlays for effect '%s' (coordSystem=%d)",
-                                     overlays.size(), effectName.c_str(), static_cast<int>(coordSystem));
-}
-
-std::optional<std::vector<XMLEffectDefinition::OverlayDef>>
-OverlayDefinitionRegistry::getOverlays(const std::string& effectName) const
-{
+                                                 XMLEffectDefinition::OverlayCoordSystem coordSystem) {
+  {
     std::lock_guard<std::mutex> lock(mutex);
-    const auto found = configs.find(effectName);
-    if (found == configs.end()) {
-        return std::nullopt;
-    }
-    return found->second.overlays;
+    configs[effectName] = OverlayConfig{overlays, coordSystem};
+  }
+  Logger::getInstance().logMessage(LOG_INFO, "Registered %zu overlays for effect '%s' (coordSystem=%d)",
+                                   overlays.size(), effectName.c_str(), static_cast<int>(coordSystem));
 }
 
-XMLEffectDefinition::OverlayCoordSystem OverlayDefinitionRegistry::getCoordSystem(const std::string& effectName) const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = configs.find(effectName);
-    return found == configs.end() ? XMLEffectDefinition::UV : found->second.coordSystem;
+std::optional<std::vector<XMLEffectDefinition::OverlayDef>> OverlayDefinitionRegistry::getOverlays(
+    const std::string& effectName) const {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto found = configs.find(effectName);
+  if (found == configs.end()) {
+    return std::nullopt;
+  }
+  return found->second.overlays;
 }
 
-void OverlayDefinitionRegistry::setActiveEffect(const std::string& effectName)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    activeEffect = effectName;
+XMLEffectDefinition::OverlayCoordSystem OverlayDefinitionRegistry::getCoordSystem(const std::string& effectName) const {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto found = configs.find(effectName);
+  return found == configs.end() ? XMLEffectDefinition::UV : found->second.coordSystem;
 }
 
-std::string OverlayDefinitionRegistry::getActiveEffect() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return activeEffect;
+void OverlayDefinitionRegistry::setActiveEffect(const std::string& effectName) {
+  std::lock_guard<std::mutex> lock(mutex);
+  activeEffect = effectName;
 }
 
-} // namespace OFX
+std::string OverlayDefinitionRegistry::getActiveEffect() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return activeEffect;
+}
+
+}  // namespace OFX

@@ -26,5 +26,5 @@ void drawEllipse(OfxDrawContextHandle context, const OfxPointD& corner1, const O
 // Text centred horizontally on `position` and hanging below it; empty text draws nothing.
 void drawTextBelow(OfxDrawContextHandle context, const std::string& text, const OfxPointD& position);
 
-} // namespace OverlayDrawing
-} // namespace OFX
+}  // namespace OverlayDrawing
+}  // namespace OFX

@@ -25,4 +25,4 @@ OfxPointD readValue(Double2DParam* param, double time, const OfxPointD& fallback
 void writeValue(DoubleParam* param, double value);
 void writeValue(Double2DParam* param, double x, double y);
 
-} // namespace OFX
+}  // namespace OFX

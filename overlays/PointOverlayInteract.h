@@ -10,30 +10,29 @@ namespace OFX {
 class Double2DParam;
 
 class PointOverlayInteract : public OverlayInteract {
-public:
-    PointOverlayInteract(OfxInteractHandle handle, ImageEffect* effect);
+ public:
+  PointOverlayInteract(OfxInteractHandle handle, ImageEffect* effect);
 
-    bool draw(const DrawArgs& args) override;
-    bool penMotion(const PenArgs& args) override;
-    bool penDown(const PenArgs& args) override;
-    bool penUp(const PenArgs& args) override;
-    void gainFocus(const FocusArgs& args) override;
-    void loseFocus(const FocusArgs& args) override;
+  bool draw(const DrawArgs& args) override;
+  bool penMotion(const PenArgs& args) override;
+  bool penDown(const PenArgs& args) override;
+  bool penUp(const PenArgs& args) override;
+  void gainFocus(const FocusArgs& args) override;
+  void loseFocus(const FocusArgs& args) override;
 
-    bool isDragging() const { return dragging; }
+  bool isDragging() const { return dragging; }
 
-private:
-    void refresh(double time);
-    OfxPointD centerPixel(double time) const;
+ private:
+  void refresh(double time);
+  OfxPointD centerPixel(double time) const;
 
-    ImageEffect* effect;
-    Double2DParam* centerParam = nullptr;
-    bool dragging = false;
-    double imageWidth = 1920.0;
-    double imageHeight = 1080.0;
+  ImageEffect* effect;
+  Double2DParam* centerParam = nullptr;
+  bool dragging = false;
+  double imageWidth = 1920.0;
+  double imageHeight = 1080.0;
 };
 
-class PointOverlayDescriptor : public DefaultEffectOverlayDescriptor<PointOverlayDescriptor, PointOverlayInteract> {
-};
+class PointOverlayDescriptor : public DefaultEffectOverlayDescriptor<PointOverlayDescriptor, PointOverlayInteract> {};
 
-} // namespace OFX
+}  // namespace OFX

@@ -13,11 +13,11 @@
 namespace OFX {
 
 struct PointStyleShape {
-    std::vector<OfxPointD> segments;
-    std::vector<double> circleRadii;
+  std::vector<OfxPointD> segments;
+  std::vector<double> circleRadii;
 };
 
 PointStyleShape pointStyleShape(PointOverlay::Style style, const OfxPointD& p, const OfxPointD& pixelScale,
                                 double imageWidth, double imageHeight);
 
-} // namespace OFX
+}  // namespace OFX

@@ -12,31 +12,31 @@ class Double2DParam;
 // height, are edited by dragging the right-edge, top-edge or corner handle. The centre is read
 // as a 0-to-1 position whatever the coordinate system.
 class Scale2DOverlay : public CentredParamOverlay<Double2DParam> {
-public:
-    enum DragMode { None, ScaleX, ScaleY, ScaleCorner };
+ public:
+  enum DragMode { None, ScaleX, ScaleY, ScaleCorner };
 
-    using CentredParamOverlay::CentredParamOverlay; // (effect, value parameter name, centre name)
+  using CentredParamOverlay::CentredParamOverlay;  // (effect, value parameter name, centre name)
 
-    void draw(OfxDrawContext* context, const DrawArgs& args) override;
-    bool penMotion(const PenArgs& args) override;
-    bool penDown(const PenArgs& args) override;
-    bool penUp(const PenArgs& args) override;
+  void draw(OfxDrawContext* context, const DrawArgs& args) override;
+  bool penMotion(const PenArgs& args) override;
+  bool penDown(const PenArgs& args) override;
+  bool penUp(const PenArgs& args) override;
 
-    void getCenterPosition(double time, double& u, double& v) const;
-    void getScale(double time, double& sx, double& sy) const;
+  void getCenterPosition(double time, double& u, double& v) const;
+  void getScale(double time, double& sx, double& sy) const;
 
-    DragMode getDragMode() const { return dragMode; }
+  DragMode getDragMode() const { return dragMode; }
 
-private:
-    struct Box {
-        OfxPointD center; // canonical
-        double sx;        // fractions of the image width and height
-        double sy;
-    };
-    Box boxAt(double time) const;
-    void stopDrag();
+ private:
+  struct Box {
+    OfxPointD center;  // canonical
+    double sx;         // fractions of the image width and height
+    double sy;
+  };
+  Box boxAt(double time) const;
+  void stopDrag();
 
-    DragMode dragMode = None;
+  DragMode dragMode = None;
 };
 
-} // namespace OFX
+}  // namespace OFX

@@ -10,4 +10,4 @@ class ImageEffect;
 // 1920 and a non-positive height 1080.
 void refreshSourceImageSize(ImageEffect* effect, double time, double& width, double& height);
 
-} // namespace OFX
+}  // namespace OFX

@@ -3,7 +3,6 @@
 #include "BundleConstants.h"
 #include "plugin/PluginEntry.h"
 
-void OFX::Plugin::getPluginIDs(OFX::PluginFactoryArray& factories)
-{
-    appendEffectFactory(factories, EB_EFFECT_IDENTIFIER, EB_DEFINITION_PATH);
+void OFX::Plugin::getPluginIDs(OFX::PluginFactoryArray& factories) {
+  appendEffectFactory(factories, EB_EFFECT_IDENTIFIER, EB_DEFINITION_PATH);
 }

@@ -5,8 +5,7 @@
 #include "effect/GenericEffect.h"
 #include "plugin/Logger.h"
 
-OFX::ImageEffect* GenericEffectFactory::createInstance(OfxImageEffectHandle handle, OFX::ContextEnum /*context*/)
-{
-    Logger::getInstance().logMessage(LOG_DEBUG, "GenericEffectFactory::createInstance called");
-    return new GenericEffect(handle, xmlPath);
+OFX::ImageEffect* GenericEffectFactory::createInstance(OfxImageEffectHandle handle, OFX::ContextEnum /*context*/) {
+  Logger::getInstance().logMessage(LOG_DEBUG, "GenericEffectFactory::createInstance called");
+  return new GenericEffect(handle, xmlPath);
 }

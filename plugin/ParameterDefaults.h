@@ -15,7 +15,7 @@ int truncateToInt(double value);
 
 // The component of that name; of two with one name, the later one. Null when there is none.
 const XMLEffectDefinition::ParameterComponentDef* findComponent(const XMLEffectDefinition::ParameterDef& param,
-                                                                 const std::string& name);
+                                                                const std::string& name);
 
 // A component's default, or `fallback` without such a component.
 double componentDefault(const XMLEffectDefinition::ParameterDef& param, const std::string& name, double fallback);

@@ -32,77 +32,77 @@
 // The name lists have a lock of their own, held only to copy them and never together with
 // the parameter lock.
 class PresetControls {
-public:
-    // What the controls use of their effect instance. References stay valid for the
-    // instance's life; the definition may still be empty when the controls are built.
-    struct Instance {
-        OFX::ParamSet& params;                          // fetches the two lists by name
-        std::mutex& paramMutex;                         // guards paramHandles
-        std::map<std::string, OFX::Param*>& paramHandles;
-        const XMLEffectDefinition& definition;
-        const std::string& bundleName;                  // names the factory preset folder
-        std::function<void()> fetchParameters;          // refills paramHandles; takes paramMutex
-    };
+ public:
+  // What the controls use of their effect instance. References stay valid for the
+  // instance's life; the definition may still be empty when the controls are built.
+  struct Instance {
+    OFX::ParamSet& params;   // fetches the two lists by name
+    std::mutex& paramMutex;  // guards paramHandles
+    std::map<std::string, OFX::Param*>& paramHandles;
+    const XMLEffectDefinition& definition;
+    const std::string& bundleName;          // names the factory preset folder
+    std::function<void()> fetchParameters;  // refills paramHandles; takes paramMutex
+  };
 
-    explicit PresetControls(Instance instance);
+  explicit PresetControls(Instance instance);
 
-    // Handles a change of one of the controls (factory_preset_list, preset_list,
-    // save_preset, load_preset, delete_preset, refresh_presets, tutorialsButton). Returns
-    // false for any other name, which the instance passes to its base handler.
-    bool changedParam(const std::string& paramName);
+  // Handles a change of one of the controls (factory_preset_list, preset_list,
+  // save_preset, load_preset, delete_preset, refresh_presets, tutorialsButton). Returns
+  // false for any other name, which the instance passes to its base handler.
+  bool changedParam(const std::string& paramName);
 
-    // The first-render step: rebuilds the user list, then the factory list.
-    void initializeLists();
+  // The first-render step: rebuilds the user list, then the factory list.
+  void initializeLists();
 
-    bool handlePresetSave();
-    bool handlePresetLoad();
-    bool handleFactoryPresetLoad();
-    bool handlePresetDelete();
-    void refreshPresetList();
-    void refreshFactoryPresetList();
-    void loadDefaultValues();
-    std::map<std::string, ParameterValue> collectAllParameterValues();
-    void applyParameterValues(const std::map<std::string, ParameterValue>& values);
-    // Opens the documentation page with URLOpener; false when it could not be opened.
-    bool openDocumentation();
+  bool handlePresetSave();
+  bool handlePresetLoad();
+  bool handleFactoryPresetLoad();
+  bool handlePresetDelete();
+  void refreshPresetList();
+  void refreshFactoryPresetList();
+  void loadDefaultValues();
+  std::map<std::string, ParameterValue> collectAllParameterValues();
+  void applyParameterValues(const std::map<std::string, ParameterValue>& values);
+  // Opens the documentation page with URLOpener; false when it could not be opened.
+  bool openDocumentation();
 
-    std::vector<std::string> userPresetNames();
-    std::vector<std::string> factoryPresetNames();
-    // The folder the factory list was last built from (empty before the first build).
-    std::string factoryPresetFolder();
-    // The file:// address of the documentation page shipped with the loaded bundle.
-    std::string documentationAddress() const;
+  std::vector<std::string> userPresetNames();
+  std::vector<std::string> factoryPresetNames();
+  // The folder the factory list was last built from (empty before the first build).
+  std::string factoryPresetFolder();
+  // The file:// address of the documentation page shipped with the loaded bundle.
+  std::string documentationAddress() const;
 
-    // "Select from %zu preset%s", the first option of a filled list.
-    static std::string summaryText(std::size_t count);
+  // "Select from %zu preset%s", the first option of a filled list.
+  static std::string summaryText(std::size_t count);
 
-private:
-    // A parameter of the handle table as the given class; null when it is missing or of
-    // another class. Call with paramMutex held.
-    template <typename T>
-    T* lookup(const std::string& name);
-    // The value of a list fetched from the host; false when it cannot be fetched or read.
-    bool fetchedChoiceValue(const std::string& name, int& value);
-    // Fetches a list from the host and sets it, without the parameter lock.
-    void setFetchedChoice(const std::string& name, int value);
-    // Under the parameter lock: sets the named list to 0 when it is in the table.
-    void resetListInTable(const std::string& name);
-    bool dispatch(const std::string& paramName);
-    std::string effectName() const;
-    std::string userPresetFolder() const;
+ private:
+  // A parameter of the handle table as the given class; null when it is missing or of
+  // another class. Call with paramMutex held.
+  template <typename T>
+  T* lookup(const std::string& name);
+  // The value of a list fetched from the host; false when it cannot be fetched or read.
+  bool fetchedChoiceValue(const std::string& name, int& value);
+  // Fetches a list from the host and sets it, without the parameter lock.
+  void setFetchedChoice(const std::string& name, int value);
+  // Under the parameter lock: sets the named list to 0 when it is in the table.
+  void resetListInTable(const std::string& name);
+  bool dispatch(const std::string& paramName);
+  std::string effectName() const;
+  std::string userPresetFolder() const;
 
-    Instance m_instance;
-    std::string m_loadedBundlePath;
+  Instance m_instance;
+  std::string m_loadedBundlePath;
 
-    std::mutex m_namesMutex;  // guards the three members below
-    std::vector<std::string> m_userPresetNames;
-    std::vector<std::string> m_factoryPresetNames;
-    std::string m_factoryFolder;
+  std::mutex m_namesMutex;  // guards the three members below
+  std::vector<std::string> m_userPresetNames;
+  std::vector<std::string> m_factoryPresetNames;
+  std::string m_factoryFolder;
 };
 
 template <typename T>
 T* PresetControls::lookup(const std::string& name) {
-    const auto found = m_instance.paramHandles.find(name);
-    if (found == m_instance.paramHandles.end()) return nullptr;
-    return dynamic_cast<T*>(found->second);
+  const auto found = m_instance.paramHandles.find(name);
+  if (found == m_instance.paramHandles.end()) return nullptr;
+  return dynamic_cast<T*>(found->second);
 }

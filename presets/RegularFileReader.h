@@ -12,7 +12,6 @@ namespace regular_file {
 constexpr std::size_t kMaxPresetFileBytes = 16u * 1024u * 1024u;
 
 // True when `path` is a regular file of at most `maxBytes` bytes and was read completely.
-bool read(const std::string& path, std::string& contents,
-          std::size_t maxBytes = kMaxPresetFileBytes);
+bool read(const std::string& path, std::string& contents, std::size_t maxBytes = kMaxPresetFileBytes);
 
 }  // namespace regular_file

@@ -11,11 +11,10 @@
 
 extern "C" {
 
-#define EB_DECLARE_PASS_LAUNCHER(name)                                                              \
-    void name(void* stream, const SystemParameters& systemParameters,                               \
-              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections, \
-              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,  \
-              const char* kernelFile, void* inputTexture, void* outputSurface)
+#define EB_DECLARE_PASS_LAUNCHER(name)                                                                            \
+  void name(void* stream, const SystemParameters& systemParameters, const PipelineParameters& pipelineParameters, \
+            const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,             \
+            const BundledResources& bundledResources, const char* kernelFile, void* inputTexture, void* outputSurface)
 
 EB_DECLARE_PASS_LAUNCHER(call_jfa_core_kernel_Pass);
 EB_DECLARE_PASS_LAUNCHER(call_jfa_blur_kernel_Pass);

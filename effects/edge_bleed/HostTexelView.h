@@ -19,17 +19,17 @@ namespace edge_bleed {
 constexpr int TEXEL_VIEW_MAX_SIZE = 4096;
 
 inline TexelView makeTexelView(gpu::TextureObject handle, int width, int height) {
-    const TexelView none{nullptr, 0};
-    if (handle == 0 || width <= 0 || height <= 0 || width > TEXEL_VIEW_MAX_SIZE || height > TEXEL_VIEW_MAX_SIZE) {
-        return none;
-    }
-    const auto* texture = reinterpret_cast<const gpu::host::TextureObject*>(static_cast<uintptr_t>(handle));
-    if (texture->filter != gpu::FilterMode::Linear || texture->width != width || texture->height != height ||
-        texture->fixedScaleX != 256.0f * static_cast<float>(width) ||
-        texture->fixedScaleY != 256.0f * static_cast<float>(height) || texture->base == nullptr) {
-        return none;
-    }
-    return TexelView{texture->base, texture->pitch};
+  const TexelView none{nullptr, 0};
+  if (handle == 0 || width <= 0 || height <= 0 || width > TEXEL_VIEW_MAX_SIZE || height > TEXEL_VIEW_MAX_SIZE) {
+    return none;
+  }
+  const auto* texture = reinterpret_cast<const gpu::host::TextureObject*>(static_cast<uintptr_t>(handle));
+  if (texture->filter != gpu::FilterMode::Linear || texture->width != width || texture->height != height ||
+      texture->fixedScaleX != 256.0f * static_cast<float>(width) ||
+      texture->fixedScaleY != 256.0f * static_cast<float>(height) || texture->base == nullptr) {
+    return none;
+  }
+  return TexelView{texture->base, texture->pitch};
 }
 
 }  // namespace edge_bleed

@@ -26,8 +26,7 @@ unsigned long long chooseWorkingImage(const SystemParameters& systemParameters,
 // The launcher diagnostics, at LOG_ERROR: one line with the hierarchy position, the chosen
 // working texture, numInputs and sourceCount, then one line per source entry.
 void logWorkingImage(const char* launcherName, const SystemParameters& systemParameters,
-                     const SourceConnections& sourceConnections, unsigned long long workingImageTex,
-                     int numInputs);
+                     const SourceConnections& sourceConnections, unsigned long long workingImageTex, int numInputs);
 
 // Blocks of 16 x 16 x 1 threads.
 inline dim3 launchBlock() { return dim3(LAUNCH_BLOCK_SIZE, LAUNCH_BLOCK_SIZE, 1); }
@@ -35,9 +34,9 @@ inline dim3 launchBlock() { return dim3(LAUNCH_BLOCK_SIZE, LAUNCH_BLOCK_SIZE, 1)
 // ((width + 15) / 16) x ((height + 15) / 16) x 1 blocks, in unsigned arithmetic as CUDA's
 // dim3 takes them: a frame without pixels gives an empty grid, which the runtime refuses.
 inline dim3 launchGrid(const SystemParameters& systemParameters) {
-    const unsigned w = static_cast<unsigned>(systemParameters.width);
-    const unsigned h = static_cast<unsigned>(systemParameters.height);
-    return dim3((w + LAUNCH_BLOCK_SIZE - 1) / LAUNCH_BLOCK_SIZE, (h + LAUNCH_BLOCK_SIZE - 1) / LAUNCH_BLOCK_SIZE, 1);
+  const unsigned w = static_cast<unsigned>(systemParameters.width);
+  const unsigned h = static_cast<unsigned>(systemParameters.height);
+  return dim3((w + LAUNCH_BLOCK_SIZE - 1) / LAUNCH_BLOCK_SIZE, (h + LAUNCH_BLOCK_SIZE - 1) / LAUNCH_BLOCK_SIZE, 1);
 }
 
 }  // namespace edge_bleed

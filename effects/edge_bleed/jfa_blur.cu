@@ -11,21 +11,21 @@
 __global__ void jfa_blurKernel(SystemParameters sp, PipelineParameters, unsigned long long inputTexture,
                                SourceConnections, unsigned long long outputSurface, AnimatedParameters ap,
                                BundledResources) {
-    const int x = static_cast<int>(blockIdx.x * blockDim.x + threadIdx.x);
-    const int y = static_cast<int>(blockIdx.y * blockDim.y + threadIdx.y);
-    using namespace edge_bleed;
-    const JfaBlurPass pass = makeJfaBlurPass(sp, inputTexture, outputSurface, ap);
-    jfa_blurPixel(pass, x, y);
+  const int x = static_cast<int>(blockIdx.x * blockDim.x + threadIdx.x);
+  const int y = static_cast<int>(blockIdx.y * blockDim.y + threadIdx.y);
+  using namespace edge_bleed;
+  const JfaBlurPass pass = makeJfaBlurPass(sp, inputTexture, outputSurface, ap);
+  jfa_blurPixel(pass, x, y);
 }
 
 extern "C" void call_jfa_blur_kernel_Pass(void* stream, const SystemParameters& sp, const PipelineParameters& pp,
-                                   const SourceConnections& sc, const AnimatedParameters& ap,
-                                   const BundledResources& br, const char*, void* inputTexture,
-                                   void* outputSurface) {
-    using namespace edge_bleed;
-    const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
-    logWorkingImage("jfa_blur", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
-    // A refused configuration launches nothing and leaves the error for the caller's check.
-    jfa_blurKernel<<<launchGrid(sp), launchBlock(), 0, static_cast<cudaStream_t>(stream)>>>(
-        sp, pp, working, sc, gpu::handleFromPointer(outputSurface), ap, br);
+                                          const SourceConnections& sc, const AnimatedParameters& ap,
+                                          const BundledResources& br, const char*, void* inputTexture,
+                                          void* outputSurface) {
+  using namespace edge_bleed;
+  const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
+  logWorkingImage("jfa_blur", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
+  // A refused configuration launches nothing and leaves the error for the caller's check.
+  jfa_blurKernel<<<launchGrid(sp), launchBlock(), 0, static_cast<cudaStream_t>(stream)>>>(
+      sp, pp, working, sc, gpu::handleFromPointer(outputSurface), ap, br);
 }

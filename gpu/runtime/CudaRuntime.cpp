@@ -87,8 +87,8 @@ class CudaRuntime final : public Runtime {
   }
   Error destroySurfaceObject(SurfaceObject surface) override { return toError(cudaDestroySurfaceObject(surface)); }
 
-  Error memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
-                        size_t widthBytes, size_t height, MemcpyKind kind) override {
+  Error memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch, size_t widthBytes,
+                        size_t height, MemcpyKind kind) override {
     return toError(cudaMemcpy2DToArray(dst, wOffset, hOffset, src, srcPitch, widthBytes, height, toKind(kind)));
   }
   Error memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
@@ -100,8 +100,8 @@ class CudaRuntime final : public Runtime {
                           size_t height, MemcpyKind kind) override {
     return toError(cudaMemcpy2DFromArray(dst, dstPitch, src, wOffset, hOffset, widthBytes, height, toKind(kind)));
   }
-  Error memcpy2DFromArrayAsync(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
-                               size_t widthBytes, size_t height, MemcpyKind kind, Stream stream) override {
+  Error memcpy2DFromArrayAsync(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset, size_t widthBytes,
+                               size_t height, MemcpyKind kind, Stream stream) override {
     return toError(
         cudaMemcpy2DFromArrayAsync(dst, dstPitch, src, wOffset, hOffset, widthBytes, height, toKind(kind), stream));
   }

@@ -81,10 +81,13 @@ Error hostLaunchRows(dim3 grid, dim3 block, RowBody&& rowBody) {
     int xEnd;
   } ctx{&rowBody, static_cast<int>(grid.x * block.x)};
   const int rows = static_cast<int>(grid.y * block.y);
-  HostThreadPool::instance().run(rows, [](void* c, int y) {
-    auto* context = static_cast<Context*>(c);
-    (*context->body)(y, context->xEnd);
-  }, &ctx);
+  HostThreadPool::instance().run(
+      rows,
+      [](void* c, int y) {
+        auto* context = static_cast<Context*>(c);
+        (*context->body)(y, context->xEnd);
+      },
+      &ctx);
   return Error::Success;
 }
 

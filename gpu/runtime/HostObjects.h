@@ -83,7 +83,7 @@ struct TextureObject {
   // filtering; point filtering uses coordScale and floor instead).
   float fixedScaleX = 0.0f, fixedScaleY = 0.0f;
   float coordScaleX = 1.0f, coordScaleY = 1.0f;  // width/height when normalised, else 1
-  unsigned fixedLimitX = 0, fixedLimitY = 0;      // width * 256, height * 256
+  unsigned fixedLimitX = 0, fixedLimitY = 0;     // width * 256, height * 256
   AddressMode addressX = AddressMode::Clamp, addressY = AddressMode::Clamp;
   FilterMode filter = FilterMode::Linear;
 
@@ -197,8 +197,7 @@ struct SurfaceObject {
 
   // True when a 16-byte element at (xBytes, y) lies inside the array.
   EB_FORCEINLINE bool inside(int xBytes, int y) const {
-    return xBytes >= 0 && xBytes <= widthBytes - 16 &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(height);
+    return xBytes >= 0 && xBytes <= widthBytes - 16 && static_cast<unsigned>(y) < static_cast<unsigned>(height);
   }
 };
 

@@ -58,8 +58,13 @@ void copyRowBand(void* context, int item) {
 // Pitched row copy; only widthBytes of every destination row are written.
 void copyRows(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes, size_t height) {
   if (widthBytes == 0 || height == 0) return;
-  RowCopy c{static_cast<unsigned char*>(dst), dstPitch, static_cast<const unsigned char*>(src), srcPitch,
-            widthBytes, height, height};
+  RowCopy c{static_cast<unsigned char*>(dst),
+            dstPitch,
+            static_cast<const unsigned char*>(src),
+            srcPitch,
+            widthBytes,
+            height,
+            height};
   if (widthBytes * height < kParallelCopyBytes) {
     copyRowBand(&c, 0);
     return;
@@ -235,7 +240,8 @@ Error HostRuntime::free(void* devPtr) {
     sticky = sticky_;
     if (devPtr != nullptr) {
       auto it = linear_.find(reinterpret_cast<std::uintptr_t>(devPtr));
-      if (it == linear_.end()) sticky = sticky != Error::Success ? sticky : Error::InvalidValue;
+      if (it == linear_.end())
+        sticky = sticky != Error::Success ? sticky : Error::InvalidValue;
       else {
         const size_t size = roundUp(it->second, kBlockAlignment);
         linear_.erase(it);
@@ -282,7 +288,8 @@ Error HostRuntime::freeArray(Array array) {
     sticky = sticky_;
     if (array != nullptr) {
       HostArray* a = findArray(array);
-      if (a == nullptr) sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
+      if (a == nullptr)
+        sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
       else {
         arrays_.erase(a);
         keepBlock(a->data, roundUp(a->pitch * a->height, kBlockAlignment));
@@ -298,7 +305,8 @@ Error HostRuntime::freeArray(Array array) {
 Error HostRuntime::createTextureObject(TextureObject* texture, const ResourceDesc& resource, const TextureDesc& desc) {
   if (texture == nullptr) return fail(Error::InvalidValue);
   if (Error e = checkCall(FaultSite::ObjectCreation); e != Error::Success) return e;
-  if (!validAddressMode(desc.addressMode[0]) || !validAddressMode(desc.addressMode[1])) return fail(Error::InvalidValue);
+  if (!validAddressMode(desc.addressMode[0]) || !validAddressMode(desc.addressMode[1]))
+    return fail(Error::InvalidValue);
   if (desc.filterMode != FilterMode::Point && desc.filterMode != FilterMode::Linear)
     return fail(Error::InvalidFilterSetting);
   // Float texels can only be read as stored.
@@ -316,10 +324,9 @@ Error HostRuntime::createTextureObject(TextureObject* texture, const ResourceDes
     t->height = static_cast<int>(a->height);
   } else if (resource.type == ResourceType::Pitch2D) {
     if (!isFloat4Desc(resource.desc)) return fail(Error::InvalidChannelDescriptor);
-    if (resource.devPtr == nullptr || resource.width == 0 || resource.height == 0 ||
-        resource.width > kMaxArrayWidth || resource.height > kMaxArrayHeight ||
-        resource.pitchInBytes < resource.width * 16 || resource.pitchInBytes % 16 != 0 ||
-        reinterpret_cast<std::uintptr_t>(resource.devPtr) % 16 != 0)
+    if (resource.devPtr == nullptr || resource.width == 0 || resource.height == 0 || resource.width > kMaxArrayWidth ||
+        resource.height > kMaxArrayHeight || resource.pitchInBytes < resource.width * 16 ||
+        resource.pitchInBytes % 16 != 0 || reinterpret_cast<std::uintptr_t>(resource.devPtr) % 16 != 0)
       return fail(Error::InvalidValue);
     t->base = static_cast<const unsigned char*>(resource.devPtr);
     t->pitch = resource.pitchInBytes;
@@ -358,8 +365,10 @@ Error HostRuntime::destroyTextureObject(TextureObject texture) {
     sticky = sticky_;
     if (texture != 0) {
       auto* t = static_cast<host::TextureObject*>(pointerFromHandle(texture));
-      if (textures_.erase(t) == 0) sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
-      else delete t;
+      if (textures_.erase(t) == 0)
+        sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
+      else
+        delete t;
     }
   }
   return sticky == Error::Success ? sticky : fail(sticky);
@@ -391,8 +400,10 @@ Error HostRuntime::destroySurfaceObject(SurfaceObject surface) {
     sticky = sticky_;
     if (surface != 0) {
       auto* s = static_cast<host::SurfaceObject*>(pointerFromHandle(surface));
-      if (surfaces_.erase(s) == 0) sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
-      else delete s;
+      if (surfaces_.erase(s) == 0)
+        sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
+      else
+        delete s;
     }
   }
   return sticky == Error::Success ? sticky : fail(sticky);
@@ -458,9 +469,8 @@ Error HostRuntime::memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, co
   return copyToArray(dst, wOffset, hOffset, src, srcPitch, widthBytes, height, kind);
 }
 
-Error HostRuntime::memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src,
-                                        size_t srcPitch, size_t widthBytes, size_t height, MemcpyKind kind,
-                                        Stream) {
+Error HostRuntime::memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
+                                        size_t widthBytes, size_t height, MemcpyKind kind, Stream) {
   return copyToArray(dst, wOffset, hOffset, src, srcPitch, widthBytes, height, kind);
 }
 

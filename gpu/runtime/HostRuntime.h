@@ -74,14 +74,14 @@ class HostRuntime final : public Runtime {
   Error destroyTextureObject(TextureObject texture) override;
   Error createSurfaceObject(SurfaceObject* surface, Array array) override;
   Error destroySurfaceObject(SurfaceObject surface) override;
-  Error memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
-                        size_t widthBytes, size_t height, MemcpyKind kind) override;
+  Error memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch, size_t widthBytes,
+                        size_t height, MemcpyKind kind) override;
   Error memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
                              size_t widthBytes, size_t height, MemcpyKind kind, Stream stream) override;
-  Error memcpy2DFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
-                          size_t widthBytes, size_t height, MemcpyKind kind) override;
-  Error memcpy2DFromArrayAsync(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
-                               size_t widthBytes, size_t height, MemcpyKind kind, Stream stream) override;
+  Error memcpy2DFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset, size_t widthBytes,
+                          size_t height, MemcpyKind kind) override;
+  Error memcpy2DFromArrayAsync(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset, size_t widthBytes,
+                               size_t height, MemcpyKind kind, Stream stream) override;
   Error memcpy2D(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes, size_t height,
                  MemcpyKind kind) override;
   Error memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) override;
@@ -129,13 +129,13 @@ class HostRuntime final : public Runtime {
  private:
   struct HostArray;
 
-  Error fail(Error e);                       // records and returns e
-  Error checkCall(FaultSite site);           // sticky state, then an injected fault
+  Error fail(Error e);              // records and returns e
+  Error checkCall(FaultSite site);  // sticky state, then an injected fault
   Error beginLaunch(dim3 grid, dim3 block);
   void endLaunch(unsigned faultsBefore);
-  HostArray* findArray(Array a) const;       // null when unknown; mutex held
-  Error copyToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
-                    size_t widthBytes, size_t height, MemcpyKind kind);
+  HostArray* findArray(Array a) const;  // null when unknown; mutex held
+  Error copyToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch, size_t widthBytes,
+                    size_t height, MemcpyKind kind);
   Error copyFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset, size_t widthBytes,
                       size_t height, MemcpyKind kind);
   Error copyLinear(void* dst, const void* src, size_t bytes, MemcpyKind kind);

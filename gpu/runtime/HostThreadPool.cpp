@@ -36,8 +36,8 @@ struct HostThreadPool::Impl {
   void* context = nullptr;
   int items = 0;
   std::atomic<int> nextItem{0};
-  int activeWorkers = 0;   // workers that have not finished the current generation
-  int participants = 0;    // workers asked to take part in the current generation
+  int activeWorkers = 0;  // workers that have not finished the current generation
+  int participants = 0;   // workers asked to take part in the current generation
   std::exception_ptr error;
 
   std::atomic<int> threadCount{hardwareThreads()};

@@ -61,7 +61,8 @@ EB_HOST_DEVICE EB_FORCEINLINE float4 surfaceRead(SurfaceObject surf, int xBytes,
   surf2Dread(&r, surf, xBytes, y);
   return r;
 #else
-  return host::surfaceRead(reinterpret_cast<const host::SurfaceObject*>(static_cast<__UINTPTR_TYPE__>(surf)), xBytes, y);
+  return host::surfaceRead(reinterpret_cast<const host::SurfaceObject*>(static_cast<__UINTPTR_TYPE__>(surf)), xBytes,
+                           y);
 #endif
 }
 

@@ -46,8 +46,7 @@ class Runtime {
   virtual Error freeArray(Array array) = 0;
 
   // cudaCreateTextureObject / cudaDestroyTextureObject
-  virtual Error createTextureObject(TextureObject* texture, const ResourceDesc& resource,
-                                    const TextureDesc& desc) = 0;
+  virtual Error createTextureObject(TextureObject* texture, const ResourceDesc& resource, const TextureDesc& desc) = 0;
   virtual Error destroyTextureObject(TextureObject texture) = 0;
 
   // cudaCreateSurfaceObject (over an array resource) / cudaDestroySurfaceObject
@@ -58,9 +57,8 @@ class Runtime {
   // `srcPitch`) into the array at byte column wOffset, row hOffset.
   virtual Error memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
                                 size_t widthBytes, size_t height, MemcpyKind kind) = 0;
-  virtual Error memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src,
-                                     size_t srcPitch, size_t widthBytes, size_t height, MemcpyKind kind,
-                                     Stream stream) = 0;
+  virtual Error memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
+                                     size_t widthBytes, size_t height, MemcpyKind kind, Stream stream) = 0;
 
   // cudaMemcpy2DFromArray(+Async): the mirror copy; only widthBytes of each destination row
   // (pitch `dstPitch`) are written.
@@ -70,8 +68,8 @@ class Runtime {
                                        size_t widthBytes, size_t height, MemcpyKind kind, Stream stream) = 0;
 
   // cudaMemcpy2D: pitched linear to pitched linear.
-  virtual Error memcpy2D(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes,
-                         size_t height, MemcpyKind kind) = 0;
+  virtual Error memcpy2D(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes, size_t height,
+                         MemcpyKind kind) = 0;
 
   // cudaMemcpy / cudaMemcpyAsync
   virtual Error memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) = 0;

@@ -41,9 +41,7 @@ enum class Error : int {
 
 // Errors after which CUDA's context is unusable: every later call returns them again and
 // the last-error query does not clear them.
-constexpr bool isStickyError(Error e) {
-  return e == Error::IllegalAddress || e == Error::LaunchFailure;
-}
+constexpr bool isStickyError(Error e) { return e == Error::IllegalAddress || e == Error::LaunchFailure; }
 
 enum class ChannelFormatKind : int { Signed = 0, Unsigned = 1, Float = 2, None = 3 };
 
@@ -70,13 +68,7 @@ enum class AddressMode : int { Wrap = 0, Clamp = 1, Mirror = 2, Border = 3 };
 enum class FilterMode : int { Point = 0, Linear = 1 };
 enum class ReadMode : int { ElementType = 0, NormalizedFloat = 1 };
 
-enum class MemcpyKind : int {
-  HostToHost = 0,
-  HostToDevice = 1,
-  DeviceToHost = 2,
-  DeviceToDevice = 3,
-  Default = 4
-};
+enum class MemcpyKind : int { HostToHost = 0, HostToDevice = 1, DeviceToHost = 2, DeviceToDevice = 3, Default = 4 };
 
 enum class MemoryType : int { Unregistered = 0, Host = 1, Device = 2, Managed = 3 };
 
@@ -85,11 +77,11 @@ enum class ResourceType : int { Array = 0, Pitch2D = 3 };
 // What a texture object reads: a 2D array, or pitched linear memory.
 struct ResourceDesc {
   ResourceType type = ResourceType::Array;
-  Array array = nullptr;           // Array
-  void* devPtr = nullptr;          // Pitch2D
-  ChannelFormatDesc desc;          // Pitch2D
-  size_t width = 0, height = 0;    // Pitch2D, in texels
-  size_t pitchInBytes = 0;         // Pitch2D
+  Array array = nullptr;         // Array
+  void* devPtr = nullptr;        // Pitch2D
+  ChannelFormatDesc desc;        // Pitch2D
+  size_t width = 0, height = 0;  // Pitch2D, in texels
+  size_t pitchInBytes = 0;       // Pitch2D
 
   static ResourceDesc forArray(Array a) {
     ResourceDesc r;

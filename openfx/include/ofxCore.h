@@ -38,8 +38,8 @@ typedef struct OfxHost {
 } OfxHost;
 
 /* The single entry through which the host sends every action. */
-typedef OfxStatus(OfxPluginEntryPoint)(const char *action, const void *handle,
-                                       OfxPropertySetHandle inArgs, OfxPropertySetHandle outArgs);
+typedef OfxStatus(OfxPluginEntryPoint)(const char *action, const void *handle, OfxPropertySetHandle inArgs,
+                                       OfxPropertySetHandle outArgs);
 
 /* What OfxGetPlugin returns for each plug-in of a binary. */
 typedef struct OfxPlugin {

@@ -58,8 +58,7 @@ typedef struct OfxDrawSuiteV1 {
   OfxStatus (*setColour)(OfxDrawContextHandle context, const OfxRGBAColourF *colour);
   OfxStatus (*setLineWidth)(OfxDrawContextHandle context, float width);
   OfxStatus (*setLineStipple)(OfxDrawContextHandle context, OfxDrawLineStipplePattern pattern);
-  OfxStatus (*draw)(OfxDrawContextHandle context, OfxDrawPrimitive primitive, const OfxPointD *points,
-                    int point_count);
+  OfxStatus (*draw)(OfxDrawContextHandle context, OfxDrawPrimitive primitive, const OfxPointD *points, int point_count);
   OfxStatus (*drawText)(OfxDrawContextHandle context, const char *text, const OfxPointD *pos, int alignment);
 } OfxDrawSuiteV1;
 

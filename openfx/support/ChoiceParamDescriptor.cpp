@@ -37,8 +37,6 @@ void ChoiceParamDescriptor::resetOptions() {
   if (hadLines) writeHint();
 }
 
-void ChoiceParamDescriptor::writeHint() {
-  props_.propSetString(kOfxParamPropHint, composeHint(hint_, optionLines_));
-}
+void ChoiceParamDescriptor::writeHint() { props_.propSetString(kOfxParamPropHint, composeHint(hint_, optionLines_)); }
 
 }  // namespace OFX

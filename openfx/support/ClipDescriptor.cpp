@@ -8,8 +8,7 @@ ClipDescriptor::ClipDescriptor(const std::string& name, OfxPropertySetHandle pro
 
 void ClipDescriptor::setLabel(const std::string& label) { props_.propSetString(kOfxPropLabel, label); }
 
-void ClipDescriptor::setLabels(const std::string& label, const std::string& shortLabel,
-                               const std::string& longLabel) {
+void ClipDescriptor::setLabels(const std::string& label, const std::string& shortLabel, const std::string& longLabel) {
   props_.propSetString(kOfxPropLabel, label);
   props_.propSetString(kOfxPropShortLabel, shortLabel);
   props_.propSetString(kOfxPropLongLabel, longLabel);

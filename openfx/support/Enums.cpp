@@ -17,14 +17,14 @@ struct Entry {
 };
 
 const Entry<ContextEnum> kContexts[] = {
-    {eContextGenerator, kOfxImageEffectContextGenerator}, {eContextFilter, kOfxImageEffectContextFilter},
+    {eContextGenerator, kOfxImageEffectContextGenerator},   {eContextFilter, kOfxImageEffectContextFilter},
     {eContextTransition, kOfxImageEffectContextTransition}, {eContextPaint, kOfxImageEffectContextPaint},
-    {eContextGeneral, kOfxImageEffectContextGeneral},     {eContextRetimer, kOfxImageEffectContextRetimer},
+    {eContextGeneral, kOfxImageEffectContextGeneral},       {eContextRetimer, kOfxImageEffectContextRetimer},
 };
 
 const Entry<BitDepthEnum> kDepths[] = {
-    {eBitDepthNone, kOfxBitDepthNone},   {eBitDepthUByte, kOfxBitDepthByte}, {eBitDepthUShort, kOfxBitDepthShort},
-    {eBitDepthHalf, kOfxBitDepthHalf},   {eBitDepthFloat, kOfxBitDepthFloat},
+    {eBitDepthNone, kOfxBitDepthNone}, {eBitDepthUByte, kOfxBitDepthByte},  {eBitDepthUShort, kOfxBitDepthShort},
+    {eBitDepthHalf, kOfxBitDepthHalf}, {eBitDepthFloat, kOfxBitDepthFloat},
 };
 
 const Entry<PixelComponentEnum> kComponents[] = {
@@ -35,8 +35,8 @@ const Entry<PixelComponentEnum> kComponents[] = {
 };
 
 const Entry<FieldEnum> kFields[] = {
-    {eFieldNone, kOfxImageFieldNone},     {eFieldBoth, kOfxImageFieldBoth},     {eFieldLower, kOfxImageFieldLower},
-    {eFieldUpper, kOfxImageFieldUpper},   {eFieldSingle, kOfxImageFieldSingle}, {eFieldDoubled, kOfxImageFieldDoubled},
+    {eFieldNone, kOfxImageFieldNone},   {eFieldBoth, kOfxImageFieldBoth},     {eFieldLower, kOfxImageFieldLower},
+    {eFieldUpper, kOfxImageFieldUpper}, {eFieldSingle, kOfxImageFieldSingle}, {eFieldDoubled, kOfxImageFieldDoubled},
 };
 
 const Entry<InstanceChangeReason> kReasons[] = {
@@ -66,23 +66,28 @@ const Entry<DoubleTypeEnum> kDoubleTypes[] = {
 };
 
 const Entry<StringTypeEnum> kStringTypes[] = {
-    {eStringTypeSingleLine, kOfxParamStringIsSingleLine},
-    {eStringTypeMultiLine, kOfxParamStringIsMultiLine},
-    {eStringTypeFilePath, kOfxParamStringIsFilePath},
-    {eStringTypeDirectoryPath, kOfxParamStringIsDirectoryPath},
-    {eStringTypeLabel, kOfxParamStringIsLabel},
-    {eStringTypeRichTextFormat, kOfxParamStringIsRichTextFormat},
+    {eStringTypeSingleLine, kOfxParamStringIsSingleLine}, {eStringTypeMultiLine, kOfxParamStringIsMultiLine},
+    {eStringTypeFilePath, kOfxParamStringIsFilePath},     {eStringTypeDirectoryPath, kOfxParamStringIsDirectoryPath},
+    {eStringTypeLabel, kOfxParamStringIsLabel},           {eStringTypeRichTextFormat, kOfxParamStringIsRichTextFormat},
 };
 
 const Entry<ParamTypeEnum> kParamTypes[] = {
-    {eStringParam, kOfxParamTypeString},       {eIntParam, kOfxParamTypeInteger},
-    {eInt2DParam, kOfxParamTypeInteger2D},     {eInt3DParam, kOfxParamTypeInteger3D},
-    {eDoubleParam, kOfxParamTypeDouble},       {eDouble2DParam, kOfxParamTypeDouble2D},
-    {eDouble3DParam, kOfxParamTypeDouble3D},   {eRGBParam, kOfxParamTypeRGB},
-    {eRGBAParam, kOfxParamTypeRGBA},           {eBooleanParam, kOfxParamTypeBoolean},
-    {eChoiceParam, kOfxParamTypeChoice},       {eCustomParam, kOfxParamTypeCustom},
-    {eGroupParam, kOfxParamTypeGroup},         {ePageParam, kOfxParamTypePage},
-    {ePushButtonParam, kOfxParamTypePushButton}, {eParametricParam, kOfxParamTypeParametric},
+    {eStringParam, kOfxParamTypeString},
+    {eIntParam, kOfxParamTypeInteger},
+    {eInt2DParam, kOfxParamTypeInteger2D},
+    {eInt3DParam, kOfxParamTypeInteger3D},
+    {eDoubleParam, kOfxParamTypeDouble},
+    {eDouble2DParam, kOfxParamTypeDouble2D},
+    {eDouble3DParam, kOfxParamTypeDouble3D},
+    {eRGBParam, kOfxParamTypeRGB},
+    {eRGBAParam, kOfxParamTypeRGBA},
+    {eBooleanParam, kOfxParamTypeBoolean},
+    {eChoiceParam, kOfxParamTypeChoice},
+    {eCustomParam, kOfxParamTypeCustom},
+    {eGroupParam, kOfxParamTypeGroup},
+    {ePageParam, kOfxParamTypePage},
+    {ePushButtonParam, kOfxParamTypePushButton},
+    {eParametricParam, kOfxParamTypeParametric},
 };
 
 template <typename E, std::size_t N>

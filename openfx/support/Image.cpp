@@ -20,11 +20,15 @@ OfxRectI readRect(const PropertySet& props, const char* property) {
 
 int depthBytes(BitDepthEnum depth) {
   switch (depth) {
-    case eBitDepthUByte: return 1;
+    case eBitDepthUByte:
+      return 1;
     case eBitDepthUShort:
-    case eBitDepthHalf: return 2;
-    case eBitDepthFloat: return 4;
-    default: return 0;
+    case eBitDepthHalf:
+      return 2;
+    case eBitDepthFloat:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -50,10 +54,14 @@ ImageBase::ImageBase(OfxPropertySetHandle props)
 
 int ImageBase::getPixelComponentCount() const {
   switch (pixelComponents_) {
-    case ePixelComponentRGBA: return 4;
-    case ePixelComponentRGB: return 3;
-    case ePixelComponentAlpha: return 1;
-    default: return 0;
+    case ePixelComponentRGBA:
+      return 4;
+    case ePixelComponentRGB:
+      return 3;
+    case ePixelComponentAlpha:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -62,7 +70,8 @@ int ImageBase::getPixelBytes() const { return getPixelComponentCount() * depthBy
 Image::Image(OfxPropertySetHandle props) : ImageBase(props), pixelData_(props_.propGetPointer(kOfxImagePropData)) {}
 
 Image::~Image() {
-  if (Private::gEffectSuite != nullptr && props_.isValid()) Private::gEffectSuite->clipReleaseImage(props_.propSetHandle());
+  if (Private::gEffectSuite != nullptr && props_.isValid())
+    Private::gEffectSuite->clipReleaseImage(props_.propSetHandle());
 }
 
 void* Image::getPixelAddress(int x, int y) const {

@@ -153,9 +153,7 @@ void StringParam::setValueAtTime(double time, const std::string& value) {
 
 // --- double 2D and 3D, int 2D
 
-void Double2DParam::getValue(double& x, double& y) const {
-  check(suite().paramGetValue(handle_, &x, &y), "reading");
-}
+void Double2DParam::getValue(double& x, double& y) const { check(suite().paramGetValue(handle_, &x, &y), "reading"); }
 OfxPointD Double2DParam::getValue() const {
   OfxPointD value{0.0, 0.0};
   getValue(value.x, value.y);

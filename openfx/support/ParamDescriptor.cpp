@@ -14,8 +14,7 @@ void ParamDescriptor::setLabel(const std::string& label) { props_.propSetString(
 void ParamDescriptor::setShortLabel(const std::string& label) { props_.propSetString(kOfxPropShortLabel, label); }
 void ParamDescriptor::setLongLabel(const std::string& label) { props_.propSetString(kOfxPropLongLabel, label); }
 
-void ParamDescriptor::setLabels(const std::string& label, const std::string& shortLabel,
-                                const std::string& longLabel) {
+void ParamDescriptor::setLabels(const std::string& label, const std::string& shortLabel, const std::string& longLabel) {
   setLabel(label);
   setShortLabel(shortLabel);
   setLongLabel(longLabel);
@@ -42,7 +41,9 @@ void ValueParamDescriptor::setIsPersistant(bool persistant) {
 void ValueParamDescriptor::setEvaluateOnChange(bool evaluate) {
   props_.propSetInt(kOfxParamPropEvaluateOnChange, evaluate ? 1 : 0);
 }
-void ValueParamDescriptor::setCanUndo(bool canUndo) { props_.propSetInt(kOfxParamPropCanUndo, canUndo ? 1 : 0, 0, false); }
+void ValueParamDescriptor::setCanUndo(bool canUndo) {
+  props_.propSetInt(kOfxParamPropCanUndo, canUndo ? 1 : 0, 0, false);
+}
 
 // --- double
 
@@ -55,9 +56,7 @@ void DoubleParamDescriptor::setDisplayRange(double min, double max) {
   props_.propSetDouble(kOfxParamPropDisplayMin, min);
   props_.propSetDouble(kOfxParamPropDisplayMax, max);
 }
-void DoubleParamDescriptor::setIncrement(double increment) {
-  props_.propSetDouble(kOfxParamPropIncrement, increment);
-}
+void DoubleParamDescriptor::setIncrement(double increment) { props_.propSetDouble(kOfxParamPropIncrement, increment); }
 void DoubleParamDescriptor::setDigits(int digits) { props_.propSetInt(kOfxParamPropDigits, digits); }
 void DoubleParamDescriptor::setDoubleType(DoubleTypeEnum type) {
   props_.propSetString(kOfxParamPropDoubleType, mapDoubleTypeEnumToString(type));
@@ -130,8 +129,7 @@ void Double3DParamDescriptor::setDefault(double x, double y, double z) {
   props_.propSetDouble(kOfxParamPropDefault, y, 1);
   props_.propSetDouble(kOfxParamPropDefault, z, 2);
 }
-void Double3DParamDescriptor::setRange(double minX, double minY, double minZ, double maxX, double maxY,
-                                       double maxZ) {
+void Double3DParamDescriptor::setRange(double minX, double minY, double minZ, double maxX, double maxY, double maxZ) {
   props_.propSetDouble(kOfxParamPropMin, minX, 0);
   props_.propSetDouble(kOfxParamPropMin, minY, 1);
   props_.propSetDouble(kOfxParamPropMin, minZ, 2);
@@ -173,9 +171,7 @@ void RGBAParamDescriptor::setDefault(double r, double g, double b, double a) {
 
 void BooleanParamDescriptor::setDefault(bool value) { props_.propSetInt(kOfxParamPropDefault, value ? 1 : 0); }
 
-void StringParamDescriptor::setDefault(const std::string& value) {
-  props_.propSetString(kOfxParamPropDefault, value);
-}
+void StringParamDescriptor::setDefault(const std::string& value) { props_.propSetString(kOfxParamPropDefault, value); }
 void StringParamDescriptor::setStringType(StringTypeEnum type) {
   props_.propSetString(kOfxParamPropStringMode, mapStringTypeEnumToString(type));
 }

@@ -154,8 +154,7 @@ class GroupParamDescriptor : public ParamDescriptor {
 
 class PageParamDescriptor : public ParamDescriptor {
  public:
-  PageParamDescriptor(const std::string& name, OfxPropertySetHandle props)
-      : ParamDescriptor(name, ePageParam, props) {}
+  PageParamDescriptor(const std::string& name, OfxPropertySetHandle props) : ParamDescriptor(name, ePageParam, props) {}
   // Appends the parameter (or group) to the page's children, in call order.
   void addChild(const ParamDescriptor& param);
 };

@@ -73,8 +73,7 @@ ParametricParamDescriptor* ParamSetDescriptor::defineParametricParam(const std::
     if (auto* existing = dynamic_cast<ParametricParamDescriptor*>(found->second.get())) return existing;
     throw Exception::TypeRequest("parameter " + name + " is already defined as another kind");
   }
-  auto descriptor =
-      std::make_unique<ParametricParamDescriptor>(name, defineRaw(name, eParametricParam), paramSet_);
+  auto descriptor = std::make_unique<ParametricParamDescriptor>(name, defineRaw(name, eParametricParam), paramSet_);
   ParametricParamDescriptor* result = descriptor.get();
   descriptors_.emplace(name, std::move(descriptor));
   return result;

@@ -38,8 +38,8 @@ typedef std::vector<PluginFactory*> PluginFactoryArray;
 
 namespace Private {
 // Runs one action of `factory`'s effect; never throws (exceptions become statuses).
-OfxStatus mainEntry(const char* action, const void* handle, OfxPropertySetHandle inArgs,
-                    OfxPropertySetHandle outArgs, PluginFactory& factory);
+OfxStatus mainEntry(const char* action, const void* handle, OfxPropertySetHandle inArgs, OfxPropertySetHandle outArgs,
+                    PluginFactory& factory);
 }  // namespace Private
 
 // Identifier, version and main entry for a factory class. The main entry is a

@@ -191,8 +191,7 @@ OfxStatus instanceChanged(ImageEffect& instance, const PropertySet& in) {
 }
 
 // Actions sent to an existing instance.
-OfxStatus instanceAction(const std::string& action, ImageEffect& instance, const PropertySet& in,
-                         PropertySet& out) {
+OfxStatus instanceAction(const std::string& action, ImageEffect& instance, const PropertySet& in, PropertySet& out) {
   if (action == kOfxImageEffectActionRender) {
     instance.render(readRenderArguments(in));
     return kOfxStatOK;
@@ -280,17 +279,15 @@ OfxStatus dispatch(const char* actionText, const void* handle, OfxPropertySetHan
 
 namespace Private {
 
-OfxStatus mainEntry(const char* action, const void* handle, OfxPropertySetHandle inArgs,
-                    OfxPropertySetHandle outArgs, PluginFactory& factory) {
+OfxStatus mainEntry(const char* action, const void* handle, OfxPropertySetHandle inArgs, OfxPropertySetHandle outArgs,
+                    PluginFactory& factory) {
   return callAndMapExceptions([&] { return dispatch(action, handle, inArgs, outArgs, factory); });
 }
 
 }  // namespace Private
 }  // namespace OFX
 
-OfxExport int OfxGetNumberOfPlugins(void) {
-  return static_cast<int>(OFX::initialisedRegistry().records.size());
-}
+OfxExport int OfxGetNumberOfPlugins(void) { return static_cast<int>(OFX::initialisedRegistry().records.size()); }
 
 OfxExport OfxPlugin* OfxGetPlugin(int nth) {
   auto& records = OFX::initialisedRegistry().records;

@@ -11,20 +11,14 @@ using deftest::readEmbedded;
 namespace {
 
 struct FailureCase {
-    const char* label;
-    std::string document;
-    std::string error; // the logged text after "[ERROR] "
+  const char* label;
+  std::string document;
+  std::string error;  // the logged text after "[ERROR] "
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out)
-{
-    *out << c.label;
-}
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
 
-std::string failed(const std::string& reason)
-{
-    return "Failed to parse embedded XML: " + reason;
-}
+std::string failed(const std::string& reason) { return "Failed to parse embedded XML: " + reason; }
 
 // Parameters that references and conditions below can name.
 const std::string kParams = R"(<parameters><parameter name="p" type="float"/></parameters>)";
@@ -39,7 +33,8 @@ const FailureCase kFailures[] = {
     {"EffectWithoutName", "<effect category=\"Cat\"><pipeline/></effect>", failed("Effect must have a name attribute")},
     {"EffectWithEmptyName", "<effect name=\"\" category=\"Cat\"><pipeline/></effect>",
      failed("Effect must have a name attribute")},
-    {"EffectWithoutCategory", "<effect name=\"Fx\"><pipeline/></effect>", failed("Effect must have a category attribute")},
+    {"EffectWithoutCategory", "<effect name=\"Fx\"><pipeline/></effect>",
+     failed("Effect must have a category attribute")},
     {"SourceWithoutName", effectDocument("<inputs><source label=\"x\"/></inputs>"),
      failed("Input source must have a name attribute")},
     {"ParameterWithoutName", effectDocument("<parameters><parameter type=\"float\"/></parameters>"),
@@ -56,8 +51,7 @@ const FailureCase kFailures[] = {
     {"ComponentListNotANumber",
      effectDocument("<parameters><parameter name=\"v\" type=\"vec2\" default=\"a,b\"/></parameters>"), failed("stod")},
     {"ComponentListTrailingComma",
-     effectDocument("<parameters><parameter name=\"v\" type=\"vec3\" default=\"1,2,\"/></parameters>"),
-     failed("stod")},
+     effectDocument("<parameters><parameter name=\"v\" type=\"vec3\" default=\"1,2,\"/></parameters>"), failed("stod")},
     {"ComponentMinNotANumber",
      effectDocument("<parameters><parameter name=\"v\" type=\"vec2\" default=\"1,2\" min=\"0,x\"/></parameters>"),
      failed("stod")},
@@ -108,107 +102,100 @@ const FailureCase kFailures[] = {
 
 class EmbeddedReaderFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
-} // namespace
+}  // namespace
 
-TEST_P(EmbeddedReaderFailureTest, ReturnsFalseAndLogsTheReason)
-{
-    const FailureCase& c = GetParam();
-    const deftest::ReadResult result = readEmbedded(c.document);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.lastError(), c.error);
-    EXPECT_TRUE(result.logged("[INFO] Parsing XML from embedded string"));
-    EXPECT_FALSE(result.logged("[INFO] Embedded XML parsed successfully: effect 'Fx'"));
+TEST_P(EmbeddedReaderFailureTest, ReturnsFalseAndLogsTheReason) {
+  const FailureCase& c = GetParam();
+  const deftest::ReadResult result = readEmbedded(c.document);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.lastError(), c.error);
+  EXPECT_TRUE(result.logged("[INFO] Parsing XML from embedded string"));
+  EXPECT_FALSE(result.logged("[INFO] Embedded XML parsed successfully: effect 'Fx'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, EmbeddedReaderFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(EmbeddedReaderTest, NullTextIsRefused)
-{
-    const deftest::ReadResult result = readEmbedded(nullptr);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.lastError(), "Embedded XML content is null");
+TEST(EmbeddedReaderTest, NullTextIsRefused) {
+  const deftest::ReadResult result = readEmbedded(nullptr);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.lastError(), "Embedded XML content is null");
 }
 
-TEST(EmbeddedReaderTest, FailureKeepsWhatWasReadBefore)
-{
-    const deftest::ReadResult result = readEmbedded(effectDocument(
-        "<inputs><source name=\"A\"/></inputs><parameters><parameter name=\"p\" type=\"float\"/>"
-        "<parameter type=\"float\"/></parameters>"));
-    ASSERT_FALSE(result.ok);
-    EXPECT_EQ(result.definition->getName(), "Fx");
-    EXPECT_EQ(result.definition->getInputs().size(), 1u);
-    EXPECT_EQ(result.definition->getParameters().size(), 1u);
+TEST(EmbeddedReaderTest, FailureKeepsWhatWasReadBefore) {
+  const deftest::ReadResult result = readEmbedded(
+      effectDocument("<inputs><source name=\"A\"/></inputs><parameters><parameter name=\"p\" type=\"float\"/>"
+                     "<parameter type=\"float\"/></parameters>"));
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.definition->getName(), "Fx");
+  EXPECT_EQ(result.definition->getInputs().size(), 1u);
+  EXPECT_EQ(result.definition->getParameters().size(), 1u);
 }
 
-TEST(EmbeddedReaderTest, MinimalDocumentReadsWithDefaults)
-{
-    const deftest::ReadResult result = readEmbedded("<effect name=\"Fx\" category=\"Cat\"><pipeline/></effect>");
-    ASSERT_TRUE(result.ok) << result.lastError();
-    const XMLEffectDefinition& def = *result.definition;
-    EXPECT_EQ(def.getName(), "Fx");
-    EXPECT_EQ(def.getCategory(), "Cat");
-    EXPECT_EQ(def.getVersion(), "");
-    EXPECT_EQ(def.getAuthor(), "");
-    EXPECT_EQ(def.getCopyright(), "");
-    EXPECT_EQ(def.getDescription(), "");
-    EXPECT_EQ(def.getDebugLevel(), "none");
-    EXPECT_FALSE(def.supportsTimeline());
-    EXPECT_FALSE(def.supportsMatte());
-    EXPECT_EQ(def.getEffectExecutions(), "1");
-    EXPECT_FALSE(def.hasMultiPipeline());
-    EXPECT_TRUE(result.logged("[INFO] Parsed 0 processes from <pipeline> section"));
-    EXPECT_TRUE(result.logged("[INFO] Embedded XML parsed successfully: effect 'Fx'"));
-    EXPECT_TRUE(result.logged("[INFO] Debug level from embedded XML: none"));
+TEST(EmbeddedReaderTest, MinimalDocumentReadsWithDefaults) {
+  const deftest::ReadResult result = readEmbedded("<effect name=\"Fx\" category=\"Cat\"><pipeline/></effect>");
+  ASSERT_TRUE(result.ok) << result.lastError();
+  const XMLEffectDefinition& def = *result.definition;
+  EXPECT_EQ(def.getName(), "Fx");
+  EXPECT_EQ(def.getCategory(), "Cat");
+  EXPECT_EQ(def.getVersion(), "");
+  EXPECT_EQ(def.getAuthor(), "");
+  EXPECT_EQ(def.getCopyright(), "");
+  EXPECT_EQ(def.getDescription(), "");
+  EXPECT_EQ(def.getDebugLevel(), "none");
+  EXPECT_FALSE(def.supportsTimeline());
+  EXPECT_FALSE(def.supportsMatte());
+  EXPECT_EQ(def.getEffectExecutions(), "1");
+  EXPECT_FALSE(def.hasMultiPipeline());
+  EXPECT_TRUE(result.logged("[INFO] Parsed 0 processes from <pipeline> section"));
+  EXPECT_TRUE(result.logged("[INFO] Embedded XML parsed successfully: effect 'Fx'"));
+  EXPECT_TRUE(result.logged("[INFO] Debug level from embedded XML: none"));
 }
 
-TEST(EmbeddedReaderTest, MetadataAttributes)
-{
-    const deftest::ReadResult result = readEmbedded(
-        "<!-- comments are allowed anywhere --><effect name=\"My Fx\" category=\"Cat\" version=\"2.5\" author=\"A. B.\""
-        " copyright=\"(c) 2024\" debug_level=\"DEBUG\" supports_timeline=\"yes\" supports_matte=\"1\">"
-        "<!-- here too --><description>Line one &amp; two</description><description>ignored</description>"
-        "<pipeline/></effect>");
-    ASSERT_TRUE(result.ok) << result.lastError();
-    const XMLEffectDefinition& def = *result.definition;
-    EXPECT_EQ(def.getName(), "My Fx");
-    EXPECT_EQ(def.getVersion(), "2.5");
-    EXPECT_EQ(def.getAuthor(), "A. B.");
-    EXPECT_EQ(def.getCopyright(), "(c) 2024");
-    EXPECT_EQ(def.getDebugLevel(), "DEBUG");
-    EXPECT_TRUE(def.supportsTimeline());
-    EXPECT_TRUE(def.supportsMatte());
-    EXPECT_EQ(def.getDescription(), "Line one & two");
+TEST(EmbeddedReaderTest, MetadataAttributes) {
+  const deftest::ReadResult result = readEmbedded(
+      "<!-- comments are allowed anywhere --><effect name=\"My Fx\" category=\"Cat\" version=\"2.5\" author=\"A. B.\""
+      " copyright=\"(c) 2024\" debug_level=\"DEBUG\" supports_timeline=\"yes\" supports_matte=\"1\">"
+      "<!-- here too --><description>Line one &amp; two</description><description>ignored</description>"
+      "<pipeline/></effect>");
+  ASSERT_TRUE(result.ok) << result.lastError();
+  const XMLEffectDefinition& def = *result.definition;
+  EXPECT_EQ(def.getName(), "My Fx");
+  EXPECT_EQ(def.getVersion(), "2.5");
+  EXPECT_EQ(def.getAuthor(), "A. B.");
+  EXPECT_EQ(def.getCopyright(), "(c) 2024");
+  EXPECT_EQ(def.getDebugLevel(), "DEBUG");
+  EXPECT_TRUE(def.supportsTimeline());
+  EXPECT_TRUE(def.supportsMatte());
+  EXPECT_EQ(def.getDescription(), "Line one & two");
 }
 
-TEST(EmbeddedReaderTest, BooleanAttributesFollowTheFirstCharacter)
-{
-    struct Case {
-        const char* text;
-        bool expected;
-    };
-    const Case cases[] = {{"true", true}, {"True", true}, {"yes", true}, {"Y", true}, {"1", true},
-                          {"false", false}, {"no", false}, {"0", false}, {"", false}, {" true", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const deftest::ReadResult result = readEmbedded(std::string("<effect name=\"Fx\" category=\"Cat\" ")
-                                                        + "supports_timeline=\"" + c.text + "\"><pipeline/></effect>");
-        ASSERT_TRUE(result.ok);
-        EXPECT_EQ(result.definition->supportsTimeline(), c.expected);
-    }
+TEST(EmbeddedReaderTest, BooleanAttributesFollowTheFirstCharacter) {
+  struct Case {
+    const char* text;
+    bool expected;
+  };
+  const Case cases[] = {{"true", true},   {"True", true}, {"yes", true}, {"Y", true}, {"1", true},
+                        {"false", false}, {"no", false},  {"0", false},  {"", false}, {" true", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const deftest::ReadResult result = readEmbedded(std::string("<effect name=\"Fx\" category=\"Cat\" ") +
+                                                    "supports_timeline=\"" + c.text + "\"><pipeline/></effect>");
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.definition->supportsTimeline(), c.expected);
+  }
 }
 
-TEST(EmbeddedReaderTest, ChildrenAreReadInAFixedOrderWhateverTheDocumentOrder)
-{
-    // The UI refers to a parameter declared later in the document; a second `inputs` is ignored.
-    const deftest::ReadResult result = readEmbedded(
-        "<effect name=\"Fx\" category=\"Cat\"><pipeline/>"
-        "<ui><group name=\"G\"><parameter>p</parameter></group></ui>"
-        "<inputs><source name=\"A\"/></inputs><inputs><source name=\"B\"/></inputs>"
-        "<parameters><parameter name=\"p\" type=\"float\"/></parameters></effect>");
-    ASSERT_TRUE(result.ok) << result.lastError();
-    ASSERT_EQ(result.definition->getInputs().size(), 1u);
-    EXPECT_EQ(result.definition->getInputs()[0].name, "A");
-    ASSERT_EQ(result.definition->getUIGroups().size(), 1u);
-    EXPECT_EQ(result.definition->getUIGroups()[0].parameters[0].name, "p");
+TEST(EmbeddedReaderTest, ChildrenAreReadInAFixedOrderWhateverTheDocumentOrder) {
+  // The UI refers to a parameter declared later in the document; a second `inputs` is ignored.
+  const deftest::ReadResult result = readEmbedded(
+      "<effect name=\"Fx\" category=\"Cat\"><pipeline/>"
+      "<ui><group name=\"G\"><parameter>p</parameter></group></ui>"
+      "<inputs><source name=\"A\"/></inputs><inputs><source name=\"B\"/></inputs>"
+      "<parameters><parameter name=\"p\" type=\"float\"/></parameters></effect>");
+  ASSERT_TRUE(result.ok) << result.lastError();
+  ASSERT_EQ(result.definition->getInputs().size(), 1u);
+  EXPECT_EQ(result.definition->getInputs()[0].name, "A");
+  ASSERT_EQ(result.definition->getUIGroups().size(), 1u);
+  EXPECT_EQ(result.definition->getUIGroups()[0].parameters[0].name, "p");
 }

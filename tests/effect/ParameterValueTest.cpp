@@ -13,31 +13,27 @@ namespace {
 
 // What every accessor of one value should report.
 struct ConversionCase {
-    const char* label;
-    ParameterValue value;
-    const char* type;
-    double asDouble;
-    int asInt;
-    bool asBool;
-    const char* asString;
+  const char* label;
+  ParameterValue value;
+  const char* type;
+  double asDouble;
+  int asInt;
+  bool asBool;
+  const char* asString;
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* out)
-{
-    *out << c.label;
-}
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.label; }
 
 class ParameterValueConversionTest : public ::testing::TestWithParam<ConversionCase> {};
 
-TEST_P(ParameterValueConversionTest, AccessorsFollowTheKind)
-{
-    const ConversionCase& c = GetParam();
-    EXPECT_EQ(c.value.getType(), c.type);
-    EXPECT_DOUBLE_EQ(c.value.asDouble(), c.asDouble);
-    EXPECT_FLOAT_EQ(c.value.asFloat(), static_cast<float>(c.asDouble));
-    EXPECT_EQ(c.value.asInt(), c.asInt);
-    EXPECT_EQ(c.value.asBool(), c.asBool);
-    EXPECT_EQ(c.value.asString(), c.asString);
+TEST_P(ParameterValueConversionTest, AccessorsFollowTheKind) {
+  const ConversionCase& c = GetParam();
+  EXPECT_EQ(c.value.getType(), c.type);
+  EXPECT_DOUBLE_EQ(c.value.asDouble(), c.asDouble);
+  EXPECT_FLOAT_EQ(c.value.asFloat(), static_cast<float>(c.asDouble));
+  EXPECT_EQ(c.value.asInt(), c.asInt);
+  EXPECT_EQ(c.value.asBool(), c.asBool);
+  EXPECT_EQ(c.value.asString(), c.asString);
 }
 
 const ConversionCase kConversionCases[] = {
@@ -80,136 +76,124 @@ const ConversionCase kConversionCases[] = {
     {"Vec2", ParameterValue(1.0, 2.0), "vec2", 0.0, 0, false, "(1.000000, 2.000000)"},
     {"Vec2Fraction", ParameterValue(1.0, 2.5), "vec2", 0.0, 0, false, "(1.000000, 2.500000)"},
     {"Vec3", ParameterValue(1.0, 2.0, 3.0), "vec3", 0.0, 0, false, "(1.000000, 2.000000, 3.000000)"},
-    {"Vec4", ParameterValue(1.0, -2.0, 3.0, 0.25), "vec4", 0.0, 0, false,
-     "(1.000000, -2.000000, 3.000000, 0.250000)"},
+    {"Vec4", ParameterValue(1.0, -2.0, 3.0, 0.25), "vec4", 0.0, 0, false, "(1.000000, -2.000000, 3.000000, 0.250000)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParameterValueConversionTest, ::testing::ValuesIn(kConversionCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ParameterValueTest, NanDoubleIsTrueAndHasNoIntValue)
-{
-    const ParameterValue value(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_TRUE(value.asBool());
-    EXPECT_EQ(value.asInt(), 0);
-    EXPECT_TRUE(std::isnan(value.asDouble()));
+TEST(ParameterValueTest, NanDoubleIsTrueAndHasNoIntValue) {
+  const ParameterValue value(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(value.asBool());
+  EXPECT_EQ(value.asInt(), 0);
+  EXPECT_TRUE(std::isnan(value.asDouble()));
 }
 
-TEST(ParameterValueTest, AsFloatNarrowsToTheNearestSinglePrecisionNumber)
-{
-    EXPECT_EQ(ParameterValue(0.1).asFloat(), 0.1f);
-    EXPECT_NE(static_cast<double>(ParameterValue(0.1).asFloat()), 0.1);
+TEST(ParameterValueTest, AsFloatNarrowsToTheNearestSinglePrecisionNumber) {
+  EXPECT_EQ(ParameterValue(0.1).asFloat(), 0.1f);
+  EXPECT_NE(static_cast<double>(ParameterValue(0.1).asFloat()), 0.1);
 }
 
 struct VectorCase {
-    const char* label;
-    ParameterValue value;
-    float expected[4];
+  const char* label;
+  ParameterValue value;
+  float expected[4];
 };
 
-void PrintTo(const VectorCase& c, std::ostream* out)
-{
-    *out << c.label;
-}
+void PrintTo(const VectorCase& c, std::ostream* out) { *out << c.label; }
 
 class ParameterValueVectorTest : public ::testing::TestWithParam<VectorCase> {};
 
-TEST_P(ParameterValueVectorTest, ComponentsAreNarrowedAndUnsetOnesAreZero)
-{
-    const VectorCase& c = GetParam();
-    float v[4] = {-1, -1, -1, -1};
-    c.value.asVec4(v[0], v[1], v[2], v[3]);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(v[i], c.expected[i]) << "component " << i;
-    }
-    float a = -1, b = -1, d = -1;
-    c.value.asVec3(a, b, d);
-    EXPECT_EQ(a, c.expected[0]);
-    EXPECT_EQ(b, c.expected[1]);
-    EXPECT_EQ(d, c.expected[2]);
-    a = b = -1;
-    c.value.asVec2(a, b);
-    EXPECT_EQ(a, c.expected[0]);
-    EXPECT_EQ(b, c.expected[1]);
+TEST_P(ParameterValueVectorTest, ComponentsAreNarrowedAndUnsetOnesAreZero) {
+  const VectorCase& c = GetParam();
+  float v[4] = {-1, -1, -1, -1};
+  c.value.asVec4(v[0], v[1], v[2], v[3]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(v[i], c.expected[i]) << "component " << i;
+  }
+  float a = -1, b = -1, d = -1;
+  c.value.asVec3(a, b, d);
+  EXPECT_EQ(a, c.expected[0]);
+  EXPECT_EQ(b, c.expected[1]);
+  EXPECT_EQ(d, c.expected[2]);
+  a = b = -1;
+  c.value.asVec2(a, b);
+  EXPECT_EQ(a, c.expected[0]);
+  EXPECT_EQ(b, c.expected[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ParameterValueVectorTest,
-    ::testing::Values(VectorCase {"Vec2", ParameterValue(1.0, 2.0), {1.0f, 2.0f, 0.0f, 0.0f}},
-                      VectorCase {"Vec3", ParameterValue(1.0, 2.0, 3.0), {1.0f, 2.0f, 3.0f, 0.0f}},
-                      VectorCase {"Vec4", ParameterValue(0.1, 0.2, 0.3, 0.4), {0.1f, 0.2f, 0.3f, 0.4f}},
-                      // Every constructor fills the components, so non-vectors read as zeros.
-                      VectorCase {"Double", ParameterValue(5.0), {0, 0, 0, 0}},
-                      VectorCase {"Int", ParameterValue(5), {0, 0, 0, 0}},
-                      VectorCase {"Bool", ParameterValue(true), {0, 0, 0, 0}},
-                      VectorCase {"String", ParameterValue("1,2"), {0, 0, 0, 0}},
-                      VectorCase {"Default", ParameterValue(), {0, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ParameterValueVectorTest,
+                         ::testing::Values(VectorCase{"Vec2", ParameterValue(1.0, 2.0), {1.0f, 2.0f, 0.0f, 0.0f}},
+                                           VectorCase{"Vec3", ParameterValue(1.0, 2.0, 3.0), {1.0f, 2.0f, 3.0f, 0.0f}},
+                                           VectorCase{
+                                               "Vec4", ParameterValue(0.1, 0.2, 0.3, 0.4), {0.1f, 0.2f, 0.3f, 0.4f}},
+                                           // Every constructor fills the components, so non-vectors read as zeros.
+                                           VectorCase{"Double", ParameterValue(5.0), {0, 0, 0, 0}},
+                                           VectorCase{"Int", ParameterValue(5), {0, 0, 0, 0}},
+                                           VectorCase{"Bool", ParameterValue(true), {0, 0, 0, 0}},
+                                           VectorCase{"String", ParameterValue("1,2"), {0, 0, 0, 0}},
+                                           VectorCase{"Default", ParameterValue(), {0, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ParameterValueTest, CopiedVec2CarriesZeroComponents)
-{
-    ParameterValue target(7.0, 8.0, 9.0, 10.0);
-    target = ParameterValue(1.0, 2.0);
-    EXPECT_EQ(target.getType(), "vec2");
-    float x, y, z, w;
-    target.asVec4(x, y, z, w);
-    EXPECT_EQ(x, 1.0f);
-    EXPECT_EQ(y, 2.0f);
-    EXPECT_EQ(z, 0.0f);
-    EXPECT_EQ(w, 0.0f);
+TEST(ParameterValueTest, CopiedVec2CarriesZeroComponents) {
+  ParameterValue target(7.0, 8.0, 9.0, 10.0);
+  target = ParameterValue(1.0, 2.0);
+  EXPECT_EQ(target.getType(), "vec2");
+  float x, y, z, w;
+  target.asVec4(x, y, z, w);
+  EXPECT_EQ(x, 1.0f);
+  EXPECT_EQ(y, 2.0f);
+  EXPECT_EQ(z, 0.0f);
+  EXPECT_EQ(w, 0.0f);
 
-    const ParameterValue copy(target);
-    EXPECT_EQ(copy.asString(), "(1.000000, 2.000000)");
+  const ParameterValue copy(target);
+  EXPECT_EQ(copy.asString(), "(1.000000, 2.000000)");
 }
 
-TEST(ParameterValueTest, CopyingAScalarKeepsTheTargetsOtherMembers)
-{
-    // Only the payload of the copied kind moves; the target's components stay as they were.
-    ParameterValue target(1.0, 2.0, 3.0, 4.0);
-    target.copyFrom(ParameterValue(5));
-    EXPECT_EQ(target.getType(), "int");
-    EXPECT_EQ(target.asInt(), 5);
-    float x, y, z, w;
-    target.asVec4(x, y, z, w);
-    EXPECT_EQ(x, 1.0f);
-    EXPECT_EQ(w, 4.0f);
+TEST(ParameterValueTest, CopyingAScalarKeepsTheTargetsOtherMembers) {
+  // Only the payload of the copied kind moves; the target's components stay as they were.
+  ParameterValue target(1.0, 2.0, 3.0, 4.0);
+  target.copyFrom(ParameterValue(5));
+  EXPECT_EQ(target.getType(), "int");
+  EXPECT_EQ(target.asInt(), 5);
+  float x, y, z, w;
+  target.asVec4(x, y, z, w);
+  EXPECT_EQ(x, 1.0f);
+  EXPECT_EQ(w, 4.0f);
 }
 
-TEST(ParameterValueTest, CopiesAreIndependent)
-{
-    ParameterValue original(std::string("first"));
-    ParameterValue copy(original);
-    original = ParameterValue("second");
-    EXPECT_EQ(copy.asString(), "first");
-    EXPECT_EQ(original.asString(), "second");
+TEST(ParameterValueTest, CopiesAreIndependent) {
+  ParameterValue original(std::string("first"));
+  ParameterValue copy(original);
+  original = ParameterValue("second");
+  EXPECT_EQ(copy.asString(), "first");
+  EXPECT_EQ(original.asString(), "second");
 
-    std::vector<ParameterValue> values = {ParameterValue(1), ParameterValue("x"), ParameterValue(1.0, 2.0)};
-    std::vector<ParameterValue> copies = values;
-    values[1] = ParameterValue(3.5);
-    EXPECT_EQ(copies[1].getType(), "string");
-    EXPECT_EQ(copies[1].asString(), "x");
+  std::vector<ParameterValue> values = {ParameterValue(1), ParameterValue("x"), ParameterValue(1.0, 2.0)};
+  std::vector<ParameterValue> copies = values;
+  values[1] = ParameterValue(3.5);
+  EXPECT_EQ(copies[1].getType(), "string");
+  EXPECT_EQ(copies[1].asString(), "x");
 }
 
-TEST(ParameterValueTest, SelfAssignmentLeavesTheValueUnchanged)
-{
-    const ParameterValue values[] = {ParameterValue(2.5), ParameterValue(3), ParameterValue(true),
-                                     ParameterValue("text"), ParameterValue(1.0, 2.0, 3.0, 4.0)};
-    for (const ParameterValue& original : values) {
-        ParameterValue value(original);
-        ParameterValue& alias = value;
-        value = alias;
-        EXPECT_EQ(value.getType(), original.getType());
-        EXPECT_EQ(value.asString(), original.asString());
-    }
+TEST(ParameterValueTest, SelfAssignmentLeavesTheValueUnchanged) {
+  const ParameterValue values[] = {ParameterValue(2.5), ParameterValue(3), ParameterValue(true), ParameterValue("text"),
+                                   ParameterValue(1.0, 2.0, 3.0, 4.0)};
+  for (const ParameterValue& original : values) {
+    ParameterValue value(original);
+    ParameterValue& alias = value;
+    value = alias;
+    EXPECT_EQ(value.getType(), original.getType());
+    EXPECT_EQ(value.asString(), original.asString());
+  }
 }
 
-TEST(ParameterValueTest, NullCStringIsAnEmptyText)
-{
-    const char* none = nullptr;
-    const ParameterValue value(none);
-    EXPECT_EQ(value.getType(), "string");
-    EXPECT_EQ(value.asString(), "");
-    EXPECT_FALSE(value.asBool());
+TEST(ParameterValueTest, NullCStringIsAnEmptyText) {
+  const char* none = nullptr;
+  const ParameterValue value(none);
+  EXPECT_EQ(value.getType(), "string");
+  EXPECT_EQ(value.asString(), "");
+  EXPECT_FALSE(value.asBool());
 }
 
-} // namespace
+}  // namespace

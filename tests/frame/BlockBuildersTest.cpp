@@ -4,10 +4,10 @@
 #include "gpu/KernelParameterBuilders.h"
 #include "tests/frame/FrameTestSupport.h"
 
-using frametest::FakeEffectAccess;
-using frametest::FrameLog;
 using frametest::definitionFrom;
 using frametest::effectXml;
+using frametest::FakeEffectAccess;
+using frametest::FrameLog;
 
 namespace {
 
@@ -19,7 +19,8 @@ bool allZero(const uint8_t* bytes, size_t n) {
 
 void* handle(uintptr_t v) { return reinterpret_cast<void*>(v); }
 
-const char kTwoInputs[] = R"(<source name="A" noinput="error"/><source name="B" noinput="white" border_mode="mirror"/>)";
+const char kTwoInputs[] =
+    R"(<source name="A" noinput="error"/><source name="B" noinput="white" border_mode="mirror"/>)";
 
 }  // namespace
 
@@ -190,7 +191,9 @@ TEST(SourceConnectionsTest, InputsThenEffectOutputThenConsecutivePipelineOutputs
     const char* name;
     int border;
     int noInput;
-  } expected[] = {{0x100, 1, "A", 0, 0}, {0x999, 0, "B", 2, 2}, {0x200, 1, "effectOutput", 0, 0},
+  } expected[] = {{0x100, 1, "A", 0, 0},
+                  {0x999, 0, "B", 2, 2},
+                  {0x200, 1, "effectOutput", 0, 0},
                   {0x300, 1, "pipelineOutput_0", 0, 0}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -212,7 +215,8 @@ TEST(SourceConnectionsTest, InputsThenEffectOutputThenConsecutivePipelineOutputs
   EXPECT_TRUE(log.contains("Phase 3a.5: Added effectOutput to SourceConnections at index 2"));
   EXPECT_TRUE(log.contains("Phase 3a.5: Added pipelineOutput_0 to SourceConnections at index 3"));
   EXPECT_FALSE(log.contains("pipelineOutput_2 to SourceConnections"));
-  EXPECT_TRUE(log.contains("Phase 3a.5: SourceConnections complete - 4 total sources (base inputs + pipeline outputs)"));
+  EXPECT_TRUE(
+      log.contains("Phase 3a.5: SourceConnections complete - 4 total sources (base inputs + pipeline outputs)"));
 }
 
 TEST(SourceConnectionsTest, ConnectionMapDecidesTheFlagOfInputsWithTextures) {
@@ -256,7 +260,7 @@ TEST(SourceConnectionsTest, AnEffectThatIsNotTheFrameworksGetsAnEmptyBlock) {
 }
 
 TEST(SourceConnectionsTest, BorderModeTexts) {
-  const std::pair<const char*, int> cases[] = {{"clamp", 0}, {"", 0}, {"wobble", 0}, {"Repeat", 0},
+  const std::pair<const char*, int> cases[] = {{"clamp", 0},  {"", 0},       {"wobble", 0}, {"Repeat", 0},
                                                {"repeat", 1}, {"mirror", 2}, {"black", 3}};
   for (const auto& c : cases) EXPECT_EQ(sourceBorderModeFromText(c.first), c.second) << c.first;
 }
@@ -291,12 +295,12 @@ const char kMixedParameters[] = R"(
 TEST(AnimatedParametersTest, PacksEachKindInDefinitionOrder) {
   auto def = definitionFrom(effectXml(kTwoInputs, kMixedParameters));
   ProcessorState state(*def);
-  state.parameterValues = {{"a", ParameterValue(0.5)}, {"b", ParameterValue(3)},   {"c", ParameterValue(0.25)},
-                           {"d", ParameterValue(1)},   {"e", ParameterValue(true)}, {"f", ParameterValue(2.0)},
+  state.parameterValues = {{"a", ParameterValue(0.5)},   {"b", ParameterValue(3)},    {"c", ParameterValue(0.25)},
+                           {"d", ParameterValue(1)},     {"e", ParameterValue(true)}, {"f", ParameterValue(2.0)},
                            {"s", ParameterValue("text")}};
   FakeEffectAccess effect;
-  effect.vectors = {{"v1", {1, 2}}, {"v2", {3, 4}}, {"p3", {5, 6, 7}}, {"col", {0.1, 0.2, 0.3}},
-                    {"rgba", {0.4, 0.5, 0.6, 0.7}}};
+  effect.vectors = {
+      {"v1", {1, 2}}, {"v2", {3, 4}}, {"p3", {5, 6, 7}}, {"col", {0.1, 0.2, 0.3}}, {"rgba", {0.4, 0.5, 0.6, 0.7}}};
 
   const AnimatedParameters p = buildAnimatedParameters(state, effect);
   ASSERT_EQ(p.floatCount, 3);

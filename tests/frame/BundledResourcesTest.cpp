@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-using frametest::FrameLog;
 using frametest::definitionFrom;
 using frametest::effectXml;
+using frametest::FrameLog;
 using Site = gpu::HostRuntime::FaultSite;
 
 namespace {
@@ -93,9 +93,10 @@ TEST(BundledResourcesTest, DecodesUploadsAndDescribesEachResource) {
   TestTable table;
   table.add("grad", exr, 3);
   table.add("tex/noise.hdr", exr, 4);
-  auto def = definitionFrom(effectXml(
-      kInput, "", texture("g", "grad.exr", "nearest", "repeat") + texture("n", "tex/noise.hdr.exr", "linear", "mirror") +
-                      texture("c", "grad.exr", "linear", "clamp")));
+  auto def = definitionFrom(effectXml(kInput, "",
+                                      texture("g", "grad.exr", "nearest", "repeat") +
+                                          texture("n", "tex/noise.hdr.exr", "linear", "mirror") +
+                                          texture("c", "grad.exr", "linear", "clamp")));
   BundledResourceSet set;
   ASSERT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
   EXPECT_EQ(table.asked, (std::vector<std::string>{"grad", "tex/noise.hdr", "grad"}));
@@ -152,7 +153,8 @@ TEST(BundledResourcesTest, AMissingResourceIsLoggedOnceAndNeverRetried) {
   BundledResourceSet set;
   EXPECT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
   EXPECT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
-  EXPECT_EQ(log.count("[ERROR] Bundled resource 'grain' (file: grain.exr, lookup: grain) not found in embedded data"), 1u);
+  EXPECT_EQ(log.count("[ERROR] Bundled resource 'grain' (file: grain.exr, lookup: grain) not found in embedded data"),
+            1u);
   EXPECT_EQ(table.asked.size(), 1u);
   BundledResources block{};
   set.populateBundledResources(block);
@@ -205,11 +207,12 @@ TEST_P(ResourceFailureTest, LogsReleasesAndGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ResourceFailureTest,
-    ::testing::Values(
-        ResourceFailureCase{"Array", Site::Allocation, "[ERROR] Failed to allocate CUDA array for 'first': out of memory"},
-        ResourceFailureCase{"Copy", Site::CopyToArray, "[ERROR] Failed to copy data to CUDA array for 'first': out of memory"},
-        ResourceFailureCase{"Texture", Site::ObjectCreation,
-                            "[ERROR] Failed to create CUDA texture object for 'first': out of memory"}),
+    ::testing::Values(ResourceFailureCase{"Array", Site::Allocation,
+                                          "[ERROR] Failed to allocate CUDA array for 'first': out of memory"},
+                      ResourceFailureCase{"Copy", Site::CopyToArray,
+                                          "[ERROR] Failed to copy data to CUDA array for 'first': out of memory"},
+                      ResourceFailureCase{"Texture", Site::ObjectCreation,
+                                          "[ERROR] Failed to create CUDA texture object for 'first': out of memory"}),
     [](const ::testing::TestParamInfo<ResourceFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(BundledResourcesTest, SeventeenResourcesFillTheBlockWithTheFirstSixteen) {

@@ -36,7 +36,7 @@ class FakeEffectAccess : public ProcessorEffectAccess {
   std::optional<double> blend = 1.0;
   bool blendThrows = false;
   double lastBlendTime = -1.0;
-  std::map<int, unsigned long long> defaults;  // mode -> texture
+  std::map<int, unsigned long long> defaults;          // mode -> texture
   std::map<std::string, std::vector<double>> vectors;  // missing name: the read throws
   int defaultTextureCalls = 0;
 

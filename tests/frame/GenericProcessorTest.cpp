@@ -11,9 +11,9 @@
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/openfx/SupportFakeHost.h"
 
-using frametest::FrameLog;
 using frametest::definitionFrom;
 using frametest::effectXml;
+using frametest::FrameLog;
 
 namespace {
 

@@ -42,8 +42,9 @@ TEST_P(TextureDecisionTest, Decides) {
   entry.zeroCopy = c.entryZeroCopy;
   entry.runtime = c.sameRuntime ? static_cast<gpu::Runtime*>(&gpu::hostRuntime()) : &other;
   const void* pixels = reinterpret_cast<const void*>(c.sameSource ? 0x1000 : 0x2000);
-  EXPECT_EQ(InputTextureCache::decide(c.hasEntry ? &entry : nullptr, c.isDevice, pixels, c.width, 4, gpu::hostRuntime()),
-            c.expected);
+  EXPECT_EQ(
+      InputTextureCache::decide(c.hasEntry ? &entry : nullptr, c.isDevice, pixels, c.width, 4, gpu::hostRuntime()),
+      c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +64,8 @@ TEST(InputTexturesTest, HostImageGivesAnArrayTextureRefilledEveryFrame) {
   InputTextureCache cache;
   PitchedImage image(5, 3, 5 * 16 + 32);  // padded rows
   fillWith(image, 0.0f);
-  const gpu::TextureObject first = cache.refreshInput(gpu::hostRuntime(), "Source", image.pixels(), image.rowBytes(), 5, 3);
+  const gpu::TextureObject first =
+      cache.refreshInput(gpu::hostRuntime(), "Source", image.pixels(), image.rowBytes(), 5, 3);
   ASSERT_NE(first, 0u);
   const auto entry = cache.entry("Source");
   ASSERT_TRUE(entry.has_value());
@@ -87,7 +89,8 @@ TEST(InputTexturesTest, DeviceImageGivesAZeroCopyViewRecreatedEveryFrame) {
   PitchedImage image(4, 4, 4 * 16 + 64, /*device=*/true);
   fillWith(image, 0.0f);
   const CreatedSince since;
-  const gpu::TextureObject view = cache.refreshInput(gpu::hostRuntime(), "Matte", image.pixels(), image.rowBytes(), 4, 4);
+  const gpu::TextureObject view =
+      cache.refreshInput(gpu::hostRuntime(), "Matte", image.pixels(), image.rowBytes(), 4, 4);
   ASSERT_NE(view, 0u);
   EXPECT_TRUE(cache.entry("Matte")->zeroCopy);
   EXPECT_EQ(cache.entry("Matte")->array, nullptr);
@@ -97,10 +100,11 @@ TEST(InputTexturesTest, DeviceImageGivesAZeroCopyViewRecreatedEveryFrame) {
   EXPECT_TRUE(log.contains("✅ Created zero-copy pitch2D texture for 'Matte' (4x4, pitch=128, no GPU copy!)"));
 
   const int liveTextures = gpu::hostRuntime().liveObjects().textures;
-  const gpu::TextureObject again = cache.refreshInput(gpu::hostRuntime(), "Matte", image.pixels(), image.rowBytes(), 4, 4);
+  const gpu::TextureObject again =
+      cache.refreshInput(gpu::hostRuntime(), "Matte", image.pixels(), image.rowBytes(), 4, 4);
   ASSERT_NE(again, 0u);
   EXPECT_EQ(since.arrays(), 0);
-  EXPECT_EQ(since.textures(), 2);  // only the view is re-created
+  EXPECT_EQ(since.textures(), 2);                                      // only the view is re-created
   EXPECT_EQ(gpu::hostRuntime().liveObjects().textures, liveTextures);  // the old view is gone
 }
 
@@ -125,7 +129,8 @@ TEST(InputTexturesTest, ARefusedViewFallsBackToAnArrayAndIsRetriedEveryFrame) {
   // A pitch that is not a multiple of 16 bytes: the runtime refuses a pitch2D view.
   PitchedImage image(3, 3, 3 * 16 + 8, true);
   fillWith(image, 0.0f);
-  const gpu::TextureObject texture = cache.refreshInput(gpu::hostRuntime(), "In", image.pixels(), image.rowBytes(), 3, 3);
+  const gpu::TextureObject texture =
+      cache.refreshInput(gpu::hostRuntime(), "In", image.pixels(), image.rowBytes(), 3, 3);
   ASSERT_NE(texture, 0u);
   EXPECT_FALSE(cache.entry("In")->zeroCopy);
   EXPECT_EQ(texelOf(texture, 2, 2).z, 222.0f);
@@ -189,14 +194,14 @@ TEST_P(TextureCreateFailureTest, LogsLeavesNoEntryAndLeaksNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TextureCreateFailureTest,
-    ::testing::Values(
-        CreateFailureCase{"ArrayAllocation", false, 0, Site::Allocation, 1, "[ERROR] cudaMallocArray failed: out of memory"},
-        CreateFailureCase{"HostCopy", false, 0, Site::CopyToArray, 1,
-                          "[ERROR] cudaMemcpy2DToArray failed (HostToDevice): out of memory"},
-        CreateFailureCase{"DeviceCopy", true, 8, Site::CopyToArray, 1,
-                          "[ERROR] cudaMemcpy2DToArray failed (DeviceToDevice): out of memory"},
-        CreateFailureCase{"TextureObject", false, 0, Site::ObjectCreation, 1,
-                          "[ERROR] cudaCreateTextureObject failed: out of memory"}),
+    ::testing::Values(CreateFailureCase{"ArrayAllocation", false, 0, Site::Allocation, 1,
+                                        "[ERROR] cudaMallocArray failed: out of memory"},
+                      CreateFailureCase{"HostCopy", false, 0, Site::CopyToArray, 1,
+                                        "[ERROR] cudaMemcpy2DToArray failed (HostToDevice): out of memory"},
+                      CreateFailureCase{"DeviceCopy", true, 8, Site::CopyToArray, 1,
+                                        "[ERROR] cudaMemcpy2DToArray failed (DeviceToDevice): out of memory"},
+                      CreateFailureCase{"TextureObject", false, 0, Site::ObjectCreation, 1,
+                                        "[ERROR] cudaCreateTextureObject failed: out of memory"}),
     [](const ::testing::TestParamInfo<CreateFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(InputTexturesTest, AFailedPointerQueryCountsAsHostMemory) {
@@ -242,7 +247,7 @@ TEST(InputTexturesTest, UpdateFailuresAreReported) {
   gpu::hostRuntime().clearFaults();
   (void)gpu::hostRuntime().getLastError();
   EXPECT_TRUE(log.contains("[ERROR] cudaMemcpy2DToArray failed (HostToDevice): invalid argument"));
-  EXPECT_NE(cache.entry("In")->texture, 0u);  // the texture object stays
+  EXPECT_NE(cache.entry("In")->texture, 0u);                        // the texture object stays
   EXPECT_FALSE(cache.updateTextureData("In", image.pixels(), 16));  // a pitch smaller than a row
 }
 

@@ -8,11 +8,11 @@
 #include <fstream>
 
 using frametest::CreatedSince;
+using frametest::definitionFrom;
+using frametest::effectXml;
 using frametest::FakeEffectAccess;
 using frametest::FrameLog;
 using frametest::PitchedImage;
-using frametest::definitionFrom;
-using frametest::effectXml;
 
 namespace {
 
@@ -33,7 +33,8 @@ struct RecordingRunner {
                   const SourceConnections& sc, const AnimatedParameters&, const BundledResources&,
                   const XMLEffectDefinition&, const char* file, void* input, void* output) const {
     PassRecord r{file, input, output, sp, sc.sourceCount, -1.0f};
-    if (input != nullptr) r.inputValue = frametest::texelOf(*reinterpret_cast<gpu::host::TextureObject*>(input), 0, 0).x;
+    if (input != nullptr)
+      r.inputValue = frametest::texelOf(*reinterpret_cast<gpu::host::TextureObject*>(input), 0, 0).x;
     auto* surface = reinterpret_cast<gpu::host::SurfaceObject*>(output);
     const float v = static_cast<float>(sp.currentPass + 1);
     for (int y = 0; y < sp.height; ++y)
@@ -143,7 +144,8 @@ TEST_F(PassLoopTest, TheStateKernelsWinOverTheDefinitionAndMetalKernelsAreIgnore
   {
     std::ofstream f(path);
     f << "<effect name=\"Flat\" category=\"T\"><inputs><source name=\"S\"/></inputs>"
-         "<kernels><cuda file=\"one.cu\" executions=\"3\"/><metal file=\"one.metal\" executions=\"9\"/></kernels></effect>";
+         "<kernels><cuda file=\"one.cu\" executions=\"3\"/><metal file=\"one.metal\" "
+         "executions=\"9\"/></kernels></effect>";
   }
   XMLEffectDefinition flat(path);
   std::remove(path.c_str());
@@ -200,12 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
                   KernelPassLoop::Outcome::NoKernels, "[ERROR] No CUDA kernels defined"},
         AbortCase{"NoBufferManager", [](ProcessorState& s, PassLoopDestination&) { s.bufferManager = nullptr; },
                   KernelPassLoop::Outcome::NoBufferManager, "[ERROR] No buffer manager provided to GenericProcessor!"},
-        AbortCase{"BuffersFail",
-                  [](ProcessorState&, PassLoopDestination&) {
-                    gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Allocation, 2,
-                                                   gpu::Error::MemoryAllocation);
-                  },
-                  KernelPassLoop::Outcome::BuffersFailed, "[ERROR] Failed to initialize CUDA render buffers - aborting"},
+        AbortCase{
+            "BuffersFail",
+            [](ProcessorState&, PassLoopDestination&) {
+              gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Allocation, 2, gpu::Error::MemoryAllocation);
+            },
+            KernelPassLoop::Outcome::BuffersFailed, "[ERROR] Failed to initialize CUDA render buffers - aborting"},
         AbortCase{"NoDestination", [](ProcessorState&, PassLoopDestination& d) { d.present = false; },
                   KernelPassLoop::Outcome::NoDestination, "[ERROR] No destination image for GenericProcessor"},
         AbortCase{"PitchTooSmall", [](ProcessorState&, PassLoopDestination& d) { d.rowBytes = 16; },
@@ -254,7 +256,7 @@ TEST_F(PassLoopTest, RegistryDispatchLogsAMissingKernelAndTheRunGoesOn) {
   EXPECT_EQ(registryLoop.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
   EXPECT_TRUE(log.contains(
       "[ERROR] No multi-pass kernel function found for kernel: no_such_kernel.cu (effect: Frame Fixture)"));
-  EXPECT_TRUE(log.contains(
-      "[ERROR] No multi-pass kernel function found for kernel: also_missing.cu (effect: Frame Fixture)"));
+  EXPECT_TRUE(
+      log.contains("[ERROR] No multi-pass kernel function found for kernel: also_missing.cu (effect: Frame Fixture)"));
   EXPECT_TRUE(log.contains("CUDA multi-pass rendering completed successfully"));
 }

@@ -42,9 +42,9 @@ TEST(PoolCapacityLogTest, TheCapacityLineIsWrittenOncePerProcess) {
   first.getOrCreateBufferMgr(address(0x10), 64, 64, 0, gpu::hostRuntime());
   second.getOrCreateBufferMgr(address(0x10), 64, 64, 0, gpu::hostRuntime());
   EXPECT_EQ(log.count("Pool capacity:"), 1u);
-  EXPECT_TRUE(log.contains(
-      "[INFO] 💾 Pool capacity: 7 entries (entry=252MB: ping-pong=126MB + 1×pipeline=126MB, budget=2000MB, "
-      "resolution=3840x2160)"));
+  EXPECT_TRUE(
+      log.contains("[INFO] 💾 Pool capacity: 7 entries (entry=252MB: ping-pong=126MB + 1×pipeline=126MB, budget=2000MB, "
+                   "resolution=3840x2160)"));
 }
 
 TEST(RenderBufferPoolTest, SameAddressHitsAnotherAddressMisses) {
@@ -53,7 +53,8 @@ TEST(RenderBufferPoolTest, SameAddressHitsAnotherAddressMisses) {
   RenderBufferManager* first = pool.getOrCreateBufferMgr(address(0x1000), 64, 32, 0, gpu::hostRuntime());
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->isInitialized());  // a new manager holds no GPU memory yet
-  EXPECT_TRUE(log.contains("Buffer pool MISS - created RenderBufferManager for dstImgBuffer=0x1000 (pool size now=1, cap=16)"));
+  EXPECT_TRUE(
+      log.contains("Buffer pool MISS - created RenderBufferManager for dstImgBuffer=0x1000 (pool size now=1, cap=16)"));
   // Same address, another size: still the same manager.
   EXPECT_EQ(pool.getOrCreateBufferMgr(address(0x1000), 128, 128, 0, gpu::hostRuntime()), first);
   EXPECT_TRUE(log.contains("[DEBUG] Buffer pool HIT for dstImgBuffer=0x1000 (pool size=1)"));
@@ -70,7 +71,9 @@ TEST(RenderBufferPoolTest, AMissAtCapacityEvictsTheLeastRecentlyUsedEntry) {
   FrameLog log;
   RenderBufferPool pool;
   // 3840 x 2160 with three pipeline buffers: capacity 4.
-  const auto look = [&](uintptr_t a) { return pool.getOrCreateBufferMgr(address(a), 3840, 2160, 3, gpu::hostRuntime()); };
+  const auto look = [&](uintptr_t a) {
+    return pool.getOrCreateBufferMgr(address(a), 3840, 2160, 3, gpu::hostRuntime());
+  };
   // Frames 1..9 leave last-used frames a=5, b=9, c=2, d=7.
   for (uintptr_t a : {0xa0u, 0xc0u, 0xb0u, 0xd0u, 0xa0u, 0xb0u, 0xd0u, 0xb0u, 0xb0u}) look(a);
   ASSERT_EQ(pool.size(), 4u);

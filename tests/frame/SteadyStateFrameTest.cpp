@@ -10,10 +10,10 @@
 #include "tests/frame/FrameTestSupport.h"
 
 using frametest::CreatedSince;
-using frametest::FakeEffectAccess;
-using frametest::PitchedImage;
 using frametest::definitionFrom;
 using frametest::effectXml;
+using frametest::FakeEffectAccess;
+using frametest::PitchedImage;
 
 namespace {
 

@@ -5,7 +5,8 @@ __global__ void sampleAtKernel(int n, gpu::TextureObject tex, const float2* coor
 }
 
 __global__ void writePatternKernel(int width, int height, gpu::SurfaceObject surface) {
-  writePatternBody(blockIdx.x * blockDim.x + threadIdx.x, blockIdx.y * blockDim.y + threadIdx.y, width, height, surface);
+  writePatternBody(blockIdx.x * blockDim.x + threadIdx.x, blockIdx.y * blockDim.y + threadIdx.y, width, height,
+                   surface);
 }
 
 void launchSampleAtCuda(int n, gpu::TextureObject tex, const float2* coords, float4* out) {

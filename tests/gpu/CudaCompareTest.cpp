@@ -24,8 +24,8 @@ namespace {
 
 using gpu::Error;
 
-#define REQUIRE_CUDA()                                                                   \
-  gpu::Runtime* cuda = gpu::cudaRuntime();                                               \
+#define REQUIRE_CUDA()                     \
+  gpu::Runtime* cuda = gpu::cudaRuntime(); \
   if (cuda == nullptr) GTEST_SKIP() << "no CUDA device: " << gpu::cudaUnavailableReason()
 
 void ok(Error e, const char* what) { ASSERT_EQ(e, Error::Success) << what << ": " << gpu::errorString(e); }
@@ -69,13 +69,15 @@ std::vector<float> sampleOn(gpu::Runtime& rt, const std::vector<float>& pixels, 
                             const gpu::TextureDesc& desc, const std::vector<float2>& coords) {
   gpu::Array array = nullptr;
   EXPECT_EQ(rt.mallocArray(&array, gpu::float4ChannelDesc(), width, height), Error::Success);
-  EXPECT_EQ(rt.memcpy2DToArray(array, 0, 0, pixels.data(), width * 16, width * 16, height, gpu::MemcpyKind::HostToDevice),
-            Error::Success);
+  EXPECT_EQ(
+      rt.memcpy2DToArray(array, 0, 0, pixels.data(), width * 16, width * 16, height, gpu::MemcpyKind::HostToDevice),
+      Error::Success);
   gpu::TextureObject tex = 0;
   EXPECT_EQ(rt.createTextureObject(&tex, gpu::ResourceDesc::forArray(array), desc), Error::Success);
   DeviceBuffer c(rt, coords.size() * sizeof(float2)), out(rt, coords.size() * 16);
   c.upload(coords.data());
-  launchSampleAt(rt, static_cast<int>(coords.size()), tex, static_cast<const float2*>(c.ptr), static_cast<float4*>(out.ptr));
+  launchSampleAt(rt, static_cast<int>(coords.size()), tex, static_cast<const float2*>(c.ptr),
+                 static_cast<float4*>(out.ptr));
   EXPECT_EQ(rt.getLastError(), Error::Success);
   EXPECT_EQ(rt.deviceSynchronize(), Error::Success);
   std::vector<float> result = out.download<float>();
@@ -157,7 +159,8 @@ TEST(CudaCompareTest, PitchedTexturesMatch) {
     ok(rt.createTextureObject(&tex, gpu::ResourceDesc::forPitch2D(image.ptr, width, height, pitch),
                               gpu::TextureDesc::standard()),
        "pitch2D texture");
-    launchSampleAt(rt, static_cast<int>(coords.size()), tex, static_cast<const float2*>(c.ptr), static_cast<float4*>(out.ptr));
+    launchSampleAt(rt, static_cast<int>(coords.size()), tex, static_cast<const float2*>(c.ptr),
+                   static_cast<float4*>(out.ptr));
     ok(rt.deviceSynchronize(), "sync");
     results[b] = out.download<float>();
     (void)rt.destroyTextureObject(tex);
@@ -205,9 +208,8 @@ TEST(CudaCompareTest, FinalPassMatches) {
       p.width = width;
       p.height = height;
       p.globalBlend = blend;
-      ASSERT_TRUE(RenderBufferManagerCUDA::applyFinalProcessing(rt, nullptr, &p, static_cast<float*>(src.ptr),
-                                                                static_cast<float*>(out.ptr), width, height, pitch,
-                                                                pitch));
+      ASSERT_TRUE(RenderBufferManagerCUDA::applyFinalProcessing(
+          rt, nullptr, &p, static_cast<float*>(src.ptr), static_cast<float*>(out.ptr), width, height, pitch, pitch));
       results[b] = out.download<float>();
     }
     const float diff = maxDiff(results[0], results[1]);

@@ -35,7 +35,8 @@ SystemParameters finalParams(int width, int height, float blend) {
 // A frame of width x height float RGBA pixels at `pitch` bytes per row, every pixel `value`,
 // padding bytes 0xEE.
 struct Frame {
-  Frame(int w, int h, int pitchBytes, float4 value) : width(w), height(h), pitch(pitchBytes), bytes(pitchBytes * h, 0xEE) {
+  Frame(int w, int h, int pitchBytes, float4 value)
+      : width(w), height(h), pitch(pitchBytes), bytes(pitchBytes * h, 0xEE) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) set(x, y, value);
   }
@@ -161,8 +162,9 @@ TEST_F(FinalProcessingTest, KernelBodyIgnoresThreadsOutsideTheFrame) {
   ASSERT_EQ(rt.createSurfaceObject(&surface, array), Error::Success);
   const SystemParameters p = finalParams(2, 2, 0.5f);
   // Grid of 16 x 16 threads over a 2 x 2 frame.
-  ASSERT_EQ(rt.launch(dim3(1, 1), dim3(16, 16), nullptr, [&](int x, int y) { finalProcessingPixel(x, y, surface, 0, p); }),
-            Error::Success);
+  ASSERT_EQ(
+      rt.launch(dim3(1, 1), dim3(16, 16), nullptr, [&](int x, int y) { finalProcessingPixel(x, y, surface, 0, p); }),
+      Error::Success);
   EXPECT_EQ(rt.streamSynchronize(nullptr), Error::Success);
 }
 
@@ -224,13 +226,15 @@ TEST(FinalProcessingLaunchTest, PlainLauncherRunsOnTheDefaultStream) {
     ASSERT_EQ(rt.mallocArray(&arrays[k], gpu::float4ChannelDesc(), 3, 3, gpu::kArraySurfaceLoadStore), Error::Success);
     ASSERT_EQ(rt.createSurfaceObject(&surfaces[k], arrays[k]), Error::Success);
     const std::vector<float> fill(3 * 3 * 4, values[k]);
-    ASSERT_EQ(rt.memcpy2DToArray(arrays[k], 0, 0, fill.data(), 48, 48, 3, gpu::MemcpyKind::HostToDevice), Error::Success);
+    ASSERT_EQ(rt.memcpy2DToArray(arrays[k], 0, 0, fill.data(), 48, 48, 3, gpu::MemcpyKind::HostToDevice),
+              Error::Success);
   }
   const SystemParameters p = finalParams(3, 3, 0.5f);
   launchFinalProcessing(surfaces[0], surfaces[1], &p, 3, 3);
   EXPECT_EQ(rt.streamSynchronize(nullptr), Error::Success);
   std::vector<float> result(3 * 3 * 4, -1.0f);
-  ASSERT_EQ(rt.memcpy2DFromArray(result.data(), 48, arrays[0], 0, 0, 48, 3, gpu::MemcpyKind::DeviceToHost), Error::Success);
+  ASSERT_EQ(rt.memcpy2DFromArray(result.data(), 48, arrays[0], 0, 0, 48, 3, gpu::MemcpyKind::DeviceToHost),
+            Error::Success);
   for (int i = 0; i < 9; ++i) {
     EXPECT_FLOAT_EQ(result[i * 4], 0.5f);
     EXPECT_FLOAT_EQ(result[i * 4 + 3], 1.0f);

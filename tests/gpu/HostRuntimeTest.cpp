@@ -60,8 +60,9 @@ TEST_P(PitchedCopyTest, ArrayRoundTripHonoursBothPitchesAndKeepsPadding) {
   ASSERT_EQ(rt.memcpy2DToArrayAsync(a, 0, 0, src.data(), srcPitch, rowBytes, height, MemcpyKind::HostToDevice, nullptr),
             Error::Success);
   std::vector<unsigned char> dst(dstPitch * height, kPad);
-  ASSERT_EQ(rt.memcpy2DFromArrayAsync(dst.data(), dstPitch, a, 0, 0, rowBytes, height, MemcpyKind::DeviceToDevice, nullptr),
-            Error::Success);
+  ASSERT_EQ(
+      rt.memcpy2DFromArrayAsync(dst.data(), dstPitch, a, 0, 0, rowBytes, height, MemcpyKind::DeviceToDevice, nullptr),
+      Error::Success);
   EXPECT_EQ(dst, pattern(width, height, dstPitch, 7.0f));
 
   // Linear pitched copy back again, pitches swapped.
@@ -80,7 +81,8 @@ TEST_F(HostRuntimeTest, LargeCopiesOverThePoolMatchRowByRow) {
   const size_t pitch = width * 16 + 64;
   const auto src = pattern(width, height, pitch, 3.0f);
   gpu::Array a = makeArray(width, height);
-  ASSERT_EQ(rt.memcpy2DToArray(a, 0, 0, src.data(), pitch, width * 16, height, MemcpyKind::HostToDevice), Error::Success);
+  ASSERT_EQ(rt.memcpy2DToArray(a, 0, 0, src.data(), pitch, width * 16, height, MemcpyKind::HostToDevice),
+            Error::Success);
   std::vector<unsigned char> dst(pitch * height, kPad);
   ASSERT_EQ(rt.memcpy2DFromArray(dst.data(), pitch, a, 0, 0, width * 16, height, MemcpyKind::DeviceToHost),
             Error::Success);
@@ -117,10 +119,12 @@ TEST_F(HostRuntimeTest, RefusedCopiesReportCudaErrors) {
   };
   for (const auto& c : cases) {
     const auto kind = static_cast<MemcpyKind>(c.kind);
-    EXPECT_EQ(rt.memcpy2DToArray(a, c.wOffset, c.hOffset, buffer.data(), c.pitch, c.widthBytes, c.height, kind), c.expected)
+    EXPECT_EQ(rt.memcpy2DToArray(a, c.wOffset, c.hOffset, buffer.data(), c.pitch, c.widthBytes, c.height, kind),
+              c.expected)
         << c.what;
     EXPECT_EQ(rt.getLastError(), c.expected) << c.what;
-    EXPECT_EQ(rt.memcpy2DFromArray(buffer.data(), c.pitch, a, c.wOffset, c.hOffset, c.widthBytes, c.height, kind), c.expected)
+    EXPECT_EQ(rt.memcpy2DFromArray(buffer.data(), c.pitch, a, c.wOffset, c.hOffset, c.widthBytes, c.height, kind),
+              c.expected)
         << c.what;
     EXPECT_EQ(rt.getLastError(), c.expected) << c.what;
   }
@@ -364,10 +368,10 @@ TEST(HostThreadPoolTest, TaskExceptionsReachTheCallerAfterAllItemsRan) {
 
 TEST(HostThreadPoolTest, NestedRunsExecuteInline) {
   std::atomic<int> inner{0};
-  EXPECT_EQ(gpu::hostLaunchRows(dim3(1, 4), dim3(1, 1), [&](int, int) {
-              (void)gpu::hostLaunch(dim3(2, 1), dim3(3, 1), [&](int, int) { inner++; });
-            }),
-            Error::Success);
+  EXPECT_EQ(
+      gpu::hostLaunchRows(dim3(1, 4), dim3(1, 1),
+                          [&](int, int) { (void)gpu::hostLaunch(dim3(2, 1), dim3(3, 1), [&](int, int) { inner++; }); }),
+      Error::Success);
   EXPECT_EQ(inner.load(), 4 * 6);
 }
 

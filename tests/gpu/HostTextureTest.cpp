@@ -33,9 +33,9 @@ class HostTextureTest : public ::testing::Test {
     std::vector<float4> pixels(static_cast<size_t>(width) * height);
     for (int j = 0; j < height; ++j)
       for (int i = 0; i < width; ++i) pixels[static_cast<size_t>(j) * width + i] = texelValue(i, j);
-    EXPECT_EQ(rt.memcpy2DToArray(array, 0, 0, pixels.data(), width * 16, width * 16, height,
-                                 gpu::MemcpyKind::HostToDevice),
-              Error::Success);
+    EXPECT_EQ(
+        rt.memcpy2DToArray(array, 0, 0, pixels.data(), width * 16, width * 16, height, gpu::MemcpyKind::HostToDevice),
+        Error::Success);
     gpu::TextureDesc desc;
     desc.addressMode[0] = desc.addressMode[1] = mode;
     desc.filterMode = filter;
@@ -71,18 +71,18 @@ TEST_F(HostTextureTest, TexelCentresReturnTheTexelExactly) {
 }
 
 struct LinearCase {
-  float x, y;      // texel coordinates (unnormalised)
-  float alpha;     // expected horizontal weight of the right texel
-  float beta;      // expected vertical weight of the lower texel
-  int i0, j0;      // expected upper-left texel
+  float x, y;   // texel coordinates (unnormalised)
+  float alpha;  // expected horizontal weight of the right texel
+  float beta;   // expected vertical weight of the lower texel
+  int i0, j0;   // expected upper-left texel
 };
 
 TEST_F(HostTextureTest, LinearFilteringBlendsFourTexelsWithEightBitWeights) {
   const LinearCase cases[] = {
-      {1.25f, 0.5f, 0.75f, 0.0f, 0, 0},                  // x_B = 0.75
-      {1.0f, 1.0f, 0.5f, 0.5f, 0, 0},                     // corner between four texels
-      {2.0f + 1.0f / 3.0f, 0.5f, 213.0f / 256.0f, 0.0f, 1, 0},  // 0.8333 held as 213/256
-      {1.5f + 0.001f, 1.5f, 0.0f, 0.0f, 1, 1},            // within 1/512 of a centre: exact
+      {1.25f, 0.5f, 0.75f, 0.0f, 0, 0},                                   // x_B = 0.75
+      {1.0f, 1.0f, 0.5f, 0.5f, 0, 0},                                     // corner between four texels
+      {2.0f + 1.0f / 3.0f, 0.5f, 213.0f / 256.0f, 0.0f, 1, 0},            // 0.8333 held as 213/256
+      {1.5f + 0.001f, 1.5f, 0.0f, 0.0f, 1, 1},                            // within 1/512 of a centre: exact
       {2.5f + 0.1f, 2.5f - 0.1f, 26.0f / 256.0f, 230.0f / 256.0f, 2, 1},  // 0.1 -> 26/256
   };
   gpu::TextureObject tex = makeTexture(6, 5, FilterMode::Linear, AddressMode::Clamp, false);
@@ -105,8 +105,8 @@ TEST_F(HostTextureTest, LinearFilteringBlendsFourTexelsWithEightBitWeights) {
 
 struct AddressCase {
   AddressMode mode;
-  float x;          // texel coordinate along x (width 4), point filtering
-  int expectedI;    // texel read, -1 for zero (border)
+  float x;        // texel coordinate along x (width 4), point filtering
+  int expectedI;  // texel read, -1 for zero (border)
 };
 
 TEST_F(HostTextureTest, AddressModesMapOutsideCoordinatesAsCuda) {
@@ -182,7 +182,8 @@ TEST_F(HostTextureTest, PitchedLinearSourceHonoursItsPitch) {
                                    gpu::TextureDesc::standard()),
             Error::Success);
   for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i) expectTexel(gpu::sampleTexture(tex, (i + 0.5f) / width, (j + 0.5f) / height), texelValue(i, j));
+    for (int i = 0; i < width; ++i)
+      expectTexel(gpu::sampleTexture(tex, (i + 0.5f) / width, (j + 0.5f) / height), texelValue(i, j));
   // Clamped at the right edge: never the padding.
   EXPECT_FLOAT_EQ(gpu::sampleTexture(tex, 1.0f, 0.5f / height).x, texelValue(2, 0).x);
   // Between rows 1 and 2, column 2.
@@ -200,7 +201,8 @@ TEST_F(HostTextureTest, RefusedTextureDescriptions) {
   gpu::TextureObject tex = 0;
   gpu::TextureDesc normalizedRead = gpu::TextureDesc::standard();
   normalizedRead.readMode = gpu::ReadMode::NormalizedFloat;
-  EXPECT_EQ(rt.createTextureObject(&tex, gpu::ResourceDesc::forArray(array), normalizedRead), Error::InvalidNormSetting);
+  EXPECT_EQ(rt.createTextureObject(&tex, gpu::ResourceDesc::forArray(array), normalizedRead),
+            Error::InvalidNormSetting);
   int notAnArray = 0;
   EXPECT_EQ(rt.createTextureObject(&tex, gpu::ResourceDesc::forArray(reinterpret_cast<gpu::Array>(&notAnArray)),
                                    gpu::TextureDesc::standard()),
@@ -210,10 +212,11 @@ TEST_F(HostTextureTest, RefusedTextureDescriptions) {
   EXPECT_EQ(rt.createTextureObject(&tex, gpu::ResourceDesc::forPitch2D(memory, 4, 4, 32), gpu::TextureDesc::standard()),
             Error::InvalidValue)
       << "pitch below width * 16";
-  EXPECT_EQ(rt.createTextureObject(&tex,
-                                   gpu::ResourceDesc::forPitch2D(memory, 4, 4, 64,
-                                                                 gpu::Runtime::createChannelDesc(32, 0, 0, 0, gpu::ChannelFormatKind::Float)),
-                                   gpu::TextureDesc::standard()),
+  EXPECT_EQ(rt.createTextureObject(
+                &tex,
+                gpu::ResourceDesc::forPitch2D(
+                    memory, 4, 4, 64, gpu::Runtime::createChannelDesc(32, 0, 0, 0, gpu::ChannelFormatKind::Float)),
+                gpu::TextureDesc::standard()),
             Error::InvalidChannelDescriptor);
   EXPECT_EQ(tex, 0u) << "a refused creation writes no handle";
   EXPECT_EQ(rt.liveObjects().textures, 0);

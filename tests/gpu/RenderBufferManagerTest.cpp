@@ -117,7 +117,8 @@ TEST_F(RenderBufferManagerTest, SameSizeReusesEverythingAndLogsPassCountChanges)
   ASSERT_TRUE(m.initializeCUDA(8, 8, nullptr, nullptr, 13));
   const auto created = rt.createdObjects();
   EXPECT_TRUE(log.contains("[INFO] RenderBufferManager: Allocating CUDA ping-pong buffers (8x8, 0.00 MB each)"));
-  EXPECT_TRUE(log.contains("[INFO] RenderBufferManager: Allocated both ping-pong buffers (0.00 MB each, 0.00 MB total)"));
+  EXPECT_TRUE(
+      log.contains("[INFO] RenderBufferManager: Allocated both ping-pong buffers (0.00 MB each, 0.00 MB total)"));
   EXPECT_TRUE(log.contains("[INFO] RenderBufferManager CUDA: Initialized 8x8 ping-pong buffers (totalPasses=13)"));
   EXPECT_TRUE(log.contains("[INFO] RenderBufferManager: CUDA buffers initialized successfully"));
   const auto statsBefore = RenderBufferManager::getStatistics();

@@ -15,8 +15,10 @@ using ofxhost::Bundle;
 using ofxhost::HostError;
 
 TEST(Bundle, BinaryPathFollowsTheBundleLayout) {
-  EXPECT_EQ(Bundle::binaryPathFor("/x/edge_bleed.ofx.bundle"), "/x/edge_bleed.ofx.bundle/Contents/Linux-x86-64/edge_bleed.ofx");
-  EXPECT_EQ(Bundle::binaryPathFor("/x/edge_bleed.ofx.bundle/"), "/x/edge_bleed.ofx.bundle/Contents/Linux-x86-64/edge_bleed.ofx");
+  EXPECT_EQ(Bundle::binaryPathFor("/x/edge_bleed.ofx.bundle"),
+            "/x/edge_bleed.ofx.bundle/Contents/Linux-x86-64/edge_bleed.ofx");
+  EXPECT_EQ(Bundle::binaryPathFor("/x/edge_bleed.ofx.bundle/"),
+            "/x/edge_bleed.ofx.bundle/Contents/Linux-x86-64/edge_bleed.ofx");
   EXPECT_EQ(Bundle::binaryPathFor("rel.ofx.bundle"), "rel.ofx.bundle/Contents/Linux-x86-64/rel.ofx");
   EXPECT_EQ(Bundle::binaryPathFor("/x/folder"), "");
 }
@@ -39,8 +41,10 @@ TEST(Bundle, OpenFailuresAreClearErrors) {
 
   const OpenFailure cases[] = {
       {"missing path", dir + "/nothing", "No such bundle or plug-in binary: " + dir + "/nothing"},
-      {"folder without bundle suffix", plainFolder, "Not an OpenFX bundle (expected a folder named *.ofx.bundle): " + plainFolder},
-      {"bundle without binary", emptyBundle, "Bundle has no Linux-x86-64 binary: " + emptyBundle + "/Contents/Linux-x86-64/empty.ofx"},
+      {"folder without bundle suffix", plainFolder,
+       "Not an OpenFX bundle (expected a folder named *.ofx.bundle): " + plainFolder},
+      {"bundle without binary", emptyBundle,
+       "Bundle has no Linux-x86-64 binary: " + emptyBundle + "/Contents/Linux-x86-64/empty.ofx"},
       {"not a shared library", notElf, "Cannot load " + notElf + ": "},
   };
   for (const OpenFailure &c : cases) {

@@ -54,7 +54,8 @@ TEST(ListCommand, PrintsPluginsContextsClipsAndParameters) {
       "kind=parametric label=\"Curve\" default=- parent=-\n  context OfxImageEffectContextGeneral:\n",
       "Plug-in 1: com.test.failing\n",
       "    describe in context failed: kOfxStatFailed\n",
-      "Plug-in 2: com.test.unloadable\n  version: 1.0\n  api: OfxImageEffectPluginAPI 1\n  describe failed: status 42\n",
+      "Plug-in 2: com.test.unloadable\n  version: 1.0\n  api: OfxImageEffectPluginAPI 1\n  describe failed: status "
+      "42\n",
   };
   for (const char *part : expected) EXPECT_TRUE(contains(text, part)) << "missing:\n" << part << "\nin:\n" << text;
 }
@@ -75,7 +76,8 @@ TEST(ListCommand, CommandLine) {
       {"--help", 0, "usage: edge_bleed_render --list <bundle>"},
       {"--list", 2, "error: --list needs a bundle path\n"},
       {"--bogus x", 2, "error: unknown arguments: --bogus x\n"},
-      {"--list /nonexistent/thing.ofx.bundle", 1, "error: No such bundle or plug-in binary: /nonexistent/thing.ofx.bundle\n"},
+      {"--list /nonexistent/thing.ofx.bundle", 1,
+       "error: No such bundle or plug-in binary: /nonexistent/thing.ofx.bundle\n"},
   };
   for (const Case &c : cases) {
     const CommandResult r = run(c.arguments);

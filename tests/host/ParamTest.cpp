@@ -19,9 +19,15 @@ struct DefaultCase {
 TEST_F(ParamTest, InstanceValuesStartAtTheDescriptorDefaults) {
   ofxhost::EffectInstance &fx = makeInstance();
   const DefaultCase cases[] = {
-      {"gain", "double", {1.0}},       {"mirror", "double", {0.0}},         {"count", "int", {3}},
-      {"enabled", "bool", {1}},        {"mode", "choice", {1}},             {"tint", "rgb", {0.1, 0.2, 0.3}},
-      {"tint4", "rgba", {0.1, 0.2, 0.3, 0.4}}, {"offset", "double2d", {1.0, 2.0}}, {"pos3", "double3d", {1.0, 2.0, 3.0}},
+      {"gain", "double", {1.0}},
+      {"mirror", "double", {0.0}},
+      {"count", "int", {3}},
+      {"enabled", "bool", {1}},
+      {"mode", "choice", {1}},
+      {"tint", "rgb", {0.1, 0.2, 0.3}},
+      {"tint4", "rgba", {0.1, 0.2, 0.3, 0.4}},
+      {"offset", "double2d", {1.0, 2.0}},
+      {"pos3", "double3d", {1.0, 2.0, 3.0}},
       {"size", "int2d", {4, 5}},
   };
   for (const DefaultCase &c : cases) {
@@ -156,7 +162,8 @@ TEST_F(ParamTest, SuiteRefusesBadHandlesAndValues) {
   double d = 0;
   EXPECT_EQ(suite->paramGetValue(nullptr, &d), kOfxStatErrBadHandle);
   // Descriptor parameters carry no value.
-  OfxParamHandle descriptorGain = plugin->contextDescriptor(kOfxImageEffectContextFilter)->params().find("gain")->handle();
+  OfxParamHandle descriptorGain =
+      plugin->contextDescriptor(kOfxImageEffectContextFilter)->params().find("gain")->handle();
   EXPECT_EQ(suite->paramGetValue(descriptorGain, &d), kOfxStatErrBadHandle);
   OfxParamHandle mode = fx.param("mode")->handle();
   EXPECT_EQ(suite->paramSetValue(mode, 2), kOfxStatErrValue);

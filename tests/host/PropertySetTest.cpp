@@ -59,21 +59,76 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrors[] = {
-    {"get unknown", [](OfxPropertySetHandle h) { int v; return suite().propGetInt(h, "nope", 0, &v); }, kOfxStatErrUnknown},
-    {"get wrong type", [](OfxPropertySetHandle h) { double v; return suite().propGetDouble(h, "fixed", 0, &v); }, kOfxStatErrUnknown},
-    {"get index past end", [](OfxPropertySetHandle h) { int v; return suite().propGetInt(h, "fixed", 2, &v); }, kOfxStatErrBadIndex},
-    {"get negative index", [](OfxPropertySetHandle h) { int v; return suite().propGetInt(h, "fixed", -1, &v); }, kOfxStatErrBadIndex},
-    {"getN past end", [](OfxPropertySetHandle h) { int v[3]; return suite().propGetIntN(h, "fixed", 3, v); }, kOfxStatErrBadIndex},
-    {"set unknown on closed set", [](OfxPropertySetHandle h) { return suite().propSetInt(h, "nope", 0, 1); }, kOfxStatErrUnknown},
-    {"set wrong type", [](OfxPropertySetHandle h) { return suite().propSetString(h, "fixed", 0, "x"); }, kOfxStatErrValue},
-    {"set past fixed dimension", [](OfxPropertySetHandle h) { return suite().propSetInt(h, "fixed", 2, 1); }, kOfxStatErrBadIndex},
-    {"set negative index", [](OfxPropertySetHandle h) { return suite().propSetInt(h, "fixed", -1, 1); }, kOfxStatErrBadIndex},
-    {"setN past fixed dimension", [](OfxPropertySetHandle h) { const int v[3] = {1, 2, 3}; return suite().propSetIntN(h, "fixed", 3, v); }, kOfxStatErrBadIndex},
+    {"get unknown",
+     [](OfxPropertySetHandle h) {
+       int v;
+       return suite().propGetInt(h, "nope", 0, &v);
+     },
+     kOfxStatErrUnknown},
+    {"get wrong type",
+     [](OfxPropertySetHandle h) {
+       double v;
+       return suite().propGetDouble(h, "fixed", 0, &v);
+     },
+     kOfxStatErrUnknown},
+    {"get index past end",
+     [](OfxPropertySetHandle h) {
+       int v;
+       return suite().propGetInt(h, "fixed", 2, &v);
+     },
+     kOfxStatErrBadIndex},
+    {"get negative index",
+     [](OfxPropertySetHandle h) {
+       int v;
+       return suite().propGetInt(h, "fixed", -1, &v);
+     },
+     kOfxStatErrBadIndex},
+    {"getN past end",
+     [](OfxPropertySetHandle h) {
+       int v[3];
+       return suite().propGetIntN(h, "fixed", 3, v);
+     },
+     kOfxStatErrBadIndex},
+    {"set unknown on closed set", [](OfxPropertySetHandle h) { return suite().propSetInt(h, "nope", 0, 1); },
+     kOfxStatErrUnknown},
+    {"set wrong type", [](OfxPropertySetHandle h) { return suite().propSetString(h, "fixed", 0, "x"); },
+     kOfxStatErrValue},
+    {"set past fixed dimension", [](OfxPropertySetHandle h) { return suite().propSetInt(h, "fixed", 2, 1); },
+     kOfxStatErrBadIndex},
+    {"set negative index", [](OfxPropertySetHandle h) { return suite().propSetInt(h, "fixed", -1, 1); },
+     kOfxStatErrBadIndex},
+    {"setN past fixed dimension",
+     [](OfxPropertySetHandle h) {
+       const int v[3] = {1, 2, 3};
+       return suite().propSetIntN(h, "fixed", 3, v);
+     },
+     kOfxStatErrBadIndex},
     {"reset unknown", [](OfxPropertySetHandle h) { return suite().propReset(h, "nope"); }, kOfxStatErrUnknown},
-    {"dimension of unknown", [](OfxPropertySetHandle h) { int n; return suite().propGetDimension(h, "nope", &n); }, kOfxStatErrUnknown},
-    {"null name", [](OfxPropertySetHandle h) { int v; return suite().propGetInt(h, nullptr, 0, &v); }, kOfxStatErrUnknown},
-    {"null handle", [](OfxPropertySetHandle) { int v; return suite().propGetInt(nullptr, "fixed", 0, &v); }, kOfxStatErrBadHandle},
-    {"foreign handle", [](OfxPropertySetHandle) { static int x; int v; return suite().propGetInt(reinterpret_cast<OfxPropertySetHandle>(&x), "fixed", 0, &v); }, kOfxStatErrBadHandle},
+    {"dimension of unknown",
+     [](OfxPropertySetHandle h) {
+       int n;
+       return suite().propGetDimension(h, "nope", &n);
+     },
+     kOfxStatErrUnknown},
+    {"null name",
+     [](OfxPropertySetHandle h) {
+       int v;
+       return suite().propGetInt(h, nullptr, 0, &v);
+     },
+     kOfxStatErrUnknown},
+    {"null handle",
+     [](OfxPropertySetHandle) {
+       int v;
+       return suite().propGetInt(nullptr, "fixed", 0, &v);
+     },
+     kOfxStatErrBadHandle},
+    {"foreign handle",
+     [](OfxPropertySetHandle) {
+       static int x;
+       int v;
+       return suite().propGetInt(reinterpret_cast<OfxPropertySetHandle>(&x), "fixed", 0, &v);
+     },
+     kOfxStatErrBadHandle},
 };
 
 TEST(PropertySuite, ReportsEveryErrorStatus) {

@@ -177,7 +177,7 @@ TEST_F(RenderTest, RegionOfDefinitionDefaultsToTheInputs) {
   EXPECT_EQ(rod.y2, 3.0);
   OfxRectD clipRod{0, 0, 0, 0};
   EXPECT_EQ(ofxhost::imageEffectSuite()->clipGetRegionOfDefinition(instance->object().findClip("Source")->handle(), 0.0,
-                                                                     &clipRod),
+                                                                   &clipRod),
             kOfxStatOK);
   EXPECT_EQ(clipRod.x2, 5.0);
 }

@@ -38,7 +38,7 @@ static unsigned int g_threadsUsed;
 static int g_spawnedSeen;
 static double g_background[3];
 static double g_pixelScale[2];
-static int g_focus;  /* +1 per gain, -1 per loss */
+static int g_focus; /* +1 per gain, -1 per loss */
 static int g_dragging;
 
 OfxExport int hostprobe_cuda_enabled(void) { return g_cudaEnabled; }
@@ -360,7 +360,8 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs
   g_props->propGetInt(inArgs, kOfxImageEffectPropCudaEnabled, 0, &g_cudaEnabled);
   g_props->propGetPointer(inArgs, kOfxImageEffectPropCudaStream, 0, &g_cudaStream);
 
-  if (g_effects->clipGetHandle(effect, kOfxImageEffectOutputClipName, &dstClip, NULL) != kOfxStatOK) return kOfxStatErrValue;
+  if (g_effects->clipGetHandle(effect, kOfxImageEffectOutputClipName, &dstClip, NULL) != kOfxStatOK)
+    return kOfxStatErrValue;
   g_effects->clipGetHandle(effect, kOfxImageEffectSimpleSourceClipName, &srcClip, NULL);
   if (g_effects->clipGetImage(dstClip, time, NULL, &dst) != kOfxStatOK) return kOfxStatFailed;
   if (!isFloatRGBA(dst)) {

@@ -18,4 +18,4 @@ bool isSymlink(const std::string& path);
 // Removes the log, its backup and anything else the test created at those paths.
 void removeLogFiles(const std::string& name);
 
-} // namespace logtest
+}  // namespace logtest

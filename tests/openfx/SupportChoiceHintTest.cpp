@@ -32,10 +32,14 @@ class SupportChoiceHint : public ::testing::Test {
 
 TEST_F(SupportChoiceHint, OptionLabelsAddLinesBelowTheHint) {
   const std::vector<HintCase> cases = {
-      {"labelled options", "How the edge is extended", {{"Stretch", "Stretch"}, {"Mirror", "Mirror"}},
+      {"labelled options",
+       "How the edge is extended",
+       {{"Stretch", "Stretch"}, {"Mirror", "Mirror"}},
        "How the edge is extended\n\nStretch: Stretch\nMirror: Mirror"},
       {"options without labels", "Select a preset", {{"(no presets found)", ""}}, "Select a preset"},
-      {"only some labelled", "Mode", {{"a", ""}, {"b", "Second"}, {"c", ""}, {"d", "Fourth"}},
+      {"only some labelled",
+       "Mode",
+       {{"a", ""}, {"b", "Second"}, {"c", ""}, {"d", "Fourth"}},
        "Mode\n\nb: Second\nd: Fourth"},
       {"label differs from option", "Output", {{"Result", "Final image"}}, "Output\n\nResult: Final image"},
       {"empty hint", "", {{"x", "X"}, {"y", "Y"}}, "x: X\ny: Y"},

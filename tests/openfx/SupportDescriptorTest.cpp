@@ -23,9 +23,7 @@ class SupportDescriptor : public ::testing::Test {
     in.set(kOfxImageEffectPropContext, {std::string(context)});
     return send(kOfxImageEffectActionDescribeInContext, FakeHost::handle(descriptor), &in);
   }
-  fakehost::Param& param(fakehost::Effect& effect, const std::string& name) {
-    return *effect.params.params.at(name);
-  }
+  fakehost::Param& param(fakehost::Effect& effect, const std::string& name) { return *effect.params.params.at(name); }
 
   FakeHost host;
 };
@@ -167,8 +165,8 @@ TEST_F(SupportDescriptor, ParameterDescriptorsWriteTheirProperties) {
   fakehost::Effect& d = host.newEffect();
   ASSERT_EQ(describeInContext(d, kOfxImageEffectContextFilter), kOfxStatOK);
 
-  EXPECT_EQ(d.params.order, (std::vector<std::string>{"Main", "Edge", "Blend", "count", "center", "vec", "tint",
-                                                      "fill", "inside", "path", "save_preset", "falloff"}));
+  EXPECT_EQ(d.params.order, (std::vector<std::string>{"Main", "Edge", "Blend", "count", "center", "vec", "tint", "fill",
+                                                      "inside", "path", "save_preset", "falloff"}));
   EXPECT_EQ(param(d, "Main").props.getStrings(kOfxParamPropPageChild), (std::vector<std::string>{"Edge", "Blend"}));
   EXPECT_EQ(param(d, "Main").props.getString(kOfxPropLongLabel), "Main");
   EXPECT_EQ(param(d, "Edge").props.getInt(kOfxParamPropGroupOpen), 0);

@@ -88,8 +88,7 @@ TEST_F(SupportActionStatus, FetchingAMissingParameterDuringRenderFailsTheFrame) 
     auto* instance = static_cast<OFX::ImageEffect*>(effect->props.getPointer(kOfxPropInstanceData));
     instance->fetchDoubleParam("Blend");
   };
-  EXPECT_EQ(send(kOfxImageEffectActionRender, fakehost::FakeHost::handle(*effect), &host.newArgs()),
-            kOfxStatFailed);
+  EXPECT_EQ(send(kOfxImageEffectActionRender, fakehost::FakeHost::handle(*effect), &host.newArgs()), kOfxStatFailed);
 }
 
 TEST_F(SupportActionStatus, FailingDescriptionAndCreationReachTheHostAsFailures) {
@@ -99,8 +98,7 @@ TEST_F(SupportActionStatus, FailingDescriptionAndCreationReachTheHostAsFailures)
   };
   fakehost::PropertySetStruct& in = host.newArgs();
   in.set(kOfxImageEffectPropContext, {std::string(kOfxImageEffectContextFilter)});
-  EXPECT_EQ(send(kOfxImageEffectActionDescribeInContext, fakehost::FakeHost::handle(descriptor), &in),
-            kOfxStatFailed);
+  EXPECT_EQ(send(kOfxImageEffectActionDescribeInContext, fakehost::FakeHost::handle(descriptor), &in), kOfxStatFailed);
 
   hooks().createInstance = [] { throw std::runtime_error("Failed to parse embedded XML"); };
   fakehost::Effect& other = host.newEffect();

@@ -153,9 +153,9 @@ OfxStatus propGetDimension(OfxPropertySetHandle h, const char* p, int* count) {
 }
 
 const OfxPropertySuiteV1 kPropertySuite = {
-    propSetPointer,  propSetString,  propSetDouble,  propSetInt,     propSetPointerN,  propSetStringN,
-    propSetDoubleN,  propSetIntN,    propGetPointer, propGetString,  propGetDouble,    propGetInt,
-    propGetPointerN, propGetStringN, propGetDoubleN, propGetIntN,    propReset,        propGetDimension};
+    propSetPointer,  propSetString,  propSetDouble,  propSetInt,    propSetPointerN, propSetStringN,
+    propSetDoubleN,  propSetIntN,    propGetPointer, propGetString, propGetDouble,   propGetInt,
+    propGetPointerN, propGetStringN, propGetDoubleN, propGetIntN,   propReset,       propGetDimension};
 
 // --- image effect suite
 
@@ -177,8 +177,7 @@ OfxStatus clipDefine(OfxImageEffectHandle e, const char* name, OfxPropertySetHan
   *out = FakeHost::handle(clip.props);
   return kOfxStatOK;
 }
-OfxStatus clipGetHandle(OfxImageEffectHandle e, const char* name, OfxImageClipHandle* clip,
-                        OfxPropertySetHandle* out) {
+OfxStatus clipGetHandle(OfxImageEffectHandle e, const char* name, OfxImageClipHandle* clip, OfxPropertySetHandle* out) {
   auto found = effectOf(e)->clips.find(name);
   if (found == effectOf(e)->clips.end()) return kOfxStatErrUnknown;
   *clip = reinterpret_cast<OfxImageClipHandle>(found->second.get());
@@ -206,10 +205,18 @@ OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle c, OfxTime, OfxRectD* bou
 }
 int abortEffect(OfxImageEffectHandle e) { return effectOf(e)->abortFlag; }
 
-const OfxImageEffectSuiteV1 kEffectSuite = {getPropertySet, getParamSet,        clipDefine,
-                                            clipGetHandle,  clipGetPropertySet, clipGetImage,
-                                            clipReleaseImage, clipGetRegionOfDefinition, abortEffect,
-                                            nullptr,        nullptr,            nullptr,
+const OfxImageEffectSuiteV1 kEffectSuite = {getPropertySet,
+                                            getParamSet,
+                                            clipDefine,
+                                            clipGetHandle,
+                                            clipGetPropertySet,
+                                            clipGetImage,
+                                            clipReleaseImage,
+                                            clipGetRegionOfDefinition,
+                                            abortEffect,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
                                             nullptr};
 
 // --- parameter suite
@@ -350,12 +357,24 @@ OfxStatus paramSetValueAtTime(OfxParamHandle p, OfxTime time, ...) {
   return status;
 }
 
-const OfxParameterSuiteV1 kParamSuite = {paramDefine,         paramGetHandle, paramSetGetPropertySet,
-                                         paramGetPropertySet, paramGetValue,  paramGetValueAtTime,
-                                         nullptr,             nullptr,        paramSetValue,
-                                         paramSetValueAtTime, nullptr,        nullptr,
-                                         nullptr,             nullptr,        nullptr,
-                                         nullptr,             paramEditBegin, paramEditEnd};
+const OfxParameterSuiteV1 kParamSuite = {paramDefine,
+                                         paramGetHandle,
+                                         paramSetGetPropertySet,
+                                         paramGetPropertySet,
+                                         paramGetValue,
+                                         paramGetValueAtTime,
+                                         nullptr,
+                                         nullptr,
+                                         paramSetValue,
+                                         paramSetValueAtTime,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr,
+                                         paramEditBegin,
+                                         paramEditEnd};
 
 // --- parametric suite: control points are recorded in the parameter's props
 // as "points" (x, y pairs of curve 0..n, flattened with the curve index).
@@ -370,7 +389,7 @@ OfxStatus addControlPoint(OfxParamHandle p, int curve, double time, double key, 
   return kOfxStatOK;
 }
 
-const OfxParametricParameterSuiteV1 kParametricSuite = {nullptr, nullptr, nullptr, nullptr,
+const OfxParametricParameterSuiteV1 kParametricSuite = {nullptr,         nullptr, nullptr, nullptr,
                                                         addControlPoint, nullptr, nullptr};
 
 // --- multi-thread suite on std::thread
@@ -421,9 +440,9 @@ OfxStatus mutexTryLock(const OfxMutexHandle mutex) {
   return reinterpret_cast<std::recursive_mutex*>(mutex)->try_lock() ? kOfxStatOK : kOfxStatFailed;
 }
 
-const OfxMultiThreadSuiteV1 kThreadSuite = {multiThread, multiThreadNumCPUs, multiThreadIndex,
-                                            multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
-                                            mutexLock, mutexUnLock, mutexTryLock};
+const OfxMultiThreadSuiteV1 kThreadSuite = {
+    multiThread, multiThreadNumCPUs, multiThreadIndex, multiThreadIsSpawnedThread, mutexCreate, mutexDestroy,
+    mutexLock,   mutexUnLock,        mutexTryLock};
 
 // --- interact suite
 
@@ -519,8 +538,7 @@ Image& FakeHost::giveImage(Clip& clip, OfxRectI bounds, float fill, int padBytes
   return image;
 }
 
-Param& FakeHost::addParam(Effect& effect, const std::string& type, const std::string& name,
-                          std::vector<Value> value) {
+Param& FakeHost::addParam(Effect& effect, const std::string& type, const std::string& name, std::vector<Value> value) {
   OfxPropertySetHandle unused = nullptr;
   paramDefine(reinterpret_cast<OfxParamSetHandle>(&effect.params), type.c_str(), name.c_str(), &unused);
   Param& param = *effect.params.params.at(name);

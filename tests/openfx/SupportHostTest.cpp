@@ -29,8 +29,8 @@ class SupportHost : public ::testing::Test {
     auto instance = plugin->createInstance(kOfxImageEffectContextGeneral, &status);
     EXPECT_EQ(status, kOfxStatOK);
     if (instance)
-      instance->setClipImage("Source", std::make_shared<ofxhost::Image>(
-                                           ofxhost::Image::filled(OfxRectI{0, 0, 6, 4}, r, g, b, a)));
+      instance->setClipImage(
+          "Source", std::make_shared<ofxhost::Image>(ofxhost::Image::filled(OfxRectI{0, 0, 6, 4}, r, g, b, a)));
     return instance;
   }
 

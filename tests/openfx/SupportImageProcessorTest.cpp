@@ -79,8 +79,8 @@ TEST_F(SupportImageProcessor, ProcessRunsTheEntryOfTheEnabledMode) {
     const char* entry;
   };
   const Case cases[] = {
-      {true, false, false, "cuda"},  {false, true, false, "opencl"}, {false, false, true, "metal"},
-      {false, false, false, "cpu"},  {true, true, true, "cuda"},     {false, true, true, "opencl"},
+      {true, false, false, "cuda"}, {false, true, false, "opencl"}, {false, false, true, "metal"},
+      {false, false, false, "cpu"}, {true, true, true, "cuda"},     {false, true, true, "opencl"},
       {true, false, true, "cuda"},
   };
   for (const auto& c : cases) {
@@ -119,10 +119,10 @@ TEST_F(SupportImageProcessor, CpuPathSplitsTheWindowIntoBandsOnHostThreads) {
     unsigned int expectedThreads;
   };
   const Case cases[] = {
-      {{0, 0, 16, 10}, 4, 4},     // uneven bands: 3, 3, 3, 1
-      {{5, -3, 9, -1}, 4, 2},     // two rows: no more threads than rows
-      {{0, 100, 3, 101}, 8, 0},   // one row: runs on the calling thread
-      {{0, 0, 4, 7}, 1, 0},       // one CPU: runs on the calling thread
+      {{0, 0, 16, 10}, 4, 4},    // uneven bands: 3, 3, 3, 1
+      {{5, -3, 9, -1}, 4, 2},    // two rows: no more threads than rows
+      {{0, 100, 3, 101}, 8, 0},  // one row: runs on the calling thread
+      {{0, 0, 4, 7}, 1, 0},      // one CPU: runs on the calling thread
   };
   for (const auto& c : cases) {
     host.numCPUs = c.cpus;

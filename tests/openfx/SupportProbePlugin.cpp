@@ -44,11 +44,17 @@ class ProbeEffect : public OFX::ImageEffect {
 
   void render(const OFX::RenderArguments& args) override {
     switch (fetchChoiceParam("failure")->getValueAtTime(args.time)) {
-      case 1: throw std::runtime_error("probe failure");
-      case 2: throw std::bad_alloc();
-      case 3: fetchDoubleParam("not_there"); break;
-      case 4: OFX::throwSuiteStatusException(kOfxStatErrValue);
-      default: break;
+      case 1:
+        throw std::runtime_error("probe failure");
+      case 2:
+        throw std::bad_alloc();
+      case 3:
+        fetchDoubleParam("not_there");
+        break;
+      case 4:
+        OFX::throwSuiteStatusException(kOfxStatErrValue);
+      default:
+        break;
     }
     OFX::Clip* output = fetchClip(kOfxImageEffectOutputClipName);
     if (output->getPixelDepth() != OFX::eBitDepthFloat || output->getPixelComponents() != OFX::ePixelComponentRGBA)

@@ -49,9 +49,12 @@ bool TestEffect::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& cl
 namespace {
 std::string reasonText(OFX::InstanceChangeReason reason) {
   switch (reason) {
-    case OFX::eChangeUserEdit: return "user";
-    case OFX::eChangePluginEdit: return "plugin";
-    case OFX::eChangeTime: return "time";
+    case OFX::eChangeUserEdit:
+      return "user";
+    case OFX::eChangePluginEdit:
+      return "plugin";
+    case OFX::eChangeTime:
+      return "time";
   }
   return "?";
 }

@@ -19,7 +19,8 @@
 
 #include "headers_c_layout.h"
 
-#define LAYOUT(type) {#type, sizeof(type)}
+#define LAYOUT(type) \
+  { #type, sizeof(type) }
 
 static const OfxCLayout kLayouts[] = {
     LAYOUT(OfxHost),

@@ -30,8 +30,8 @@ namespace {
 constexpr std::size_t kPtr = sizeof(void *);
 
 // A suite member sits in slot `index` and has exactly the published type.
-#define CHECK_SLOT(Suite, member, index, ...)                                              \
-  static_assert(offsetof(Suite, member) == (index) * kPtr, #Suite "::" #member " slot");   \
+#define CHECK_SLOT(Suite, member, index, ...)                                          \
+  static_assert(offsetof(Suite, member) == (index)*kPtr, #Suite "::" #member " slot"); \
   static_assert(std::is_same<decltype(Suite::member), __VA_ARGS__>::value, #Suite "::" #member " type")
 
 // x86-64 layouts of the plain records.
@@ -43,12 +43,13 @@ static_assert(offsetof(OfxPlugin, pluginApi) == 0 && offsetof(OfxPlugin, apiVers
                   offsetof(OfxPlugin, mainEntry) == 40,
               "OfxPlugin fields");
 static_assert(std::is_same<decltype(OfxPlugin::setHost), void (*)(OfxHost *)>::value, "setHost");
-static_assert(std::is_same<decltype(OfxPlugin::mainEntry),
-                           OfxStatus (*)(const char *, const void *, OfxPropertySetHandle, OfxPropertySetHandle)>::value,
-              "mainEntry");
-static_assert(std::is_same<decltype(OfxHost::fetchSuite),
-                           const void *(*)(OfxPropertySetHandle, const char *, int)>::value,
-              "fetchSuite");
+static_assert(
+    std::is_same<decltype(OfxPlugin::mainEntry),
+                 OfxStatus (*)(const char *, const void *, OfxPropertySetHandle, OfxPropertySetHandle)>::value,
+    "mainEntry");
+static_assert(
+    std::is_same<decltype(OfxHost::fetchSuite), const void *(*)(OfxPropertySetHandle, const char *, int)>::value,
+    "fetchSuite");
 static_assert(sizeof(OfxRectI) == 16 && offsetof(OfxRectI, y2) == 12, "OfxRectI");
 static_assert(sizeof(OfxRectD) == 32 && offsetof(OfxRectD, x2) == 16, "OfxRectD");
 static_assert(sizeof(OfxPointI) == 8 && sizeof(OfxPointD) == 16, "points");
@@ -57,8 +58,7 @@ static_assert(sizeof(OfxRGBAColourB) == 4 && sizeof(OfxRGBAColourS) == 8 && size
                   sizeof(OfxRGBAColourD) == 32,
               "RGBA colours");
 static_assert(offsetof(OfxRGBAColourF, a) == 12, "OfxRGBAColourF alpha");
-static_assert(sizeof(OfxRGBColourB) == 3 && sizeof(OfxRGBColourF) == 12 && sizeof(OfxRGBColourD) == 24,
-              "RGB colours");
+static_assert(sizeof(OfxRGBColourB) == 3 && sizeof(OfxRGBColourF) == 12 && sizeof(OfxRGBColourD) == 24, "RGB colours");
 static_assert(std::is_same<OfxTime, double>::value && std::is_same<OfxStatus, int>::value, "scalar types");
 
 using PS = OfxPropertySetHandle;
@@ -220,11 +220,21 @@ TEST(OfxHeaders, CAndCppAgreeOnEveryLayout) {
 }
 
 TEST(OfxHeaders, StatusCodes) {
-  const int codes[] = {kOfxStatOK,           kOfxStatFailed,     kOfxStatErrFatal,
-                       kOfxStatErrUnknown,   kOfxStatErrMissingHostFeature, kOfxStatErrUnsupported,
-                       kOfxStatErrExists,    kOfxStatErrFormat,  kOfxStatErrMemory,
-                       kOfxStatErrBadHandle, kOfxStatErrBadIndex, kOfxStatErrValue,
-                       kOfxStatReplyYes,     kOfxStatReplyNo,    kOfxStatReplyDefault};
+  const int codes[] = {kOfxStatOK,
+                       kOfxStatFailed,
+                       kOfxStatErrFatal,
+                       kOfxStatErrUnknown,
+                       kOfxStatErrMissingHostFeature,
+                       kOfxStatErrUnsupported,
+                       kOfxStatErrExists,
+                       kOfxStatErrFormat,
+                       kOfxStatErrMemory,
+                       kOfxStatErrBadHandle,
+                       kOfxStatErrBadIndex,
+                       kOfxStatErrValue,
+                       kOfxStatReplyYes,
+                       kOfxStatReplyNo,
+                       kOfxStatReplyDefault};
   for (int i = 0; i < static_cast<int>(sizeof(codes) / sizeof(codes[0])); ++i) EXPECT_EQ(codes[i], i);
 }
 
@@ -234,7 +244,8 @@ struct NamedValue {
   const char *published;
 };
 
-#define NV(macro, published) {#macro, macro, published}
+#define NV(macro, published) \
+  { #macro, macro, published }
 
 // Published values, including the names whose values keep a "k" prefix or differ from the macro name.
 const NamedValue kValues[] = {

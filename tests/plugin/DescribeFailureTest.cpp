@@ -9,35 +9,35 @@
 namespace {
 
 struct FailureCase {
-    const char* fixture;
-    const char* reason;          // the text describeInContext fails with
-    const char* detailLine;      // the log line that says which name was at fault
-    const char* stderrText;      // what parameter creation wrote to stderr
+  const char* fixture;
+  const char* reason;      // the text describeInContext fails with
+  const char* detailLine;  // the log line that says which name was at fault
+  const char* stderrText;  // what parameter creation wrote to stderr
 };
 
 class DescribeInContextFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(DescribeInContextFailure, ReachesTheHostAsAFailedActionAndIsLogged)
-{
-    const FailureCase& c = GetParam();
-    auto bundle = ofxhost::Bundle::open(plugin_test::fixtureBundlePath(c.fixture));
-    ofxhost::PluginHandle& plugin = plugin_test::onlyPlugin(*bundle);
-    ASSERT_EQ(plugin.describe(), kOfxStatOK);
-    for (const char* context : {plugin_test::kFilterContext, plugin_test::kGeneralContext}) {
-        ::testing::internal::CaptureStderr();
-        EXPECT_EQ(plugin.describeInContext(context), kOfxStatFailed) << context;
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.stderrText) << context;
-        EXPECT_EQ(plugin.contextDescriptor(context), nullptr) << context;
-    }
-    bundle.reset();
+TEST_P(DescribeInContextFailure, ReachesTheHostAsAFailedActionAndIsLogged) {
+  const FailureCase& c = GetParam();
+  auto bundle = ofxhost::Bundle::open(plugin_test::fixtureBundlePath(c.fixture));
+  ofxhost::PluginHandle& plugin = plugin_test::onlyPlugin(*bundle);
+  ASSERT_EQ(plugin.describe(), kOfxStatOK);
+  for (const char* context : {plugin_test::kFilterContext, plugin_test::kGeneralContext}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(plugin.describeInContext(context), kOfxStatFailed) << context;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.stderrText) << context;
+    EXPECT_EQ(plugin.contextDescriptor(context), nullptr) << context;
+  }
+  bundle.reset();
 
-    const std::string log = plugin_test::readWholeFile(plugin_test::logPathFor(plugin_test::fixtureIdentifier(c.fixture)));
-    EXPECT_EQ(plugin_test::countOccurrences(log, c.detailLine), 2) << log;
-    EXPECT_EQ(plugin_test::countOccurrences(
-                  log, std::string("[DEBUG] ✗ GenericEffectFactory::describeInContext failed: ") + c.reason + "\n"),
-              2)
-        << log;
-    EXPECT_EQ(log.find("describeInContext completed successfully"), std::string::npos);
+  const std::string log =
+      plugin_test::readWholeFile(plugin_test::logPathFor(plugin_test::fixtureIdentifier(c.fixture)));
+  EXPECT_EQ(plugin_test::countOccurrences(log, c.detailLine), 2) << log;
+  EXPECT_EQ(plugin_test::countOccurrences(
+                log, std::string("[DEBUG] ✗ GenericEffectFactory::describeInContext failed: ") + c.reason + "\n"),
+            2)
+      << log;
+  EXPECT_EQ(log.find("describeInContext completed successfully"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,13 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "[ERROR] ERROR in organizeUI: parameter level is already defined as another kind\n", ""}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.fixture); });
 
-TEST(CreateInstance, BuildsTheEffectInstanceFromTheDefinition)
-{
-    auto bundle = ofxhost::Bundle::open(plugin_test::fixtureBundlePath("no_inputs"));
-    OfxStatus status = kOfxStatFailed;
-    auto instance = plugin_test::onlyPlugin(*bundle).createInstance(plugin_test::kFilterContext, &status);
-    EXPECT_NE(instance, nullptr);
-    EXPECT_EQ(status, kOfxStatOK);
+TEST(CreateInstance, BuildsTheEffectInstanceFromTheDefinition) {
+  auto bundle = ofxhost::Bundle::open(plugin_test::fixtureBundlePath("no_inputs"));
+  OfxStatus status = kOfxStatFailed;
+  auto instance = plugin_test::onlyPlugin(*bundle).createInstance(plugin_test::kFilterContext, &status);
+  EXPECT_NE(instance, nullptr);
+  EXPECT_EQ(status, kOfxStatOK);
 }
 
 }  // namespace

@@ -12,39 +12,34 @@
 
 namespace plugin_test {
 
-inline std::string uniqueEffectName(const std::string& stem)
-{
-    return stem + "_" + std::to_string(static_cast<long>(::getpid()));
+inline std::string uniqueEffectName(const std::string& stem) {
+  return stem + "_" + std::to_string(static_cast<long>(::getpid()));
 }
 
-inline std::string readWholeFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+inline std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // Flushes the in-process logger, then returns the current file of `name`.
-inline std::string flushedLog(const std::string& name)
-{
-    Logger::getInstance().flush();
-    return readWholeFile(Logger::logPathFor(name));
+inline std::string flushedLog(const std::string& name) {
+  Logger::getInstance().flush();
+  return readWholeFile(Logger::logPathFor(name));
 }
 
-inline void removeLogFiles(const std::string& name)
-{
-    std::remove(Logger::logPathFor(name).c_str());
-    std::remove(Logger::backupPathFor(name).c_str());
+inline void removeLogFiles(const std::string& name) {
+  std::remove(Logger::logPathFor(name).c_str());
+  std::remove(Logger::backupPathFor(name).c_str());
 }
 
-inline int countOccurrences(const std::string& text, const std::string& needle)
-{
-    int count = 0;
-    for (std::string::size_type at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-        ++count;
-    }
-    return count;
+inline int countOccurrences(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (std::string::size_type at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
-} // namespace plugin_test
+}  // namespace plugin_test

@@ -26,31 +26,31 @@ std::string fixtureDefinitionText();
 
 // One instance of a bundle's only effect, in the general context.
 class HostedEffect {
-public:
-    explicit HostedEffect(const std::string& bundlePath);
-    ~HostedEffect();
-    HostedEffect(const HostedEffect&) = delete;
-    HostedEffect& operator=(const HostedEffect&) = delete;
+ public:
+  explicit HostedEffect(const std::string& bundlePath);
+  ~HostedEffect();
+  HostedEffect(const HostedEffect&) = delete;
+  HostedEffect& operator=(const HostedEffect&) = delete;
 
-    bool ok() const { return m_instance != nullptr; }
-    ofxhost::EffectInstance& instance() { return *m_instance; }
-    // Renders one small frame, which fills the preset lists the first time. The render's
-    // own status does not matter here.
-    void render();
-    std::vector<std::string> options(const std::string& list) { return m_instance->choiceOptions(list); }
-    int value(const std::string& name) { return m_instance->getInt(name); }
-    std::vector<double> values(const std::string& name) { return m_instance->values(name); }
-    // Types a name and presses Save; selects an option of a list (as a user would).
-    void save(const std::string& name);
-    void select(const std::string& list, int option);
-    void press(const std::string& button) { m_instance->pressButton(button); }
-    // Destroys the instance, closes the plug-in's log of `effectName` and returns its lines
-    // ("[LEVEL] text"); then unloads the bundle.
-    std::vector<std::string> closeAndReadLog(const std::string& effectName);
+  bool ok() const { return m_instance != nullptr; }
+  ofxhost::EffectInstance& instance() { return *m_instance; }
+  // Renders one small frame, which fills the preset lists the first time. The render's
+  // own status does not matter here.
+  void render();
+  std::vector<std::string> options(const std::string& list) { return m_instance->choiceOptions(list); }
+  int value(const std::string& name) { return m_instance->getInt(name); }
+  std::vector<double> values(const std::string& name) { return m_instance->values(name); }
+  // Types a name and presses Save; selects an option of a list (as a user would).
+  void save(const std::string& name);
+  void select(const std::string& list, int option);
+  void press(const std::string& button) { m_instance->pressButton(button); }
+  // Destroys the instance, closes the plug-in's log of `effectName` and returns its lines
+  // ("[LEVEL] text"); then unloads the bundle.
+  std::vector<std::string> closeAndReadLog(const std::string& effectName);
 
-private:
-    std::unique_ptr<ofxhost::Bundle> m_bundle;
-    std::unique_ptr<ofxhost::EffectInstance> m_instance;
+ private:
+  std::unique_ptr<ofxhost::Bundle> m_bundle;
+  std::unique_ptr<ofxhost::EffectInstance> m_instance;
 };
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& line);

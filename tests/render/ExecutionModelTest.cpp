@@ -27,8 +27,8 @@ std::vector<std::string> runsInLog(const std::string& log) {
       int p = 0, pc = 0, e = 0, ec = 0, n = 0, nc = 0, w = 0, h = 0;
       char target[64] = {0};
       if (std::sscanf(line.c_str() + runPrefix.size(),
-                      "%d/%d (effect execution %d/%d, pipeline execution %d/%d) at %dx%d -> %63[^\n]", &p, &pc, &e,
-                      &ec, &n, &nc, &w, &h, target) == 9) {
+                      "%d/%d (effect execution %d/%d, pipeline execution %d/%d) at %dx%d -> %63[^\n]", &p, &pc, &e, &ec,
+                      &n, &nc, &w, &h, target) == 9) {
         runs.push_back("e" + std::to_string(e) + "/" + std::to_string(ec) + " p" + std::to_string(p) + " n" +
                        std::to_string(n) + "/" + std::to_string(nc) + " -> " + target);
       }
@@ -52,9 +52,9 @@ std::vector<std::string> renderAndReadRuns(const std::string& fixture, double pa
 }
 
 TEST(ExecutionModel, TwoEffectExecutionsOverTwoPipelinesWithFeedback) {
-  const std::vector<std::string> expected = {
-      "e0/2 p0 n0/1 -> pipelineOutput_0", "e0/2 p1 n0/1 -> pipelineOutput_1", "pipelineOutput_1 -> effectOutput",
-      "e1/2 p0 n0/1 -> pipelineOutput_0", "e1/2 p1 n0/1 -> host output"};
+  const std::vector<std::string> expected = {"e0/2 p0 n0/1 -> pipelineOutput_0", "e0/2 p1 n0/1 -> pipelineOutput_1",
+                                             "pipelineOutput_1 -> effectOutput", "e1/2 p0 n0/1 -> pipelineOutput_0",
+                                             "e1/2 p1 n0/1 -> host output"};
   EXPECT_EQ(renderAndReadRuns("execution", 2, 1), expected);
 }
 

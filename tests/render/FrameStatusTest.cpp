@@ -48,8 +48,7 @@ TEST(FrameStatus, ARequiredInputWithoutPictureFailsTheFrame) {
   session.setInput("Source", rampPicture(kBounds));
   EXPECT_EQ(session.render(kBounds), kOfxStatFailed);
   const std::string log = readFile(logPathForEffect("Edge Bleed"));
-  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Required input Matte delivered no image\n"),
-            std::string::npos);
+  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Required input Matte delivered no image\n"), std::string::npos);
 }
 
 // A GPU allocation that fails ends the frame with kOfxStatFailed and the error line; the next

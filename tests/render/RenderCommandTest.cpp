@@ -84,7 +84,8 @@ class RenderCommand : public ::testing::Test {
 TEST_F(RenderCommand, RendersOneFrameToExrAndPng) {
   for (const char* name : {"one.exr", "one.png"}) {
     const std::string out = outputs_ + "/" + name;
-    const CommandResult r = runTool(bundle_ + sources_ + " --set mode=Mirror --set max_distance=0.5 --frame 3 --output " + out);
+    const CommandResult r =
+        runTool(bundle_ + sources_ + " --set mode=Mirror --set max_distance=0.5 --frame 3 --output " + out);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(contains(r.output, "frame 3 -> " + out + " (24x16")) << r.output;
     const std::unique_ptr<ofxhost::Image> picture = ofxhost::readImageFile(out);
@@ -158,8 +159,10 @@ const ErrorCase kErrorCases[] = {
     {"InputWithoutEquals", " --input Source --output $OUT/a.png", 2, "--input expects NAME=VALUE, got 'Source'"},
     {"MissingOptionValue", kIn + " --output", 2, "--output needs a value"},
     {"UnknownOption", kIn + " --fast --output $OUT/a.png", 2, "unknown arguments: --fast --output $OUT/a.png"},
-    {"UnknownOutputFormat", kIn + " --output $OUT/a.tif", 1, "--output $OUT/a.tif: unknown image format (use .exr or .png)"},
-    {"MissingOutputFolder", kIn + " --output $OUT/none/a.png", 1, "--output $OUT/none/a.png: folder $OUT/none does not exist"},
+    {"UnknownOutputFormat", kIn + " --output $OUT/a.tif", 1,
+     "--output $OUT/a.tif: unknown image format (use .exr or .png)"},
+    {"MissingOutputFolder", kIn + " --output $OUT/none/a.png", 1,
+     "--output $OUT/none/a.png: folder $OUT/none does not exist"},
     {"MissingInputFile", " --input Source=$IN/nothing.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
      "cannot read image $IN/nothing.exr: No such file or directory"},
     {"UnreadablePng", " --input Source=$IN/src.exr --input Matte=$IN/broken.png --output $OUT/a.png", 1,

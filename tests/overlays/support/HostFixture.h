@@ -25,33 +25,30 @@ std::string readFile(const std::string& path);
 
 // One instance in the filter context with a `width` x `height` source and its overlay interact.
 struct ProbeSession {
-    std::unique_ptr<ofxhost::Bundle> bundle;
-    std::unique_ptr<ofxhost::EffectInstance> instance;
-    std::unique_ptr<ofxhost::OverlayInteract> overlay;
-    OfxStatus overlayStatus = kOfxStatOK;
+  std::unique_ptr<ofxhost::Bundle> bundle;
+  std::unique_ptr<ofxhost::EffectInstance> instance;
+  std::unique_ptr<ofxhost::OverlayInteract> overlay;
+  OfxStatus overlayStatus = kOfxStatOK;
 
-    static ProbeSession open(const std::string& fixture, int width, int height, bool hostOverlays = true);
-    // Destroys the interact, then the instance, then unloads the bundle (which flushes its log).
-    void close()
-    {
-        overlay.reset();
-        instance.reset();
-        bundle.reset();
-    }
+  static ProbeSession open(const std::string& fixture, int width, int height, bool hostOverlays = true);
+  // Destroys the interact, then the instance, then unloads the bundle (which flushes its log).
+  void close() {
+    overlay.reset();
+    instance.reset();
+    bundle.reset();
+  }
 };
 
-inline ofxhost::PenEvent pen(double x, double y)
-{
-    ofxhost::PenEvent event;
-    event.position = OfxPointD{x, y};
-    return event;
+inline ofxhost::PenEvent pen(double x, double y) {
+  ofxhost::PenEvent event;
+  event.position = OfxPointD{x, y};
+  return event;
 }
 
-inline ofxhost::InteractView zoomed(double pixelScale)
-{
-    ofxhost::InteractView view;
-    view.pixelScale = OfxPointD{pixelScale, pixelScale};
-    return view;
+inline ofxhost::InteractView zoomed(double pixelScale) {
+  ofxhost::InteractView view;
+  view.pixelScale = OfxPointD{pixelScale, pixelScale};
+  return view;
 }
 
-} // namespace overlaytest
+}  // namespace overlaytest

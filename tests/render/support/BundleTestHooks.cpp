@@ -26,8 +26,8 @@ void injectFault(int site, int n, int error) {
 void clearFaults() { gpu::hostRuntime().clearFaults(); }
 void flushLog() { Logger::getInstance().flush(); }
 
-const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects, &injectFault, &clearFaults,
-                                &flushLog};
+const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,
+                                &injectFault,       &clearFaults,    &flushLog};
 
 struct Registration {
   RenderTestRegisterFunction registerHooks;

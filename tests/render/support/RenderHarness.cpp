@@ -24,7 +24,7 @@ std::map<std::string, const RenderTestHooks*>& registeredHooks() {
 
 // Called by test bundles when they load (add = 1) and unload (add = 0).
 extern "C" __attribute__((visibility("default"))) void ebRenderTestRegisterHooks(const RenderTestHooks* hooks,
-                                                                                   int add) {
+                                                                                 int add) {
   std::lock_guard<std::mutex> lock(hooksMutex());
   if (add != 0) {
     registeredHooks()[hooks->bundle] = hooks;
