@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test:
+# Installs what is missing, checks the formatting, then builds and runs every test:
+#   0. every tracked C, C++ and CUDA source is formatted as .clang-format says;
 #   1. the normal build (with the CUDA backend when nvcc is present), warnings as errors;
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the definition-reader fuzz target for a bounded time (FUZZ_SECONDS, default 60).
@@ -36,6 +37,13 @@ run_ctest() {
 }
 
 scripts/install-deps.sh
+
+echo "== formatting =="
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.c' '*.cpp' '*.h' '*.cu'
+else
+  find . -path ./build\* -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.cu' \) -print0
+fi | xargs -0 clang-format --dry-run --Werror
 
 echo "== build and test =="
 cmake -S . -B build -G Ninja -DEDGE_BLEED_WERROR=ON
