@@ -44,6 +44,7 @@ void defineEffectDescriptorSchema(PropertySet &props) {
   props.defineInt(kOfxImageEffectPropSupportsMultipleClipPARs, 1, {0});
   props.defineString(kOfxImageEffectPropClipPreferencesSlaveParam, 0, {});
   props.defineString(kOfxPluginPropFilePath, 1, {""});
+  props.defineString(kOfxImageEffectPropCPURenderSupported, 1, {"true"});
   props.defineString(kOfxImageEffectPropOpenGLRenderSupported, 1, {"false"});
   props.defineString(kOfxImageEffectPropCudaRenderSupported, 1, {"false"});
   props.defineString(kOfxImageEffectPropCudaStreamSupported, 1, {"false"});

@@ -22,15 +22,17 @@ void GenericEffectFactory::setupBasicProperties(OFX::ImageEffectDescriptor& desc
 
 namespace {
 
-// A GPU mode is declared only where something renders it: CUDA when the build has the CUDA
-// backend (renders fall back to the host backend when the device is unusable); never OpenCL,
-// which nothing renders, so declaring it would report a failure as success.
-void declareGpuSupport(OFX::ImageEffectDescriptor& desc) {
+// A render mode is declared only where something renders it: the CPU always (every pass has a
+// CPU backend); CUDA when the build has the CUDA backend (renders fall back to the CPU when the
+// device is unusable); never OpenCL, which nothing renders, so declaring it would report a
+// failure as success.
+void declareRenderSupport(OFX::ImageEffectDescriptor& desc) {
 #ifdef EDGE_BLEED_HAS_CUDA
   constexpr bool kCudaBackendBuilt = true;
 #else
   constexpr bool kCudaBackendBuilt = false;
 #endif
+  desc.setSupportsCPURender(true);
   desc.setSupportsCudaRender(kCudaBackendBuilt);
   desc.setSupportsCudaStream(kCudaBackendBuilt);
   desc.setSupportsOpenCLRender(false);
@@ -45,7 +47,7 @@ void GenericEffectFactory::describe(OFX::ImageEffectDescriptor& desc) {
   desc.setPluginGrouping(definition.getCategory());
   desc.setLabel(definition.getName());
 
-  declareGpuSupport(desc);
+  declareRenderSupport(desc);
   warmUpCudaContext();
 
   // The definition's overlays, the older point interact for a "center" parameter, or none.

@@ -13,6 +13,9 @@
 extern "C" {
 #endif
 
+/* CPU rendering (OpenFX 1.5): a string, "false" or "true", on the plug-in descriptor. */
+#define kOfxImageEffectPropCPURenderSupported "OfxImageEffectPropCPURenderSupported"
+
 /* OpenGL. */
 #define kOfxOpenGLRenderSuite "OfxImageEffectOpenGLRenderSuite"
 #define kOfxImageEffectPropOpenGLRenderSupported "OfxImageEffectPropOpenGLRenderSupported"

@@ -93,7 +93,8 @@ extern "C" {
 #define kOfxParamCoordinatesCanonical "OfxParamCoordinatesCanonical"
 #define kOfxParamCoordinatesNormalised "OfxParamCoordinatesNormalised"
 #define kOfxParamPropHasHostOverlayHandle "OfxParamPropHasHostOverlayHandle"
-#define kOfxParamPropUseHostOverlayHandle "OfxParamPropUseHostOverlayHandle"
+/* The published value of this property keeps its "k" prefix. */
+#define kOfxParamPropUseHostOverlayHandle "kOfxParamPropUseHostOverlayHandle"
 #define kOfxParamPropShowTimeMarker "OfxParamPropShowTimeMarker"
 #define kOfxPluginPropParamPageOrder "OfxPluginPropParamPageOrder"
 #define kOfxParamPropPageChild "OfxParamPropPageChild"
@@ -123,11 +124,6 @@ extern "C" {
 #define kOfxParamPropCustomValue "OfxParamPropCustomValue"
 #define kOfxParamPropInterpolationTime "OfxParamPropInterpolationTime"
 #define kOfxParamPropInterpolationAmount "OfxParamPropInterpolationAmount"
-#define kOfxParamPropLayoutHint "OfxParamPropLayoutHint"
-#define kOfxParamPropLayoutHintNormal 0
-#define kOfxParamPropLayoutHintDivider 1
-#define kOfxParamPropLayoutHintNoNewLine 2
-#define kOfxParamPropLayoutPadWidth "OfxParamPropLayoutPadWidth"
 #define kOfxPropParamSetNeedsSyncing "OfxPropParamSetNeedsSyncing"
 
 /* Handles to a set of parameters and to one parameter. */

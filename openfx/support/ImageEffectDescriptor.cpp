@@ -93,6 +93,10 @@ void ImageEffectDescriptor::setNoSpatialAwareness(bool noSpatialAwareness) {
   props_.propSetString(kOfxImageEffectPropNoSpatialAwareness, trueFalse(noSpatialAwareness), 0, false);
 }
 
+void ImageEffectDescriptor::setSupportsCPURender(bool supported) {
+  props_.propSetString(kOfxImageEffectPropCPURenderSupported, trueFalse(supported), 0, false);
+}
+
 void ImageEffectDescriptor::setSupportsCudaRender(bool supported) {
   props_.propSetString(kOfxImageEffectPropCudaRenderSupported, trueFalse(supported), 0, false);
 }

@@ -48,6 +48,7 @@ class ImageEffectDescriptor : public ParamSetDescriptor {
   // GPU render support (OpenFX 1.5): the render-supported properties are the
   // strings "true"/"false", the stream property likewise. Hosts that predate
   // them ignore the properties, so setting them never fails.
+  void setSupportsCPURender(bool supported);
   void setSupportsCudaRender(bool supported);
   void setSupportsCudaStream(bool supported);
   void setSupportsOpenCLRender(bool supported);

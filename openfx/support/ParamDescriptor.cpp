@@ -1,6 +1,7 @@
 #include "openfx/support/ParamDescriptor.h"
 
 #include "openfx/support/Exception.h"
+#include "openfx/support/HostExtensions.h"
 #include "openfx/support/Suites.h"
 
 #include "openfx/include/ofxParametricParam.h"

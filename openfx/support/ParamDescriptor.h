@@ -35,7 +35,7 @@ class ParamDescriptor {
   void setIsSecret(bool secret);
   void setEnabled(bool enabled);
   void setParent(const GroupParamDescriptor& group);
-  // Layout hints are an OpenFX 1.4 addition; a host that does not know them ignores them.
+  // Layout hints are host extensions (HostExtensions.h); a host that does not know them ignores them.
   void setLayoutHint(LayoutHintEnum hint, int padWidth = 0);
 
  protected:

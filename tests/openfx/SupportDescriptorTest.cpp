@@ -3,6 +3,7 @@
 #include "tests/openfx/SupportTestPlugin.h"
 
 #include "openfx/include/ofxGPURender.h"
+#include "openfx/support/HostExtensions.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ TEST_F(SupportDescriptor, DescribeWritesEffectProperties) {
     desc.setLabel("Edge Bleed");
     desc.setPluginGrouping("Brightmoor");
     desc.setPluginDescription("Extends colours");
+    desc.setSupportsCPURender(true);
     desc.setSupportsCudaRender(true);
     desc.setSupportsCudaStream(true);
     desc.setSupportsOpenCLRender(false);
@@ -66,6 +68,7 @@ TEST_F(SupportDescriptor, DescribeWritesEffectProperties) {
   EXPECT_EQ(p.getString(kOfxPropLabel), "Edge Bleed");
   EXPECT_EQ(p.getString(kOfxImageEffectPluginPropGrouping), "Brightmoor");
   EXPECT_EQ(p.getString(kOfxPropPluginDescription), "Extends colours");
+  EXPECT_EQ(p.getString("OfxImageEffectPropCPURenderSupported"), "true");
   EXPECT_EQ(p.getString(kOfxImageEffectPropCudaRenderSupported), "true");
   EXPECT_EQ(p.getString(kOfxImageEffectPropCudaStreamSupported), "true");
   EXPECT_EQ(p.getString(kOfxImageEffectPropOpenCLRenderSupported), "false");

@@ -277,6 +277,10 @@ const NamedValue kValues[] = {
     NV(kOfxPropKeySym, "kOfxPropKeySym"),
     NV(kOfxPropKeyString, "kOfxPropKeyString"),
     NV(kOfxActionOpenGLContextDetached, "kOfxActionOpenGLContextDetached"),
+    NV(kOfxImageEffectPropSupportsMultipleClipDepths, "OfxImageEffectPropMultipleClipDepths"),
+    NV(kOfxParamPropUseHostOverlayHandle, "kOfxParamPropUseHostOverlayHandle"),
+    NV(kOfxParamPropHasHostOverlayHandle, "OfxParamPropHasHostOverlayHandle"),
+    NV(kOfxImageEffectPropCPURenderSupported, "OfxImageEffectPropCPURenderSupported"),
     NV(kOfxImageEffectPropCudaRenderSupported, "OfxImageEffectPropCudaRenderSupported"),
     NV(kOfxImageEffectPropCudaEnabled, "OfxImageEffectPropCudaEnabled"),
     NV(kOfxImageEffectPropCudaStream, "OfxImageEffectPropCudaStream"),
@@ -297,6 +301,30 @@ const NamedValue kValues[] = {
 
 TEST(OfxHeaders, PublishedStringValues) {
   for (const NamedValue &v : kValues) EXPECT_STREQ(v.value, v.published) << v.macro;
+}
+
+// Names that the published headers do not define stay out of ours: a plug-in that used one
+// would compile here and then meet hosts that answer "unknown property". The layout hints
+// live in the support library's host-extension header instead.
+TEST(OfxHeaders, DefineNoNamesBeyondThePublishedStandard) {
+  const char *present[] = {
+#ifdef kOfxParamPropLayoutHint
+      "kOfxParamPropLayoutHint",
+#endif
+#ifdef kOfxParamPropLayoutHintNormal
+      "kOfxParamPropLayoutHintNormal",
+#endif
+#ifdef kOfxParamPropLayoutHintDivider
+      "kOfxParamPropLayoutHintDivider",
+#endif
+#ifdef kOfxParamPropLayoutHintNoNewLine
+      "kOfxParamPropLayoutHintNoNewLine",
+#endif
+#ifdef kOfxParamPropLayoutPadWidth
+      "kOfxParamPropLayoutPadWidth",
+#endif
+      nullptr};
+  for (const char *name : present) EXPECT_EQ(name, nullptr) << name << " is not a published name";
 }
 
 TEST(OfxHeaders, DrawEnumsKeepPublishedNumbering) {

@@ -66,12 +66,13 @@ TEST_F(EdgeBleedDescribe, TakesLabelGroupingAndDescriptionFromTheDefinition) {
             "Mirror mode reflects across the boundary.");
 }
 
-TEST_F(EdgeBleedDescribe, DeclaresCudaOnlyWithTheCudaBackendAndNeverOpenCL) {
+TEST_F(EdgeBleedDescribe, DeclaresCpuAlwaysCudaOnlyWithTheCudaBackendAndNeverOpenCL) {
 #ifdef EDGE_BLEED_HAS_CUDA
   const char* cuda = "true";
 #else
   const char* cuda = "false";
 #endif
+  EXPECT_EQ(props().getString(kOfxImageEffectPropCPURenderSupported), "true");
   EXPECT_EQ(props().getString(kOfxImageEffectPropCudaRenderSupported), cuda);
   EXPECT_EQ(props().getString(kOfxImageEffectPropCudaStreamSupported), cuda);
   EXPECT_EQ(props().getString(kOfxImageEffectPropOpenCLRenderSupported), "false");
