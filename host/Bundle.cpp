@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "host/ActionContext.h"
 #include "host/DrawRecorder.h"
 #include "host/EffectInstance.h"
 #include "host/HostError.h"
@@ -12,6 +13,7 @@
 #include "host/MultiThreadSuite.h"
 #include "host/OverlayInteract.h"
 #include "host/Param.h"
+#include "host/StandardProperties.h"
 #include "ofxGPURender.h"
 #include "ofxParametricParam.h"
 
@@ -114,6 +116,7 @@ Bundle::Bundle(std::string path, std::string binaryPath, void *library, HostOpti
       options_(std::move(options)),
       hostProps_(false) {
   defineHostProperties();
+  auditAgainstStandard(hostProps_, PropertyHolder::Host);
   host_.host = hostProps_.handle();
   host_.fetchSuite = fetchSuiteEntry;
   std::lock_guard<std::mutex> lock(bundlesMutex());
@@ -235,6 +238,7 @@ bool PluginHandle::isImageEffect() const {
 OfxStatus PluginHandle::callAction(const char *action, const void *handle, PropertySet *inArgs, PropertySet *outArgs) {
   OfxStatus status;
   try {
+    const ActionScope scope(action, handle);
     status =
         plugin_->mainEntry(action, handle, inArgs ? inArgs->handle() : nullptr, outArgs ? outArgs->handle() : nullptr);
   } catch (...) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "host/ActionContext.h"
 #include "host/HostError.h"
 #include "host/OverlayInteract.h"
+#include "host/StandardProperties.h"
 #include "ofxGPURender.h"
 
 namespace ofxhost {
@@ -133,6 +135,19 @@ void EffectInstance::paramChangedByPlugin(Param &param, double time) {
   notifyChange(kOfxTypeParameter, param.name(), kOfxChangePluginEdited, time);
 }
 
+bool EffectInstance::allowPluginWrite(Param &param, const std::string &what) {
+  const std::string action = writeForbiddingActionOn(handle());
+  if (action.empty()) return true;
+  std::lock_guard<std::mutex> lock(forbiddenMutex_);
+  forbiddenWrites_.push_back({action, param.name(), what});
+  return false;
+}
+
+std::vector<ForbiddenWrite> EffectInstance::forbiddenWrites() const {
+  std::lock_guard<std::mutex> lock(forbiddenMutex_);
+  return forbiddenWrites_;
+}
+
 OfxStatus EffectInstance::notifyChange(const std::string &type, const std::string &name, const std::string &reason,
                                        double time) {
   for (OverlayInteract *overlay : overlays_) overlay->parameterChanged(name);
@@ -248,6 +263,7 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
   }
   const OfxRectI b = picture.bounds();
   auto props = std::make_unique<PropertySet>(false);
+  auditAgainstStandard(*props, PropertyHolder::Image);
   props->defineString(kOfxPropType, 1, {kOfxTypeImage});
   props->defineString(kOfxImageEffectPropPixelDepth, 1, {state.depth});
   props->defineString(kOfxImageEffectPropComponents, 1, {state.components});

@@ -49,6 +49,14 @@ struct IdentityResult {
   double time = 0.0;
 };
 
+// A parameter change the plug-in attempted inside an action that must only read parameters
+// (render, identity, regions); the host refused it.
+struct ForbiddenWrite {
+  std::string action;  // the action in progress
+  std::string param;
+  std::string what;  // "value", or the option property it tried to change
+};
+
 // One notification sent to the plug-in about a change.
 struct ChangeRecord {
   std::string action;  // kOfxActionBeginInstanceChanged, kOfxActionInstanceChanged, kOfxActionEndInstanceChanged
@@ -102,6 +110,9 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   OfxStatus clipChanged(const std::string &name);
 
   const std::vector<ChangeRecord> &changes() const { return changes_; }
+  // Parameter changes refused because a render, identity or region action was in progress on
+  // the calling thread (or on the thread that spread the work with the multi-thread suite).
+  std::vector<ForbiddenWrite> forbiddenWrites() const;
   void clearChanges() { changes_.clear(); }
   void setCurrentTime(double time) { currentTime_ = time; }
 
@@ -134,6 +145,7 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // ParamChangeListener
   void paramChangedByPlugin(Param &param, double time) override;
   double currentTime() const override { return currentTime_; }
+  bool allowPluginWrite(Param &param, const std::string &what) override;
   // ClipImageProvider
   OfxStatus fetchImage(Clip &clip, double time, const OfxRectD *region, OfxPropertySetHandle *image) override;
   OfxStatus releaseImage(OfxPropertySetHandle image) override;
@@ -165,6 +177,8 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   double currentTime_ = 0.0;
   int changeDepth_ = 0;
   std::vector<ChangeRecord> changes_;
+  mutable std::mutex forbiddenMutex_;
+  std::vector<ForbiddenWrite> forbiddenWrites_;
   std::map<std::string, ClipState> clips_;
   int outputRowPadding_ = 0;
   bool deviceImages_ = false;

@@ -1,5 +1,6 @@
 #include "host/ImageEffect.h"
 
+#include "host/StandardProperties.h"
 #include "ofxGPURender.h"
 
 namespace ofxhost {
@@ -57,10 +58,14 @@ void defineEffectDescriptorSchema(PropertySet &props) {
 Clip::Clip(ImageEffectObject &owner, std::string name)
     : registration_(this, kHandleKind), owner_(owner), name_(std::move(name)), props_(true) {
   defineClipDescriptorSchema(props_, name_);
+  auditAgainstStandard(props_, owner.role() == ImageEffectObject::Role::Descriptor ? PropertyHolder::ClipDescriptor
+                                                                                   : PropertyHolder::ClipInstance);
 }
 
 ImageEffectObject::ImageEffectObject(Role role) : registration_(this, kHandleKind), role_(role), props_(true) {
   defineEffectDescriptorSchema(props_);
+  auditAgainstStandard(props_,
+                       role == Role::Descriptor ? PropertyHolder::EffectDescriptor : PropertyHolder::EffectInstance);
 }
 
 Clip *ImageEffectObject::defineClip(const std::string &name) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/ActionContext.h"
 #include "host/HandleRegistry.h"
 
 namespace ofxhost {
@@ -24,13 +25,17 @@ class ThreadPool {
     std::mutex doneMutex;
     std::condition_variable doneCv;
     unsigned int remaining = count;
+    const std::vector<ActionInProgress> actions = actionsInProgress();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       while (workers_.size() < count) workers_.emplace_back([this] { workerLoop(); });
       for (unsigned int i = 0; i < count; ++i) {
-        jobs_.push_back([=, &doneMutex, &doneCv, &remaining] {
+        jobs_.push_back([=, &doneMutex, &doneCv, &remaining, &actions] {
           t_index = i;
-          func(i, count, arg);
+          {
+            const InheritedActions inherited(actions);
+            func(i, count, arg);
+          }
           std::lock_guard<std::mutex> done(doneMutex);
           if (--remaining == 0) doneCv.notify_all();
         });

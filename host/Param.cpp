@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "host/StandardProperties.h"
 #include "ofxParametricParam.h"
 
 namespace ofxhost {
@@ -199,6 +200,7 @@ Param::Param(ParamSet &owner, std::string name, std::string ofxType)
       kind_(paramKindFromType(type_)),
       props_(true) {
   defineSchema(props_, kind_, name_, type_);
+  auditAgainstStandard(props_, PropertyHolder::ParamDescriptor, kind_);
   numbers_.assign(numericDimension(kind_), 0.0);
 }
 
@@ -268,6 +270,19 @@ std::vector<Curve> Param::curves() const {
 
 ParamSet::ParamSet() : registration_(this, kHandleKind), props_(true) {
   props_.defineInt(kOfxPropParamSetNeedsSyncing, 1, {0});
+  auditAgainstStandard(props_, PropertyHolder::ParamSet);
+}
+
+void ParamSet::recordUnknownLookup(const std::string &name) {
+  std::lock_guard<std::mutex> lock(lookupMutex_);
+  for (const std::string &known : unknownLookups_)
+    if (known == name) return;
+  unknownLookups_.push_back(name);
+}
+
+std::vector<std::string> ParamSet::unknownLookups() const {
+  std::lock_guard<std::mutex> lock(lookupMutex_);
+  return unknownLookups_;
 }
 
 Param *ParamSet::define(const std::string &ofxType, const std::string &name) {
@@ -295,6 +310,13 @@ void ParamSet::instantiateFrom(const ParamSet &descriptor) {
     if (p == nullptr) continue;
     p->props().copyFrom(d->props());
     p->props().setString(kOfxPropType, kOfxTypeParameterInstance);
+    auditAgainstStandard(p->props(), PropertyHolder::ParamInstance, p->kind());
+    // Changing the options of a list is a parameter change like setting its value.
+    p->props().guardWrites([p](const std::string &property) {
+      if (property != kOfxParamPropChoiceOption && property != kOfxParamPropChoiceOrder) return true;
+      ParamChangeListener *listener = p->owner().listener();
+      return listener == nullptr || listener->allowPluginWrite(*p, property);
+    });
     p->resetToDefault();
     std::lock_guard<std::mutex> lock(p->valueMutex());
     p->curvesLocked() = d->curves();

@@ -61,6 +61,9 @@ class ParamChangeListener {
   virtual ~ParamChangeListener() = default;
   virtual void paramChangedByPlugin(Param &param, double time) = 0;
   virtual double currentTime() const = 0;
+  // Asked before the plug-in changes `what` of `param` (its "value", or the name of an option
+  // property); false refuses the change. Listeners that enforce nothing allow every change.
+  virtual bool allowPluginWrite(Param &, const std::string &) { return true; }
 };
 
 class Param {
@@ -135,6 +138,10 @@ class ParamSet {
   void instantiateFrom(const ParamSet &descriptor);
 
   void setListener(ParamChangeListener *listener) { listener_ = listener; }
+
+  // Names the plug-in asked for (paramGetHandle) that the set does not hold, each once.
+  void recordUnknownLookup(const std::string &name);
+  std::vector<std::string> unknownLookups() const;
   ParamChangeListener *listener() const { return listener_; }
 
   OfxStatus editBegin(const char *name);
@@ -147,6 +154,8 @@ class ParamSet {
   PropertySet props_;
   std::vector<std::unique_ptr<Param>> params_;
   ParamChangeListener *listener_ = nullptr;
+  mutable std::mutex lookupMutex_;
+  std::vector<std::string> unknownLookups_;
   mutable std::mutex editMutex_;
   bool editOpen_ = false;
   std::vector<EditBlockEvent> editEvents_;

@@ -25,7 +25,10 @@ OfxStatus paramGetHandle(OfxParamSetHandle setHandle, const char *name, OfxParam
   if (set == nullptr) return kOfxStatErrBadHandle;
   if (name == nullptr) return kOfxStatErrValue;
   Param *p = set->find(name);
-  if (p == nullptr) return kOfxStatErrUnknown;
+  if (p == nullptr) {
+    set->recordUnknownLookup(name);
+    return kOfxStatErrUnknown;
+  }
   if (param) *param = p->handle();
   if (props) *props = p->props().handle();
   return kOfxStatOK;
@@ -80,6 +83,7 @@ OfxStatus readValue(Param &p, va_list ap) {
 }
 
 OfxStatus writeValue(Param &p, double time, va_list ap) {
+  if (!p.owner().listener()->allowPluginWrite(p, "value")) return kOfxStatFailed;
   const ParamKind kind = p.kind();
   if (isTextValued(kind)) {
     const char *text = va_arg(ap, const char *);
@@ -209,6 +213,7 @@ OfxStatus paramCopy(OfxParamHandle to, OfxParamHandle from, OfxTime, const OfxRa
   if (dst == nullptr || src == nullptr) return kOfxStatErrBadHandle;
   if (dst->ofxType() != src->ofxType()) return kOfxStatErrValue;
   if (dst == src) return kOfxStatOK;
+  if (!dst->owner().listener()->allowPluginWrite(*dst, "value")) return kOfxStatFailed;
   dst->storeNumbers(src->numbers());
   dst->storeText(src->text());
   if (ParamChangeListener *listener = dst->owner().listener())

@@ -23,6 +23,15 @@ Param *curveParam(OfxParamHandle handle, int curveIndex, std::vector<Curve> **cu
   return p;
 }
 
+// Changing an instance's curve is a parameter change like setting a value; descriptors (the
+// default shape) are always open to it.
+bool curveWriteAllowed(OfxParamHandle handle) {
+  Param *p = fromHandle<Param>(handle);
+  if (p == nullptr) return true;  // refused as a bad handle below
+  ParamChangeListener *listener = p->owner().listener();
+  return listener == nullptr || listener->allowPluginWrite(*p, "value");
+}
+
 #define LOCKED_CURVE(handle, index)                                                            \
   Param *probe = fromHandle<Param>(handle);                                                    \
   if (probe == nullptr || probe->kind() != ParamKind::Parametric) return kOfxStatErrBadHandle; \
@@ -72,6 +81,7 @@ OfxStatus getNthControlPoint(OfxParamHandle handle, int curveIndex, double, int 
 }
 
 OfxStatus setNthControlPoint(OfxParamHandle handle, int curveIndex, double, int nth, double key, double value, bool) {
+  if (!curveWriteAllowed(handle)) return kOfxStatFailed;
   LOCKED_CURVE(handle, curveIndex);
   if (nth < 0 || nth >= static_cast<int>(curve.points.size())) return kOfxStatErrBadIndex;
   curve.points[nth] = {key, value};
@@ -79,12 +89,14 @@ OfxStatus setNthControlPoint(OfxParamHandle handle, int curveIndex, double, int 
 }
 
 OfxStatus addControlPoint(OfxParamHandle handle, int curveIndex, double, double key, double value, bool) {
+  if (!curveWriteAllowed(handle)) return kOfxStatFailed;
   LOCKED_CURVE(handle, curveIndex);
   curve.points.emplace_back(key, value);
   return kOfxStatOK;
 }
 
 OfxStatus deleteControlPoint(OfxParamHandle handle, int curveIndex, int nth) {
+  if (!curveWriteAllowed(handle)) return kOfxStatFailed;
   LOCKED_CURVE(handle, curveIndex);
   if (nth < 0 || nth >= static_cast<int>(curve.points.size())) return kOfxStatErrBadIndex;
   curve.points.erase(curve.points.begin() + nth);
@@ -92,6 +104,7 @@ OfxStatus deleteControlPoint(OfxParamHandle handle, int curveIndex, int nth) {
 }
 
 OfxStatus deleteAllControlPoints(OfxParamHandle handle, int curveIndex) {
+  if (!curveWriteAllowed(handle)) return kOfxStatFailed;
   LOCKED_CURVE(handle, curveIndex);
   curve.points.clear();
   return kOfxStatOK;

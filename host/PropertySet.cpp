@@ -286,9 +286,43 @@ void PropertySet::read(const Property &p, int index, void *value) {
   }
 }
 
+void PropertySet::auditWith(std::function<bool(const std::string &)> isStandard) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  isStandard_ = std::move(isStandard);
+}
+
+std::vector<PropertyUse> PropertySet::nonStandardUses() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return nonStandardUses_;
+}
+
+void PropertySet::guardWrites(std::function<bool(const std::string &)> mayWrite) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  mayWrite_ = std::move(mayWrite);
+}
+
+void PropertySet::audit(const char *name, const char *access) {
+  if (!isStandard_ || isStandard_(name)) return;
+  const PropertyUse use{name, access};
+  for (const PropertyUse &known : nonStandardUses_)
+    if (known == use) return;
+  nonStandardUses_.push_back(use);
+}
+
+bool PropertySet::writeAllowed(const char *name) {
+  std::function<bool(const std::string &)> guard;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    guard = mayWrite_;
+  }
+  return !guard || guard(name);
+}
+
 OfxStatus PropertySet::suiteSet(const char *name, PropType type, int index, const void *value) {
   if (name == nullptr) return kOfxStatErrUnknown;
+  if (!writeAllowed(name)) return kOfxStatFailed;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  audit(name, "set");
   auto it = properties_.find(name);
   if (it == properties_.end()) {
     if (!open_) return kOfxStatErrUnknown;
@@ -310,7 +344,9 @@ OfxStatus PropertySet::suiteSetN(const char *name, PropType type, int count, con
   if (name == nullptr) return kOfxStatErrUnknown;
   if (count < 0) return kOfxStatErrBadIndex;
   if (count > 0 && values == nullptr) return kOfxStatErrValue;
+  if (!writeAllowed(name)) return kOfxStatFailed;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  audit(name, "set");
   auto it = properties_.find(name);
   if (it == properties_.end()) {
     if (!open_) return kOfxStatErrUnknown;
@@ -344,6 +380,7 @@ OfxStatus PropertySet::suiteGet(const char *name, PropType type, int index, void
   if (name == nullptr) return kOfxStatErrUnknown;
   if (value == nullptr) return kOfxStatErrValue;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  audit(name, "get");
   auto it = properties_.find(name);
   if (it == properties_.end() || it->second.type != type) return kOfxStatErrUnknown;
   if (index < 0 || index >= it->second.size()) return kOfxStatErrBadIndex;
@@ -356,6 +393,7 @@ OfxStatus PropertySet::suiteGetN(const char *name, PropType type, int count, voi
   if (count < 0) return kOfxStatErrBadIndex;
   if (count > 0 && values == nullptr) return kOfxStatErrValue;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  audit(name, "get");
   auto it = properties_.find(name);
   if (it == properties_.end() || it->second.type != type) return kOfxStatErrUnknown;
   if (count > it->second.size()) return kOfxStatErrBadIndex;
@@ -380,7 +418,9 @@ OfxStatus PropertySet::suiteGetN(const char *name, PropType type, int count, voi
 
 OfxStatus PropertySet::suiteReset(const char *name) {
   if (name == nullptr) return kOfxStatErrUnknown;
+  if (!writeAllowed(name)) return kOfxStatFailed;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  audit(name, "reset");
   auto it = properties_.find(name);
   if (it == properties_.end()) return kOfxStatErrUnknown;
   it->second.restoreDefaults();
@@ -391,6 +431,7 @@ OfxStatus PropertySet::suiteGetDimension(const char *name, int *count) {
   if (name == nullptr) return kOfxStatErrUnknown;
   if (count == nullptr) return kOfxStatErrValue;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  audit(name, "dimension");
   auto it = properties_.find(name);
   if (it == properties_.end()) return kOfxStatErrUnknown;
   *count = it->second.size();

@@ -4,6 +4,7 @@
 // standard fixes it, a fixed dimension; an "open" set also lets the plug-in create
 // new properties by setting them (descriptors are open, images and the host are not).
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,6 +18,14 @@ namespace ofxhost {
 enum class PropType { Pointer, String, Double, Int };
 
 const char *propTypeName(PropType type);
+
+// A property name the plug-in used through the suite that the standard does not define on the
+// set's object, and how: "set", "get", "reset" or "dimension".
+struct PropertyUse {
+  std::string property;
+  std::string access;
+  bool operator==(const PropertyUse &other) const { return property == other.property && access == other.access; }
+};
 
 class PropertySet {
  public:
@@ -68,6 +77,15 @@ class PropertySet {
   // Values of any type as text (for listings and diagnostics): "1", "0.5", "\"text\"", "0x..." joined by ", ".
   std::string valueText(const std::string &name) const;
 
+  // Checks every name the plug-in uses through the suite with `isStandard`; the names it
+  // rejects are recorded (once per name and access) whatever the call's outcome.
+  void auditWith(std::function<bool(const std::string &)> isStandard);
+  std::vector<PropertyUse> nonStandardUses() const;
+
+  // Consulted before the plug-in changes a property through the suite (set or reset); a
+  // change it refuses fails with kOfxStatFailed and leaves the value as it was.
+  void guardWrites(std::function<bool(const std::string &)> mayWrite);
+
   // The property suite's semantics, status-returning (used by the C suite functions).
   OfxStatus suiteSet(const char *name, PropType type, int index, const void *value);
   OfxStatus suiteSetN(const char *name, PropType type, int count, const void *values);
@@ -93,12 +111,19 @@ class PropertySet {
   const Property &require(const std::string &name, PropType type) const;
   static void assign(Property &p, int index, const void *value);
   static void read(const Property &p, int index, void *value);
+  // Records a non-standard name; call with the mutex held.
+  void audit(const char *name, const char *access);
+  // False when the write guard refuses a change of `name`; call without the mutex held.
+  bool writeAllowed(const char *name);
 
   HandleRegistration registration_;
   bool open_;
   mutable std::recursive_mutex mutex_;
   std::vector<std::string> order_;
   std::map<std::string, Property> properties_;
+  std::function<bool(const std::string &)> isStandard_;
+  std::vector<PropertyUse> nonStandardUses_;
+  std::function<bool(const std::string &)> mayWrite_;
 };
 
 const OfxPropertySuiteV1 *propertySuite();

@@ -217,4 +217,43 @@ TEST(PropertySet, CopyFromKeepsTypesAndOrder) {
   EXPECT_EQ(v, 2);
 }
 
+// The audit sees every suite access, the host's own reads and writes never, and keeps one
+// record per name and kind of access, whatever the call's outcome.
+TEST(PropertySet, AuditRecordsEachNonStandardNameOncePerAccess) {
+  PropertySet set(true);
+  set.defineInt("known", 1, {1});
+  set.auditWith([](const std::string &name) { return name == "known"; });
+  int value = 0;
+  char *text = nullptr;
+  EXPECT_EQ(suite().propSetInt(set.handle(), "invented", 0, 5), kOfxStatOK);  // open sets accept it
+  EXPECT_EQ(suite().propSetInt(set.handle(), "invented", 0, 6), kOfxStatOK);
+  EXPECT_EQ(suite().propGetInt(set.handle(), "known", 0, &value), kOfxStatOK);
+  EXPECT_EQ(suite().propGetString(set.handle(), "absent", 0, &text), kOfxStatErrUnknown);
+  int count = 0;
+  EXPECT_EQ(suite().propGetDimension(set.handle(), "absent", &count), kOfxStatErrUnknown);
+  EXPECT_EQ(suite().propReset(set.handle(), "invented"), kOfxStatOK);
+  set.setInt("hostSide", 1);
+  (void)set.getInt("hostSide");
+  std::vector<std::string> seen;
+  for (const ofxhost::PropertyUse &use : set.nonStandardUses()) seen.push_back(use.access + " " + use.property);
+  EXPECT_EQ(seen, (std::vector<std::string>{"set invented", "get absent", "dimension absent", "reset invented"}));
+}
+
+TEST(PropertySet, WriteGuardRefusesChangesAndKeepsTheValue) {
+  PropertySet set(true);
+  set.defineString("guarded", 0, {"a", "b"});
+  set.defineString("free", 0, {"c"});
+  set.guardWrites([](const std::string &name) { return name != "guarded"; });
+  const char *values[] = {"x", "y", "z"};
+  EXPECT_EQ(suite().propSetString(set.handle(), "guarded", 0, "x"), kOfxStatFailed);
+  EXPECT_EQ(suite().propSetStringN(set.handle(), "guarded", 3, values), kOfxStatFailed);
+  EXPECT_EQ(suite().propReset(set.handle(), "guarded"), kOfxStatFailed);
+  EXPECT_EQ(set.getStrings("guarded"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(suite().propSetString(set.handle(), "free", 0, "d"), kOfxStatOK);
+  EXPECT_EQ(set.getStrings("free"), std::vector<std::string>{"d"});
+  char *text = nullptr;
+  EXPECT_EQ(suite().propGetString(set.handle(), "guarded", 1, &text), kOfxStatOK);  // reads stay open
+  EXPECT_STREQ(text, "b");
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
  * declares clips and one parameter of every kind, reacts to parameter changes by
  * setting other parameters, renders output = source * gain over the host's
  * threads, answers identity when gain is 1, and has an overlay that draws through
- * the draw suite. Plug-in 1 fails its context description, plug-in 2 fails to load
- * with a non-standard status. What the plug-in saw is exported for the tests.
+ * the draw suite. With "misbehave" on, its render, identity and region actions
+ * write parameters (on the action's thread and on a worker thread), which the
+ * standard forbids. Its description uses two names the standard does not define. Plug-in 1 fails its context
+ * description, plug-in 2 fails to load with a non-standard status. What the plug-in saw is exported for the tests.
  */
 #include <stdio.h>
 #include <string.h>
@@ -40,6 +42,7 @@ static double g_background[3];
 static double g_pixelScale[2];
 static int g_focus; /* +1 per gain, -1 per loss */
 static int g_dragging;
+static OfxStatus g_forbiddenStatus[4]; /* render, worker, identity, region of definition */
 
 OfxExport int hostprobe_cuda_enabled(void) { return g_cudaEnabled; }
 OfxExport void *hostprobe_cuda_stream(void) { return g_cudaStream; }
@@ -53,6 +56,7 @@ OfxExport int hostprobe_spawned_seen(void) { return g_spawnedSeen; }
 OfxExport const double *hostprobe_background(void) { return g_background; }
 OfxExport const double *hostprobe_pixel_scale(void) { return g_pixelScale; }
 OfxExport int hostprobe_focus(void) { return g_focus; }
+OfxExport const OfxStatus *hostprobe_forbidden_status(void) { return g_forbiddenStatus; }
 
 static void setHost(OfxHost *host) {
   g_host = host;
@@ -161,7 +165,10 @@ static OfxStatus overlayMain(const char *action, const void *handle, OfxProperty
 
 static OfxStatus describe(OfxImageEffectHandle effect) {
   OfxPropertySetHandle props;
+  int unused = 0;
   g_effects->getPropertySet(effect, &props);
+  /* A name hosts do not define (the standard's value is "OfxImageEffectPropMultipleClipDepths"). */
+  g_props->propGetInt(g_host->host, "OfxImageEffectPropSupportsMultipleClipDepths", 0, &unused);
   g_props->propSetString(props, kOfxPropLabel, 0, "Host Probe");
   g_props->propSetString(props, kOfxImageEffectPluginPropGrouping, 0, "Tests");
   g_props->propSetString(props, kOfxPropPluginDescription, 0, "Exercises the host");
@@ -214,6 +221,8 @@ static OfxStatus describeInContext(OfxImageEffectHandle effect) {
   g_props->propSetDouble(p, kOfxParamPropMin, 0, 0.0);
   g_props->propSetDouble(p, kOfxParamPropMax, 0, 4.0);
   g_props->propSetString(p, kOfxParamPropHint, 0, "Multiplies the source");
+  /* A host extension, not a standard name. */
+  g_props->propSetInt(p, "OfxParamPropLayoutHint", 0, 2);
   define(set, kOfxParamTypeDouble, "mirror", "Mirror", "grp");
   p = define(set, kOfxParamTypeInteger, "count", "Count", NULL);
   g_props->propSetInt(p, kOfxParamPropDefault, 0, 3);
@@ -243,6 +252,7 @@ static OfxStatus describeInContext(OfxImageEffectHandle effect) {
   define(set, kOfxParamTypePushButton, "msg", "Message", NULL);
   define(set, kOfxParamTypeInteger, "loopcount", "Loop", NULL);
   define(set, kOfxParamTypeBoolean, "leak", "Leak source", NULL);
+  define(set, kOfxParamTypeBoolean, "misbehave", "Write parameters while rendering", NULL);
   p = define(set, kOfxParamTypeParametric, "curve", "Curve", NULL);
   g_props->propSetInt(p, kOfxParamPropParametricDimension, 0, 1);
   g_params->paramGetHandle(set, "curve", &curve, NULL);
@@ -297,8 +307,16 @@ static OfxStatus instanceChanged(OfxImageEffectHandle effect, OfxPropertySetHand
   return kOfxStatReplyDefault;
 }
 
+static int misbehaving(OfxImageEffectHandle effect) {
+  int misbehave = 0;
+  g_params->paramGetValue(param(effect, "misbehave"), &misbehave);
+  return misbehave;
+}
+
 static OfxStatus isIdentity(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs, OfxPropertySetHandle outArgs) {
   double gain, time;
+  if (misbehaving(effect))
+    g_forbiddenStatus[2] = g_props->propReset(paramProps(effect, "mode"), kOfxParamPropChoiceOption);
   g_params->paramGetValue(param(effect, "gain"), &gain);
   if (gain != 1.0) return kOfxStatReplyDefault;
   g_props->propGetDouble(inArgs, kOfxPropTime, 0, &time);
@@ -307,7 +325,15 @@ static OfxStatus isIdentity(OfxImageEffectHandle effect, OfxPropertySetHandle in
   return kOfxStatOK;
 }
 
+static OfxStatus regionOfDefinition(OfxImageEffectHandle effect) {
+  if (misbehaving(effect))
+    g_forbiddenStatus[3] = g_props->propSetString(paramProps(effect, "mode"), kOfxParamPropChoiceOption, 0, "Q");
+  return kOfxStatReplyDefault;
+}
+
 struct Job {
+  OfxImageEffectHandle effect;
+  int misbehave;
   const char *src;
   char *dst;
   int srcRowBytes, dstRowBytes;
@@ -322,6 +348,7 @@ static void renderRows(unsigned int index, unsigned int count, void *arg) {
   int y, x, c;
   g_threads->multiThreadIndex(&spawnedIndex);
   if (g_threads->multiThreadIsSpawnedThread()) g_spawnedSeen = 1;
+  if (job->misbehave && index == 0) g_forbiddenStatus[1] = g_params->paramSetValue(param(job->effect, "mirror"), 9.0);
   for (y = job->window[1] + (int)index; y < job->window[3]; y += (int)count) {
     const float *s = (const float *)(job->src + (size_t)(y - job->srcBounds[1]) * job->srcRowBytes);
     float *d = (float *)(job->dst + (size_t)(y - job->dstBounds[1]) * job->dstRowBytes);
@@ -359,6 +386,9 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs
   snprintf(g_field, sizeof g_field, "%s", field);
   g_props->propGetInt(inArgs, kOfxImageEffectPropCudaEnabled, 0, &g_cudaEnabled);
   g_props->propGetPointer(inArgs, kOfxImageEffectPropCudaStream, 0, &g_cudaStream);
+  job.effect = effect;
+  job.misbehave = misbehaving(effect);
+  if (job.misbehave) g_forbiddenStatus[0] = g_params->paramSetValue(param(effect, "count"), 7);
 
   if (g_effects->clipGetHandle(effect, kOfxImageEffectOutputClipName, &dstClip, NULL) != kOfxStatOK)
     return kOfxStatErrValue;
@@ -412,6 +442,7 @@ static OfxStatus probeMain(const char *action, const void *handle, OfxPropertySe
   if (strcmp(action, kOfxActionInstanceChanged) == 0) return instanceChanged(effect, inArgs);
   if (strcmp(action, kOfxImageEffectActionIsIdentity) == 0) return isIdentity(effect, inArgs, outArgs);
   if (strcmp(action, kOfxImageEffectActionRender) == 0) return render(effect, inArgs);
+  if (strcmp(action, kOfxImageEffectActionGetRegionOfDefinition) == 0) return regionOfDefinition(effect);
   return kOfxStatReplyDefault;
 }
 
