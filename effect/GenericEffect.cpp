@@ -23,7 +23,12 @@ GenericEffect::GenericEffect(OfxImageEffectHandle handle, const std::string& pat
   log.logMessage(LOG_DEBUG, "XML debug level: %s", debugLevel.c_str());
 
   fetchClips();
-  // Parameter handles are fetched on the first render or identity test.
+  // The parameter handles and both preset lists are ready once the instance exists, so Save
+  // and the lists work before any frame is rendered. This is the only place besides the
+  // preset controls' own handlers where the instance changes a parameter: renders and
+  // identity tests run on host worker threads and must never write one.
+  fetchParametersLazily();
+  initializePresetLists();
 }
 
 void GenericEffect::fetchClips() {

@@ -1,10 +1,11 @@
 #pragma once
 // The effect instance the host works with: one per instance the host creates, built by
 // GenericEffectFactory::createInstance. It parses its own copy of the embedded definition,
-// looks up the host's clips once, fetches parameter handles lazily (on the first render or
-// identity test) and owns every piece of GPU state that lives from frame to frame: input
-// textures, default textures, bundled-resource textures, pipeline buffers and the pool of
-// RenderBufferManagers.
+// looks up the host's clips and parameter handles and fills the preset lists once, when it is
+// created, and owns every piece of GPU state that lives from frame to frame: input textures,
+// default textures, bundled-resource textures, pipeline buffers and the pool of
+// RenderBufferManagers. Renders and identity tests only read parameters: hosts run them on
+// worker threads, where a parameter write would race the user's edits.
 //
 // A frame: render() checks the output clip (32-bit float RGBA only), setupAndProcess() gathers
 // images, textures, connection states and parameter values, then runs every pipeline of the
@@ -52,8 +53,9 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // Parameter changes: the preset and help controls handle theirs, the base the rest.
   void changedParam(const OFX::InstanceChangedArgs& args, const std::string& paramName) override;
 
-  // Fills paramHandles with every definition parameter and the preset controls; fetches again
-  // (and overwrites) on every call.
+  // Fills paramHandles with every definition parameter and the preset controls the description
+  // declares; fetches again (and overwrites) on every call. Runs when the instance is created
+  // and again before each preset operation.
   void fetchParametersLazily();
   // The named definition parameter at `time`; a double 0.0 when it has no handle. Throws
   // std::out_of_range for a name the definition does not have.
@@ -91,7 +93,7 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   void runPipelines(FrameState& frame);
   void runSinglePipeline(FrameState& frame, const PipelineRun& run);
   void applyFinalBlend(FrameState& frame);
-  // The first-render fill of the preset lists; marks them filled.
+  // The creation-time fill of the preset lists; marks them filled.
   void initializePresetLists();
 
   XMLEffectDefinition definition;

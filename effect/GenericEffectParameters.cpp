@@ -1,4 +1,4 @@
-// GenericEffect: lazy parameter handles and the reading of parameter values.
+// GenericEffect: the parameter handles and the reading of parameter values.
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -67,7 +67,8 @@ void GenericEffect::fetchParametersLazily() {
     }
   }
 
-  // The preset controls that the description adds to every effect.
+  // The preset controls that the description adds to every effect (a "load_preset" button
+  // is not one of them; a definition that declares one has it fetched above).
   auto storeFramework = [&](const char* name, const Fetch& fetch) {
     try {
       OFX::Param* handle = fetch(name);
@@ -82,7 +83,6 @@ void GenericEffect::fetchParametersLazily() {
   storeFramework("preset_list", choice);
   storeFramework("factory_preset_list", choice);
   storeFramework("preset_name", text);
-  storeFramework("load_preset", button);
   storeFramework("delete_preset", button);
   storeFramework("save_preset", button);
 

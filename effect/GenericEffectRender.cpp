@@ -9,15 +9,7 @@ void GenericEffect::render(const OFX::RenderArguments& args) {
   Logger& log = Logger::getInstance();
   const auto start = std::chrono::system_clock::now();
 
-  bool firstRender = false;
-  {
-    std::lock_guard<std::mutex> lock(paramMutex);
-    firstRender = paramHandles.empty();
-  }
-  if (firstRender) fetchParametersLazily();
-  // Also when the identity test fetched the handles first.
-  if (!presetListsInitialized) initializePresetLists();
-
+  // The parameter handles were fetched when the instance was created; a render only reads.
   OFX::Clip* output = nullptr;
   {
     std::lock_guard<std::mutex> lock(paramMutex);
@@ -45,14 +37,6 @@ bool GenericEffect::isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*&
   Logger& log = Logger::getInstance();
   const auto& conditions = definition.getIdentityConditions();
   if (conditions.empty()) return false;
-
-  // The conditions must see the parameters' real values, also before the first render.
-  bool fetched = false;
-  {
-    std::lock_guard<std::mutex> lock(paramMutex);
-    fetched = !paramHandles.empty();
-  }
-  if (!fetched) fetchParametersLazily();
 
   for (const XMLEffectDefinition::IdentityConditionDef& condition : conditions) {
     if (!evaluateIdentityCondition(condition, args.time)) continue;

@@ -13,8 +13,8 @@
 
 // The "Presets & Help" controls of one effect instance: the two preset lists, Save, Delete,
 // the typed preset name, loading defaults, and the documentation button. The instance hands
-// every parameter change to changedParam and lets the first render fill the lists with
-// initializeLists. All feedback to the user is the content and selection of the two lists;
+// every parameter change to changedParam and fills the lists with initializeLists when it is
+// created. All feedback to the user is the content and selection of the two lists;
 // every outcome, refusals and failures included, is a log line. Nothing here throws.
 //
 // Locking. The instance's parameter lock (non-recursive) guards its table of parameter
@@ -51,7 +51,7 @@ class PresetControls {
   // false for any other name, which the instance passes to its base handler.
   bool changedParam(const std::string& paramName);
 
-  // The first-render step: rebuilds the user list, then the factory list.
+  // The creation-time step: rebuilds the user list, then the factory list.
   void initializeLists();
 
   bool handlePresetSave();

@@ -34,8 +34,7 @@ class HostedEffect {
 
   bool ok() const { return m_instance != nullptr; }
   ofxhost::EffectInstance& instance() { return *m_instance; }
-  // Renders one small frame, which fills the preset lists the first time. The render's
-  // own status does not matter here.
+  // Renders one small frame. The render's own status does not matter here.
   void render();
   std::vector<std::string> options(const std::string& list) { return m_instance->choiceOptions(list); }
   int value(const std::string& name) { return m_instance->getInt(name); }

@@ -122,7 +122,6 @@ TEST(LoadDefaultsThroughHostTest, EveryParameterReturnsToItsDefault) {
   presettest::ScopedHome home;
   HostedEffect effect(fixtureBundle(true));
   ASSERT_TRUE(effect.ok());
-  effect.render();
   ofxhost::EffectInstance& i = effect.instance();
   i.setDouble("amount", 7);
   i.setDouble("gain", 0.5);

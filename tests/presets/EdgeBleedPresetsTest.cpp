@@ -53,7 +53,6 @@ TEST(EdgeBleedPresetsTest, DefaultValuesAreSavedByteForByte) {
   ScopedHome home;
   HostedEffect effect(edgeBleedBundle());
   ASSERT_TRUE(effect.ok());
-  effect.render();
   effect.save("Defaults");
   const std::string path = PresetManager::getUserPresetDirectory(kEffect) + "/Defaults.xml";
   ASSERT_EQ(path, home.path() + "/.config/brightmoor/presets/Edge Bleed/Defaults.xml");
@@ -89,7 +88,6 @@ TEST(EdgeBleedPresetsTest, TheBundleOffersItsFactoryPresets) {
   ScopedHome home;
   HostedEffect effect(edgeBleedBundle());
   ASSERT_TRUE(effect.ok());
-  effect.render();
   std::vector<std::string> expected = {"Select from " + std::to_string(kShippedLooks.size()) + " presets"};
   for (const ShippedLook& look : kShippedLooks) expected.push_back(look.name);
   EXPECT_EQ(effect.options("factory_preset_list"), expected);

@@ -20,7 +20,6 @@ class PresetActionsTest : public ::testing::Test {
   void SetUp() override {
     effect = std::make_unique<HostedEffect>(fixtureBundle(true));
     ASSERT_TRUE(effect->ok());
-    effect->render();
   }
   std::string userFolder() const { return PresetManager::getUserPresetDirectory(fixtureEffectName()); }
   std::string userPath(const std::string& name) const { return userFolder() + "/" + name + ".xml"; }
@@ -270,7 +269,6 @@ TEST_F(PresetActionsTest, APresetOfAnotherEffectAppliesTheMatchingParameters) {
                   "<param name=\"count\" type=\"float\" value=\"5.9\"/></parameters></preset>");
   effect = nullptr;
   effect = std::make_unique<HostedEffect>(fixtureBundle(true));
-  effect->render();
   effect->select("preset_list", 2);
   EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), -2.0);
   EXPECT_EQ(effect->value("count"), 5);  // a value stored as another kind is converted
@@ -289,7 +287,6 @@ TEST_F(PresetActionsTest, APresetCannotDriveTheControls) {
                   "<param name=\"amount\" type=\"float\" value=\"1.25\"/></parameters></preset>");
   effect = nullptr;
   effect = std::make_unique<HostedEffect>(fixtureBundle(true));
-  effect->render();
   effect->select("preset_list", 2);
   EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), 1.25);
   EXPECT_EQ(effect->value("factory_preset_list"), 0);
@@ -308,7 +305,6 @@ TEST_F(PresetActionsTest, AnUnreadablePresetChangesNothing) {
   writeUserPreset("broken", "<preset><parameters><param name=\"amount\"");
   effect = nullptr;
   effect = std::make_unique<HostedEffect>(fixtureBundle(true));
-  effect->render();
   effect->instance().setDouble("amount", 0.5);
   effect->select("preset_list", 2);
   EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), 0.5);

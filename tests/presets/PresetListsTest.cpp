@@ -1,5 +1,6 @@
-// The two preset lists of an instance: filled on the first render, their option layouts,
-// sorted order, and the factory list hidden when a bundle ships no factory presets.
+// The two preset lists of an instance: filled when the instance is created (never by a render),
+// their option layouts, sorted order, and the factory list hidden when a bundle ships no
+// factory presets.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -43,7 +44,7 @@ class UserListLayoutTest : public PresetListsTest, public ::testing::WithParamIn
 
 }  // namespace
 
-TEST_P(UserListLayoutTest, FirstRenderFillsTheUserList) {
+TEST_P(UserListLayoutTest, CreationFillsTheUserList) {
   const UserListCase& c = GetParam();
   for (const std::string& file : c.files) addUserPreset(file);
   // Not a preset: a folder whose name ends in ".xml".
@@ -51,7 +52,6 @@ TEST_P(UserListLayoutTest, FirstRenderFillsTheUserList) {
 
   HostedEffect effect(fixtureBundle(false));
   ASSERT_TRUE(effect.ok());
-  effect.render();
   EXPECT_EQ(effect.options("preset_list"), c.expectedOptions) << c.label;
   EXPECT_EQ(effect.value("preset_list"), 0);
 
@@ -74,23 +74,37 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Select from 2 presets", kLoadDefaults, "b", "d"}}),
     [](const ::testing::TestParamInfo<UserListCase>& info) { return std::string(info.param.label); });
 
-TEST_F(PresetListsTest, ListsHoldTheirPlaceholderUntilTheFirstRender) {
+// A host that never renders (a project opened to pick a look, the renderer choosing a preset
+// before its first frame) still gets working lists and a working Save.
+TEST_F(PresetListsTest, ListsAndSaveWorkBeforeAnyRender) {
   addUserPreset("a.xml");
   HostedEffect effect(fixtureBundle(true));
   ASSERT_TRUE(effect.ok());
-  EXPECT_EQ(effect.options("preset_list"), std::vector<std::string>{"(no presets found)"});
-  EXPECT_EQ(effect.options("factory_preset_list"), std::vector<std::string>{"(no factory presets)"});
-  // Before the first render the parameter handles are not fetched: Save cannot work.
+  EXPECT_EQ(effect.options("preset_list"), (std::vector<std::string>{"Select from 1 preset", kLoadDefaults, "a"}));
+  EXPECT_EQ(effect.options("factory_preset_list"),
+            (std::vector<std::string>{"Select from 4 presets", "A", "Broken", "a", "b"}));
   effect.save("early");
-  EXPECT_EQ(presettest::folderEntries(userFolder()), std::vector<std::string>{"a.xml"});
+  EXPECT_EQ(presettest::folderEntries(userFolder()), (std::vector<std::string>{"a.xml", "early.xml"}));
+  EXPECT_EQ(effect.options("preset_list"),
+            (std::vector<std::string>{"Select from 2 presets", kLoadDefaults, "a", "early"}));
+  EXPECT_EQ(effect.value("preset_list"), 3);
   const std::vector<std::string> log = effect.closeAndReadLog(fixtureEffectName());
-  EXPECT_TRUE(hasLine(log, "[ERROR] preset_name parameter not found"));
+  EXPECT_FALSE(hasLine(log, "[ERROR] preset_name parameter not found"));
+}
+
+// Only the parameters the description declared are fetched: the Edge Bleed description has no
+// "load_preset" button, so the instance never asks the host for one.
+TEST_F(PresetListsTest, FetchesOnlyDeclaredParameters) {
+  HostedEffect effect(edgeBleedBundle());
+  ASSERT_TRUE(effect.ok());
+  ASSERT_EQ(effect.instance().param("load_preset"), nullptr);
+  effect.render();
+  EXPECT_EQ(effect.instance().object().params().unknownLookups(), std::vector<std::string>{});
 }
 
 TEST_F(PresetListsTest, FactoryListShowsTheBundlePresetsSorted) {
   HostedEffect effect(fixtureBundle(true));
   ASSERT_TRUE(effect.ok());
-  effect.render();
   EXPECT_EQ(effect.options("factory_preset_list"),
             (std::vector<std::string>{"Select from 4 presets", "A", "Broken", "a", "b"}));
   EXPECT_FALSE(effect.instance().isSecret("factory_preset_list"));
@@ -104,7 +118,6 @@ TEST_F(PresetListsTest, FactoryListShowsTheBundlePresetsSorted) {
 TEST_F(PresetListsTest, FactoryListIsHiddenWithoutFactoryPresets) {
   HostedEffect effect(fixtureBundle(false));
   ASSERT_TRUE(effect.ok());
-  effect.render();
   EXPECT_TRUE(effect.instance().isSecret("factory_preset_list"));
   EXPECT_EQ(effect.options("factory_preset_list"), std::vector<std::string>{"(no factory presets)"});
   const std::vector<std::string> log = effect.closeAndReadLog(fixtureEffectName());
@@ -112,12 +125,12 @@ TEST_F(PresetListsTest, FactoryListIsHiddenWithoutFactoryPresets) {
   EXPECT_EQ(countStartingWith(log, "[INFO] Factory preset list refreshed"), 0);
 }
 
-TEST_F(PresetListsTest, LaterRendersDoNotRebuildTheLists) {
+TEST_F(PresetListsTest, RendersDoNotRebuildTheLists) {
   addUserPreset("first.xml");
   HostedEffect effect(fixtureBundle(true));
   ASSERT_TRUE(effect.ok());
-  effect.render();
   addUserPreset("second.xml");
+  effect.render();
   effect.render();
   EXPECT_EQ(effect.options("preset_list"), (std::vector<std::string>{"Select from 1 preset", kLoadDefaults, "first"}));
   const std::vector<std::string> log = effect.closeAndReadLog(fixtureEffectName());

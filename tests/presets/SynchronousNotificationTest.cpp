@@ -20,7 +20,6 @@ const int kSecondsAllowed = 60;
 int runScenario(const std::function<bool(HostedEffect&)>& scenario) {
   HostedEffect effect(fixtureBundle(true));
   if (!effect.ok()) return 10;
-  effect.render();
   if (!scenario(effect)) return 11;
   // The notifications really were delivered inside the plug-in's own setValue calls.
   for (const ofxhost::ChangeRecord& change : effect.instance().changes()) {
