@@ -12,7 +12,7 @@ if(EDGE_BLEED_HAS_CUDA)
   # Every unit that sees the runtime headers must agree on the vector types (DeviceTypes.h),
   # so the definition and CUDA's include path travel with the target.
   target_compile_definitions(eb_gpu_runtime PUBLIC EDGE_BLEED_HAS_CUDA=1)
-  target_link_libraries(eb_gpu_runtime PUBLIC CUDA::cudart)
+  target_link_libraries(eb_gpu_runtime PUBLIC CUDA::cudart_static)
   target_sources(eb_gpu_runtime PRIVATE ${CMAKE_CURRENT_LIST_DIR}/runtime/CudaRuntime.cpp)
 endif()
 

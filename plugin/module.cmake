@@ -92,9 +92,9 @@ function(eb_add_effect_bundle target)
     LINK_DEPENDS "${version_script}"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    # An installed bundle still finds the shared libraries it was linked from outside the
-    # system folders (the CUDA runtime under /usr/local/cuda), whatever the host's search path.
-    INSTALL_RPATH_USE_LINK_PATH ON)
+    # The binary needs nothing outside the system's library folders, so it carries no run path
+    # (a path into the build machine's CUDA toolkit would mean nothing on a render node).
+    SKIP_BUILD_RPATH ON)
   # Only the two entry points leave the module; the support library defines them, so they are
   # named as undefined to make sure the linker keeps them.
   target_link_options(${target} PRIVATE
@@ -104,6 +104,13 @@ function(eb_add_effect_bundle target)
   if(NOT EDGE_BLEED_SANITIZE AND NOT EDGE_BLEED_FUZZ)
     # A missing symbol fails the build instead of the host's dlopen.
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    # The C++ runtime travels inside the binary, hidden by the version script like everything
+    # but the entry points: hosts load their own libstdc++, often of another version, and a
+    # workstation may lack the one this machine built against. With the CUDA runtime,
+    # pugixml and tinyexr linked in statically too, the binary needs only the C library's
+    # parts and zlib at load time. (Sanitizer builds keep the shared runtime the sanitizers
+    # hook into.)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle_dir}/Contents/Resources/presets"
