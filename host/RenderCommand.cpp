@@ -15,6 +15,7 @@
 #include "host/ImageFile.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
+#include "host/PresetChoice.h"
 
 namespace ofxhost {
 namespace {
@@ -163,6 +164,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     }
     Session session = openSession(request);
     EffectInstance &instance = *session.instance;
+    // The preset first, so that --set adjusts it.
+    if (!request.preset.empty()) applyPresetByName(instance, request.preset);
     for (const auto &setting : request.settings) {
       const std::string warning = setParameterFromText(instance, setting.first, setting.second);
       if (!warning.empty()) err << "warning: " << warning << "\n";

@@ -102,6 +102,10 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
       request.quiet = true;
     } else if (arg == "--input" || arg == "-i") {
       request.inputs.push_back(splitAssignment(arg, value(i, arg)));
+    } else if (arg == "--preset") {
+      if (!request.preset.empty()) throw HostError("--preset given twice");
+      request.preset = value(i, arg);
+      if (request.preset.empty()) throw HostError("--preset needs a preset name");
     } else if (arg == "--set" || arg == "-s") {
       request.settings.push_back(splitAssignment(arg, value(i, arg)));
     } else if (arg == "--output" || arg == "-o") {

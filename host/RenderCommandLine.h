@@ -1,7 +1,7 @@
 #pragma once
 // The arguments of the command-line renderer:
 //
-//   edge_bleed_render <bundle> --input CLIP=FILE... [--set PARAM=VALUE...]
+//   edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]
 //                     (--frame N | --frames A-B) --output FILE [--cuda] [--quiet]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
@@ -20,6 +20,8 @@ struct RenderRequest {
   bool help = false;
   // CLIP=FILE, in the order given; FILE may hold a frame pattern (%d, %04d).
   std::vector<std::pair<std::string, std::string>> inputs;
+  // A factory or user preset applied before the settings; empty for none.
+  std::string preset;
   // PARAM=VALUE, in the order given (later settings of one name win).
   std::vector<std::pair<std::string, std::string>> settings;
   int firstFrame = 1;

@@ -15,12 +15,14 @@ namespace {
 
 void printUsage(std::ostream &out) {
   out << "usage: edge_bleed_render --list <bundle>\n"
-         "       edge_bleed_render <bundle> --input CLIP=FILE... [--set PARAM=VALUE...]\n"
+         "       edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]\n"
          "                         (--frame N | --frames FIRST-LAST) --output FILE [--cuda] [--quiet]\n"
          "  --list <bundle>     print the plug-ins of an OpenFX bundle (.ofx.bundle folder or .ofx binary),\n"
          "                      with their contexts, clips and parameters\n"
          "  --input CLIP=FILE   picture for an input clip (.exr or .png); FILE may hold a frame\n"
          "                      pattern such as src.%04d.exr\n"
+         "  --preset NAME       apply a factory or user preset by name (factory first when both\n"
+         "                      have it) before any --set, which then adjusts it\n"
          "  --set PARAM=VALUE   parameter by name: a number, true/false, a choice label or index,\n"
          "                      or comma-separated numbers for colours and vectors\n"
          "  --frame N           render frame N (default 1); --frames FIRST-LAST renders a range\n"

@@ -1,0 +1,144 @@
+// The renderer's --preset NAME: a factory or user preset of the shipped bundle applied before
+// any --set, so that the frame equals one rendered with the preset's values spelled out; a
+// name that no preset has stops the renderer with the names it offers.
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include "presets/PresetManager.h"
+
+namespace render_test {
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs the renderer with HOME set to `home` (the user preset folder lives under it).
+ToolRun renderer(const std::string& home, const std::string& arguments) {
+  const std::string command = "HOME='" + home + "' '" RENDER_TOOL "' " + arguments + " 2>&1";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer;
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void removeTree(const std::string& folder) {
+  nftw(
+      folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The factory presets come from the standard location when a bundle is installed there; these
+// tests look at the freshly built bundle only.
+bool standardBundleInstalled() {
+  return PresetManager::fileExists(PresetManager::getFactoryPresetDirectory("edge_bleed"));
+}
+
+const char kUserLook[] =
+    "<?xml version=\"1.0\"?><preset><meta><effect>Edge Bleed</effect></meta><parameters>"
+    "<param name=\"mode\" type=\"choice\" value=\"1\"/><param name=\"max_distance\" type=\"float\" value=\"0.1\"/>"
+    "<param name=\"blur_radius\" type=\"float\" value=\"3\"/></parameters></preset>";
+
+struct PresetCase {
+  const char* label;
+  const char* userPreset;  // a user preset of this name (kUserLook) exists; "" for none
+  const char* withPreset;  // --preset and --set arguments
+  const char* spelledOut;  // the same values as --set arguments alone
+};
+
+void PrintTo(const PresetCase& c, std::ostream* out) { *out << c.label; }
+
+class PresetOption : public ::testing::TestWithParam<PresetCase> {
+ protected:
+  void SetUp() override {
+    if (standardBundleInstalled()) GTEST_SKIP() << "an installed bundle's factory presets take precedence";
+    char pattern[] = "/tmp/eb_preset_option_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    common_ = "'" EDGE_BLEED_BUNDLE "' --input Source=" EXAMPLES_DIR "/source.png --input Matte=" EXAMPLES_DIR
+              "/matte.png --quiet ";
+  }
+  void TearDown() override {
+    if (!folder_.empty()) removeTree(folder_);
+  }
+  void addUserPreset(const std::string& name) {
+    const std::string presets = folder_ + "/.config/brightmoor/presets/Edge Bleed";
+    ASSERT_TRUE(PresetManager::createDirectoryRecursive(presets));
+    std::ofstream(presets + "/" + name + ".xml") << kUserLook;
+  }
+
+  std::string folder_;
+  std::string common_;
+};
+
+TEST_P(PresetOption, RendersThePresetWithTheSettingsOnTop) {
+  const PresetCase& c = GetParam();
+  if (*c.userPreset) addUserPreset(c.userPreset);
+  const std::string preset = folder_ + "/preset.exr", spelled = folder_ + "/spelled.exr";
+  const ToolRun a = renderer(folder_, common_ + c.withPreset + " --output " + preset);
+  ASSERT_EQ(a.exitCode, 0) << a.output;
+  const ToolRun b = renderer(folder_, common_ + c.spelledOut + " --output " + spelled);
+  ASSERT_EQ(b.exitCode, 0) << b.output;
+  const std::string rendered = readBytes(preset);
+  ASSERT_FALSE(rendered.empty());
+  EXPECT_EQ(rendered, readBytes(spelled)) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PresetOption,
+    ::testing::Values(
+        // The shipped "Mirror" (mode Mirror, unlimited reach, blur 1), its blur then changed.
+        PresetCase{"Factory", "", "--preset Mirror --set blur_radius=2",
+                   "--set mode=Mirror --set max_distance=0 --set blur_radius=2"},
+        PresetCase{"User", "Wide Mirror", "--preset 'Wide Mirror' --set max_distance=0.2",
+                   "--set mode=Mirror --set max_distance=0.2 --set blur_radius=3"},
+        // A user preset with a factory preset's name: the factory one is applied.
+        PresetCase{"FactoryBeforeUser", "Mirror", "--preset Mirror", "--set mode=Mirror --set max_distance=0"}),
+    [](const ::testing::TestParamInfo<PresetCase>& info) { return std::string(info.param.label); });
+
+TEST_F(PresetOption, AnUnknownNameStopsWithTheAvailableNames) {
+  addUserPreset("Wide Mirror");
+  const std::string output = folder_ + "/never.exr";
+  const ToolRun run = renderer(folder_, common_ + "--preset Nope --output " + output);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("error: no preset named 'Nope' (factory presets: Distance Field View, Hard Edge "
+                            "Stretch, Mirror, Short Reach, Soft Stretch; user presets: Wide Mirror)"),
+            std::string::npos)
+      << run.output;
+  struct stat info;
+  EXPECT_NE(stat(output.c_str(), &info), 0) << "nothing may be written";
+}
+
+TEST_F(PresetOption, IsParsedOnceAndDocumented) {
+  const ToolRun twice = renderer(folder_, common_ + "--preset Mirror --preset Mirror --output x.exr");
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_NE(twice.output.find("error: --preset given twice"), std::string::npos) << twice.output;
+  const ToolRun help = renderer(folder_, "--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("--preset NAME"), std::string::npos) << help.output;
+}
+
+}  // namespace
+}  // namespace render_test
