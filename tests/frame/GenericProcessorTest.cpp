@@ -144,6 +144,8 @@ struct ProcessorFailureCase {
   const char* message;
 };
 
+void PrintTo(const ProcessorFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class GenericProcessorFailureTest : public GenericProcessorTest,
                                     public ::testing::WithParamInterface<ProcessorFailureCase> {};
 

@@ -187,6 +187,7 @@ struct AbortCase {
   const char* line;
   gpu::Error error;  // what error() reports afterwards
 };
+void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
 
 class PassLoopAbortTest : public PassLoopTest, public ::testing::WithParamInterface<AbortCase> {};
 
@@ -288,6 +289,8 @@ struct FailingPassCase {
   int failingPass;  // of the 3 + 2 passes
   gpu::Error error;
 };
+
+void PrintTo(const FailingPassCase& c, std::ostream* os) { *os << c.name; }
 
 class PassLoopFailingPassTest : public PassLoopTest, public ::testing::WithParamInterface<FailingPassCase> {};
 

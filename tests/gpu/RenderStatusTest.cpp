@@ -2,6 +2,7 @@
 // exception that carries it to the host.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "gpu/RenderStatus.h"
@@ -19,6 +20,8 @@ struct StatusCase {
   Error error;
   OfxStatus status;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderFailureStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
@@ -56,6 +59,8 @@ struct ThrowCase {
   OfxStatus status;
   const char* message;
 };
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 
 class ThrowRenderFailureTest : public ::testing::TestWithParam<ThrowCase> {};
 
