@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "definition/XMLEffectDefinition.h"
 #include "effects/edge_bleed/EdgeBleedLaunchers.h"
@@ -46,12 +47,14 @@ KernelPassFunction lookUp(const KernelRegistryEntry (&table)[KERNEL_REGISTRY_SIZ
   return nullptr;
 }
 
-// The pass algorithm shared by both backends; `runtime` answers the error checks.
-void runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std::string&), void* stream,
-                   const SystemParameters& systemParameters, const PipelineParameters& pipelineParameters,
-                   const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
-                   const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                   const char* kernelFile, void* inputTexture, void* outputSurface) {
+// The pass algorithm shared by both backends; `runtime` answers the error checks. Returns the
+// first error of the pass: InvalidDeviceFunction when no launcher exists for the file, the
+// launch error, else the execution error; MemoryAllocation or Unknown for an exception.
+gpu::Error runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std::string&), void* stream,
+                         const SystemParameters& systemParameters, const PipelineParameters& pipelineParameters,
+                         const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
+                         const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                         const char* kernelFile, void* inputTexture, void* outputSurface) {
   Logger& log = Logger::getInstance();
   const char* file = kernelFile != nullptr ? kernelFile : "";
   try {
@@ -64,7 +67,7 @@ void runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std
     if (launcher == nullptr) {
       log.logMessage(LOG_ERROR, "No multi-pass kernel function found for kernel: %s (effect: %s)", file,
                      definition.getName().c_str());
-      return;
+      return gpu::Error::InvalidDeviceFunction;
     }
     log.logMessage(LOG_ERROR, "[TIMING] Kernel lookup: %lld μs", lookupTime);
 
@@ -85,14 +88,19 @@ void runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std
     if (executionError != gpu::Error::Success) {
       log.logMessage(LOG_ERROR, "❌ CUDA kernel EXECUTION error (pass %d): %s", systemParameters.currentPass,
                      runtime.getErrorString(executionError));
-    } else {
+    } else if (launchError == gpu::Error::Success) {
       log.logMessage(LOG_INFO, "✅ Kernel pass %d completed successfully", systemParameters.currentPass);
     }
+    return launchError != gpu::Error::Success ? launchError : executionError;
+  } catch (const std::bad_alloc& e) {
+    log.logMessage(LOG_ERROR, "Exception in CUDA kernel pass: %s", e.what());
+    return gpu::Error::MemoryAllocation;
   } catch (const std::exception& e) {
     log.logMessage(LOG_ERROR, "Exception in CUDA kernel pass: %s", e.what());
   } catch (...) {
     log.logMessage(LOG_ERROR, "Unknown exception in CUDA kernel pass");
   }
+  return gpu::Error::Unknown;
 }
 
 }  // namespace
@@ -127,43 +135,46 @@ std::string getEffectName(int index) {
   return lookupNames[index];
 }
 
-void RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface) {
+gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface) {
   gpu::Runtime* runtime = gpu::cudaRuntime();
   if (runtime == nullptr) {
     Logger::getInstance().logMessage(LOG_ERROR, "CUDA kernel pass %d skipped: %s", systemParameters.currentPass,
                                      gpu::cudaUnavailableReason());
-    return;
+    return gpu::Error::NoDevice;
   }
-  runKernelPass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters, sourceConnections,
-                animatedParameters, bundledResources, definition, kernelFile, inputTexture, outputSurface);
+  return runKernelPass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters,
+                       sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
+                       outputSurface);
 }
 
-void RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface) {
-  runKernelPass(gpu::hostRuntime(), &getHostKernelPassFunction, stream, systemParameters, pipelineParameters,
-                sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
-                outputSurface);
+gpu::Error RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface) {
+  return runKernelPass(gpu::hostRuntime(), &getHostKernelPassFunction, stream, systemParameters, pipelineParameters,
+                       sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
+                       outputSurface);
 }
 
-void RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
-                          const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                          const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                          const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                          void* outputSurface) {
+gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
+                                const PipelineParameters& pipelineParameters,
+                                const SourceConnections& sourceConnections,
+                                const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                                const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                                void* outputSurface) {
   if (backend == gpu::Backend::Cuda) {
-    RunGenericCudaKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
-                             bundledResources, definition, kernelFile, inputTexture, outputSurface);
-  } else {
-    RunGenericHostKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
-                             bundledResources, definition, kernelFile, inputTexture, outputSurface);
+    return RunGenericCudaKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                                    bundledResources, definition, kernelFile, inputTexture, outputSurface);
   }
+  return RunGenericHostKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                                  bundledResources, definition, kernelFile, inputTexture, outputSurface);
 }
 
 void RunGenericCudaKernel(void* stream, const SystemParameters& systemParameters,

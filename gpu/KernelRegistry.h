@@ -6,7 +6,8 @@
 // Two twins of everything: the CUDA launchers (call_<stem>_kernel_Pass, present in builds
 // with the CUDA backend) and the host backend's launchers (call_<stem>_kernel_HostPass),
 // which run the same kernel bodies on the CPU. The dispatch functions log the same lines on
-// both backends, never throw, and report failures only through the log.
+// both backends, never throw, and return the pass's first runtime error (Success when the
+// pass ran and finished).
 
 #include <string>
 
@@ -54,26 +55,31 @@ int getRegisteredEffectCount();
 std::string getEffectName(int index);
 
 // One pass on the CUDA backend: look the launcher up, launch, read and clear the launch error,
-// wait for the stream; every failure is logged and the pass is skipped or left as it is.
-void RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface);
+// wait for the stream. Every failure is logged and returned: InvalidDeviceFunction when no
+// launcher exists for the file, NoDevice when the CUDA backend cannot run, the launch error,
+// else the execution error (MemoryAllocation or Unknown for an exception of the launcher).
+gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface);
 
-// The same pass on the host backend (gpu::hostRuntime()), with the same log lines.
-void RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface);
+// The same pass on the host backend (gpu::hostRuntime()), with the same log lines and errors.
+gpu::Error RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface);
 
 // RunGenericCudaKernelPass or RunGenericHostKernelPass, by backend.
-void RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
-                          const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                          const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                          const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                          void* outputSurface);
+gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
+                                const PipelineParameters& pipelineParameters,
+                                const SourceConnections& sourceConnections,
+                                const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                                const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                                void* outputSurface);
 
 // The single-launch path, kept beside the pass path; with no function registered it only
 // logs what it looked for.

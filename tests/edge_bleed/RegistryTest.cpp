@@ -78,14 +78,14 @@ class Dispatch : public ::testing::Test {
     system.totalExecutions = 13;
     log.mark();
   }
-  void run(const char* file, gpu::Backend backend = gpu::Backend::Host) {
-    RunGenericKernelPass(backend, nullptr, system, pipeline, sources, animated, resources, rig.definition(), file,
-                         nullptr, gpu::pointerFromHandle(target.surface()));
+  gpu::Error run(const char* file, gpu::Backend backend = gpu::Backend::Host) {
+    return RunGenericKernelPass(backend, nullptr, system, pipeline, sources, animated, resources, rig.definition(),
+                                file, nullptr, gpu::pointerFromHandle(target.surface()));
   }
 };
 
 TEST_F(Dispatch, ASuccessfulPassLogsEveryStep) {
-  run("jfa_core.cu");
+  EXPECT_EQ(gpu::Error::Success, run("jfa_core.cu"));
   const std::string text = log.text();
   EXPECT_NE(std::string::npos, text.find("[DEBUG] Calling CUDA kernel: jfa_core.cu (pass 4/13, 6 sources)"));
   EXPECT_NE(std::string::npos, text.find("[ERROR] [TIMING] Kernel lookup: "));
@@ -112,8 +112,8 @@ TEST_F(Dispatch, LaunchersLogTheWorkingImageAndEverySource) {
   }
 }
 
-TEST_F(Dispatch, AnUnknownKernelIsSkipped) {
-  run("blur.cu");
+TEST_F(Dispatch, AnUnknownKernelFailsThePass) {
+  EXPECT_EQ(gpu::Error::InvalidDeviceFunction, run("blur.cu"));
   const std::string text = log.text();
   EXPECT_NE(std::string::npos,
             text.find("[ERROR] No multi-pass kernel function found for kernel: blur.cu (effect: Edge Bleed)"));
@@ -125,16 +125,16 @@ TEST_F(Dispatch, AnUnknownKernelIsSkipped) {
 
 TEST_F(Dispatch, ARefusedLaunchIsReportedWithItsPass) {
   system.width = 0;  // an empty grid
-  run("edge_bleed.cu");
+  EXPECT_EQ(gpu::Error::InvalidConfiguration, run("edge_bleed.cu"));
   EXPECT_TRUE(log.contains("[ERROR] ❌ CUDA kernel LAUNCH error (pass 4): invalid configuration argument"))
       << log.text();
-  EXPECT_TRUE(log.contains("✅ Kernel pass 4 completed successfully"));  // nothing ran, nothing failed
-  EXPECT_EQ(gpu::Error::Success, gpu::hostRuntime().getLastError());    // the dispatch cleared it
+  EXPECT_FALSE(log.contains("completed successfully"));               // nothing ran: the pass failed
+  EXPECT_EQ(gpu::Error::Success, gpu::hostRuntime().getLastError());  // the dispatch cleared it
 }
 
 TEST_F(Dispatch, AnExecutionErrorIsReportedWithItsPass) {
   gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Synchronize, 1, gpu::Error::LaunchFailure);
-  run("jfa_blur.cu");
+  EXPECT_EQ(gpu::Error::LaunchFailure, run("jfa_blur.cu"));
   gpu::hostRuntime().clearFaults();
   gpu::hostRuntime().clearStickyError();
   EXPECT_TRUE(log.contains("[ERROR] ❌ CUDA kernel EXECUTION error (pass 4): unspecified launch failure")) << log.text();
@@ -143,7 +143,7 @@ TEST_F(Dispatch, AnExecutionErrorIsReportedWithItsPass) {
 
 TEST_F(Dispatch, AWriteOutsideTheSurfaceIsAnExecutionError) {
   system.width = 40;  // more columns than the 17-pixel array holds
-  run("jfa_core.cu");
+  EXPECT_EQ(gpu::Error::IllegalAddress, run("jfa_core.cu"));
   gpu::hostRuntime().clearStickyError();
   EXPECT_TRUE(log.contains("❌ CUDA kernel EXECUTION error (pass 4): an illegal memory access was encountered"))
       << log.text();
@@ -151,7 +151,7 @@ TEST_F(Dispatch, AWriteOutsideTheSurfaceIsAnExecutionError) {
 
 TEST_F(Dispatch, TheCudaPathWithoutCudaIsSkippedWithItsReason) {
   if (gpu::cudaRuntime() != nullptr) GTEST_SKIP() << "a CUDA device is present";
-  run("jfa_core.cu", gpu::Backend::Cuda);
+  EXPECT_EQ(gpu::Error::NoDevice, run("jfa_core.cu", gpu::Backend::Cuda));
   EXPECT_TRUE(log.contains(std::string("[ERROR] CUDA kernel pass 4 skipped: ") + gpu::cudaUnavailableReason()))
       << log.text();
 }

@@ -59,10 +59,10 @@ struct Frame {
 
 class FinalProcessingTest : public ::testing::Test {
  protected:
-  bool run(const SystemParameters& p, Frame* source, Frame& output) {
+  bool run(const SystemParameters& p, Frame* source, Frame& output, Error* failure = nullptr) {
     return RenderBufferManagerCUDA::applyFinalProcessing(rt, nullptr, &p, source ? source->data() : nullptr,
                                                          output.data(), output.width, output.height,
-                                                         source ? source->pitch : 0, output.pitch);
+                                                         source ? source->pitch : 0, output.pitch, failure);
   }
   bool noLiveObjects() const {
     const auto live = rt.liveObjects();
@@ -184,7 +184,9 @@ TEST_P(FinalFailureTest, LogsReleasesAndLeavesOutputUnblended) {
   const std::vector<unsigned char> before = output.bytes;
   const Error injected = c.site == Site::Allocation ? Error::MemoryAllocation : Error::InvalidValue;
   rt.injectFault(c.site, c.nth, injected);
-  EXPECT_FALSE(run(finalParams(3, 3, 0.5f), c.withSource ? &source : nullptr, output));
+  Error failure = Error::Success;
+  EXPECT_FALSE(run(finalParams(3, 3, 0.5f), c.withSource ? &source : nullptr, output, &failure));
+  EXPECT_EQ(failure, injected);
   EXPECT_TRUE(log.contains(std::string("[ERROR] ") + c.message + ": " + rt.getErrorString(injected))) << log.text();
   EXPECT_FALSE(log.contains("completed successfully"));
   EXPECT_TRUE(noLiveObjects()) << "everything created before the failure is released";

@@ -180,6 +180,7 @@ TEST_P(InitFailureTest, LogsReleasesEverythingAndCountsTheFailure) {
   const Error injected = c.site == Site::Allocation ? Error::MemoryAllocation : Error::InvalidValue;
   rt.injectFault(c.site, c.nth, injected);
   EXPECT_FALSE(m.initializeCUDA(6, 5, nullptr, nullptr, 3));
+  EXPECT_EQ(m.lastError(), injected);
   EXPECT_TRUE(log.contains(std::string("[ERROR] ") + c.message + ": " + rt.getErrorString(injected))) << log.text();
   EXPECT_TRUE(log.contains("[ERROR] Failed to initialize CUDA buffers"));
   EXPECT_FALSE(log.contains("initialized successfully"));
@@ -198,6 +199,7 @@ TEST_P(InitFailureTest, LogsReleasesEverythingAndCountsTheFailure) {
   EXPECT_EQ(log.count("[ERROR] RenderBufferManager not initialized\n"), 5u);
   // A later attempt without a fault succeeds.
   EXPECT_TRUE(m.initializeCUDA(6, 5, nullptr, nullptr, 3));
+  EXPECT_EQ(m.lastError(), Error::Success);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,12 +248,15 @@ TEST_F(RenderBufferManagerTest, CopyHelpersReportEveryFailure) {
     rt.injectFault(c.site, 1, Error::InvalidValue);
     log.mark();
     bool ok;
+    Error failure = Error::Success;
     if (c.toArray) {
-      ok = RenderBufferManagerCUDA::copyBufferToArray(rt, nullptr, buffer.data(), array, 2, 2, 32);
+      ok = RenderBufferManagerCUDA::copyBufferToArray(rt, nullptr, buffer.data(), array, 2, 2, 32, &failure);
     } else {
       ok = m.copyFinalArrayToBuffer(nullptr, 1, buffer.data(), 2, 2, 32);
+      failure = m.lastError();
     }
     EXPECT_FALSE(ok) << c.message;
+    EXPECT_EQ(failure, Error::InvalidValue) << c.message;
     EXPECT_TRUE(log.contains(c.message)) << log.text();
     (void)rt.getLastError();
   }
@@ -278,8 +283,10 @@ TEST_F(RenderBufferManagerTest, UninitializedFinalCopyAndPassRefuse) {
   std::vector<float> dst(16);
   EXPECT_FALSE(m.copyFinalArrayToBuffer(nullptr, 1, dst.data(), 2, 2, 32));
   EXPECT_TRUE(log.contains("[ERROR] RenderBufferManager not initialized for final copy"));
+  EXPECT_EQ(m.lastError(), Error::InvalidValue);
   EXPECT_FALSE(m.applyFinalProcessing(nullptr, nullptr, dst.data(), dst.data(), 2, 2, 32, 32));
   EXPECT_TRUE(log.contains("[ERROR] RenderBufferManager not initialized for final processing"));
+  EXPECT_EQ(m.lastError(), Error::InvalidValue);
   EXPECT_EQ(rt.createdObjects().arrays, 0) << "no GPU work";
 }
 

@@ -26,3 +26,8 @@ if(EDGE_BLEED_HAS_CUDA)
   set_target_properties(gpu_cuda_compare_tests PROPERTIES CUDA_SEPARABLE_COMPILATION OFF)
   gtest_discover_tests(gpu_cuda_compare_tests PROPERTIES LABELS gpu)
 endif()
+
+# The render action's status for a failed frame (no GPU needed for the CUDA rows).
+add_executable(gpu_render_status_tests ${CMAKE_CURRENT_LIST_DIR}/RenderStatusTest.cpp)
+target_link_libraries(gpu_render_status_tests PRIVATE eb_render_status GTest::gtest_main)
+gtest_discover_tests(gpu_render_status_tests)

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/HostError.h"
+#include "ofxGPURender.h"
 #include "host/ParamDescription.h"
 #include "ProbeFixture.h"
 
@@ -174,6 +175,8 @@ TEST(BundleFailures, NonStandardLoadStatusIsReportedNotTrusted) {
   EXPECT_EQ(unloadable.describe(), 42);
   EXPECT_EQ(ofxhost::statusName(42), "status 42");
   EXPECT_EQ(ofxhost::statusName(kOfxStatErrBadIndex), "kOfxStatErrBadIndex");
+  EXPECT_EQ(ofxhost::statusName(kOfxStatGPUOutOfMemory), "kOfxStatGPUOutOfMemory");
+  EXPECT_EQ(ofxhost::statusName(kOfxStatGPURenderFailed), "kOfxStatGPURenderFailed");
   // Unload is only sent to plug-ins that loaded.
   EXPECT_EQ(unloadable.unload(), kOfxStatOK);
   EXPECT_EQ(unloadable.actionLog().size(), 2u);

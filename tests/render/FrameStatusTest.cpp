@@ -51,7 +51,7 @@ TEST(FrameStatus, ARequiredInputWithoutPictureFailsTheFrame) {
   EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Required input Matte delivered no image\n"), std::string::npos);
 }
 
-// A GPU allocation that fails ends the frame with kOfxStatFailed and the error line; the next
+// A GPU allocation that fails ends the frame with kOfxStatErrMemory and the error line; the next
 // frame starts again and succeeds.
 TEST(FrameStatus, AFailedAllocationFailsTheFrameAndTheNextFrameRecovers) {
   Session session("skip");
@@ -60,9 +60,9 @@ TEST(FrameStatus, AFailedAllocationFailsTheFrameAndTheNextFrameRecovers) {
   // the effect-output buffer.
   const ObjectCounts before = createdObjects(session.hooks());
   session.hooks().injectFault(0 /* Allocation */, 4, static_cast<int>(gpu::Error::MemoryAllocation));
-  EXPECT_EQ(session.render(kBounds), kOfxStatFailed);
+  EXPECT_EQ(session.render(kBounds), kOfxStatErrMemory);
   const std::string log = readFile(logPathForEffect(fixtureEffectName("skip")));
-  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Failed to allocate effectOutput CUDA buffer\n"),
+  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Failed to allocate effectOutput CUDA buffer: out of memory\n"),
             std::string::npos)
       << log;
   EXPECT_GT(createdObjects(session.hooks()).arrays, before.arrays);
