@@ -91,7 +91,7 @@ TEST(AppendEffectFactory, BuildsOneFactoryAndLogsUnderTheUnquotedIdentifier) {
   EXPECT_NE(log.find(std::string("[INFO] XML path: ") + path + "\n"), std::string::npos);
   // The second call rotated the first file away; its own file has no construction lines.
   EXPECT_EQ(log.find("Loaded XML from embedded binary"), std::string::npos);
-  const std::string firstLog = plugin_test::readWholeFile(Logger::backupPathFor(name));
+  const std::string firstLog = plugin_test::readFile(Logger::backupPathFor(name));
   EXPECT_EQ(plugin_test::countOccurrences(firstLog, "[INFO] Loaded XML from embedded binary (release build)\n"), 1);
   EXPECT_NE(firstLog.find("[INFO] Debug level set from XML: info\n"), std::string::npos);
   plugin_test::removeLogFiles(name);
