@@ -2,40 +2,26 @@
 // any --set, so that the frame equals one rendered with the preset's values spelled out; a
 // name that no preset has stops the renderer with the names it offers.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <string>
 
 #include "presets/PresetManager.h"
+#include "tests/support/Command.h"
 #include "tests/support/Files.h"
 
 namespace render_test {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
-};
+using ToolRun = testsupport::CommandResult;
 
 // Runs the renderer with HOME set to `home` (the user preset folder lives under it).
 ToolRun renderer(const std::string& home, const std::string& arguments) {
-  const std::string command = "HOME='" + home + "' '" RENDER_TOOL "' " + arguments + " 2>&1";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testsupport::runCommand("HOME='" + home + "' '" RENDER_TOOL "' " + arguments);
 }
 
 // The factory presets come from the standard location when a bundle is installed there; these

@@ -2,12 +2,10 @@
 // every bad argument, missing or unreadable file, unknown clip or parameter and failing frame
 // gives one clear error line, a non-zero exit status, and no output file.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -16,29 +14,18 @@
 #include "host/ImageFile.h"
 #include "tests/render/support/RenderHarness.h"
 #include "tests/render/support/TestPictures.h"
+#include "tests/support/Command.h"
+#include "tests/support/Text.h"
 
 namespace render_test {
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
+using testsupport::CommandResult;
+using testsupport::contains;
 
 CommandResult runTool(const std::string& arguments) {
-  const std::string command = std::string("'") + RENDER_TOOL + "' " + arguments + " 2>&1";
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testsupport::runCommand(std::string("'") + RENDER_TOOL + "' " + arguments);
 }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 using testsupport::folderEntries;
 
