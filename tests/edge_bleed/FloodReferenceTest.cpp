@@ -15,6 +15,7 @@
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -125,10 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Mattes, FloodReference,
                            std::string name = std::string(info.param.name) + "_" + std::to_string(info.param.width) +
                                               "x" + std::to_string(info.param.height) + "_e" +
                                               std::to_string(info.param.executions);
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return testsupport::caseName(name);
                          });
 
 }  // namespace

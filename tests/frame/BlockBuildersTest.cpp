@@ -3,6 +3,7 @@
 
 #include "gpu/KernelParameterBuilders.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 using frametest::definitionFrom;
 using frametest::effectXml;
@@ -111,7 +112,10 @@ TEST_P(FrameNumberTest, TruncatesTimeTimes24) {
 INSTANTIATE_TEST_SUITE_P(Times, FrameNumberTest,
                          ::testing::Values(FrameNumberCase{1.5, 36}, FrameNumberCase{0.99, 23},
                                            FrameNumberCase{10.5, 252}, FrameNumberCase{0.0, 0},
-                                           FrameNumberCase{-0.5, -12}));
+                                           FrameNumberCase{-0.5, -12}),
+                         [](const ::testing::TestParamInfo<FrameNumberCase>& info) {
+                           return "time" + testsupport::numberName(info.param.time);
+                         });
 
 TEST(SystemParametersTest, RenderArgumentsAndHierarchyReachTheBlock) {
   FrameLog log;

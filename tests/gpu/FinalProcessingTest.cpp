@@ -14,6 +14,7 @@
 #include "gpu/KernelParameters.h"
 #include "gpu/RenderBufferManager.h"
 #include "gpu/RenderBufferManagerCUDA.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -113,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         // No clamping either way.
         BlendCase{-0.5f, {1, 1, 1, 1}, {2, 2, 2, 2}, {2.5f, 2.5f, 2.5f, 1}, 2},
         BlendCase{1.5f, {0.3f, 0.3f, 0.3f, 0.3f}, {0, 0, 0, 0}, {0.3f, 0.3f, 0.3f, 0.3f}, 1},
-        BlendCase{kNaN, {0.3f, 0.2f, 0.1f, 1}, {0, 0, 0, 0}, {0.3f, 0.2f, 0.1f, 1}, 1}));
+        BlendCase{kNaN, {0.3f, 0.2f, 0.1f, 1}, {0, 0, 0, 0}, {0.3f, 0.2f, 0.1f, 1}, 1}),
+    [](const ::testing::TestParamInfo<BlendCase>& info) {
+      return "blend_" + testsupport::numberName(info.param.blend);
+    });
 
 TEST_F(FinalProcessingTest, BlendIsOneFusedMultiplyAdd) {
   const float blend = 0.3f, e = 0.7f, s = 0.11f;
@@ -204,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", true},
                       FailureCase{Site::Synchronize, 1, "Final processing kernel failed", true},
                       FailureCase{Site::CopyFromArray, 1, "Failed to copy result back to output buffer", true},
-                      FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", false}));
+                      FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", false}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      return testsupport::caseName(std::string(info.param.message) + (info.param.withSource ? "" : " without source"));
+    });
 
 TEST_F(FinalProcessingTest, ManagerPassesTheCallThrough) {
   RenderBufferManager m(rt);

@@ -13,6 +13,7 @@
 
 #include "gpu/RenderBufferManager.h"
 #include "gpu/RenderBufferManagerCUDA.h"
+#include "tests/support/CaseNames.h"
 #include "gpu/runtime/KernelAccess.h"
 #include "tests/support/LogCapture.h"
 
@@ -211,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InitFailureCase{Site::ObjectCreation, 1, "Failed to create texture object A"},
                       InitFailureCase{Site::ObjectCreation, 2, "Failed to create texture object B"},
                       InitFailureCase{Site::ObjectCreation, 3, "Failed to create surface object A"},
-                      InitFailureCase{Site::ObjectCreation, 4, "Failed to create surface object B"}));
+                      InitFailureCase{Site::ObjectCreation, 4, "Failed to create surface object B"}),
+    [](const ::testing::TestParamInfo<InitFailureCase>& info) { return testsupport::caseName(info.param.message); });
 
 TEST_F(RenderBufferManagerTest, HelperWritesOutputsOnlyOnSuccess) {
   float* bufferA = reinterpret_cast<float*>(0x10);

@@ -6,6 +6,7 @@
 #include "gpu/runtime/RuntimeTypes.h"
 #include "tests/render/support/RenderHarness.h"
 #include "tests/render/support/TestPictures.h"
+#include "tests/support/CaseNames.h"
 
 namespace render_test {
 namespace {
@@ -40,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, UnsupportedOutputFormats,
                                            FormatCase{"OfxBitDepthShort", "OfxImageComponentRGBA"},
                                            FormatCase{"OfxBitDepthHalf", "OfxImageComponentRGBA"},
                                            FormatCase{"OfxBitDepthFloat", "OfxImageComponentRGB"},
-                                           FormatCase{"OfxBitDepthFloat", "OfxImageComponentAlpha"}));
+                                           FormatCase{"OfxBitDepthFloat", "OfxImageComponentAlpha"}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                           // "OfxBitDepthByte" and "OfxImageComponentRGBA" give "Byte_RGBA".
+                           const std::string depth = info.param.depth;
+                           const std::string components = info.param.components;
+                           return testsupport::caseName(depth.substr(depth.rfind("Depth") + 5) + " " +
+                                                        components.substr(components.rfind("Component") + 9));
+                         });
 
 // A required input whose clip exists but delivers no picture fails the frame with a message.
 TEST(FrameStatus, ARequiredInputWithoutPictureFailsTheFrame) {

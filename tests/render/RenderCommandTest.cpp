@@ -1,14 +1,11 @@
 // The renderer command, run as a process: a successful render writes readable pictures, and
 // every bad argument, missing or unreadable file, unknown clip or parameter and failing frame
 // gives one clear error line, a non-zero exit status, and no output file.
-#include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -17,48 +14,25 @@
 #include "host/ImageFile.h"
 #include "tests/render/support/RenderHarness.h"
 #include "tests/render/support/TestPictures.h"
+#include "tests/support/Command.h"
+#include "tests/support/Text.h"
 
 namespace render_test {
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
+using testsupport::CommandResult;
+using testsupport::contains;
 
 CommandResult runTool(const std::string& arguments) {
-  const std::string command = std::string("'") + RENDER_TOOL + "' " + arguments + " 2>&1";
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testsupport::runCommand(std::string("'") + RENDER_TOOL + "' " + arguments);
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
+using testsupport::folderEntries;
 
 class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/eb_render_cmd_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = scratch_.path();
     inputs_ = folder_ + "/in";
     outputs_ = folder_ + "/out";
     ASSERT_EQ(mkdir(inputs_.c_str(), 0755), 0);
@@ -70,14 +44,9 @@ class RenderCommand : public ::testing::Test {
     bundle_ = "'" + bundlePath("edge_bleed") + "'";
     sources_ = " --input Source=" + inputs_ + "/src.exr --input Matte=" + inputs_ + "/matte.png";
   }
-  void TearDown() override {
-    for (const std::string& dir : {inputs_, outputs_}) {
-      for (const std::string& name : filesIn(dir)) std::remove((dir + "/" + name).c_str());
-      rmdir(dir.c_str());
-    }
-    rmdir(folder_.c_str());
-  }
 
+  // Removed with everything in it after each test.
+  const testsupport::TempFolder scratch_{"eb_render_cmd"};
   std::string folder_, inputs_, outputs_, bundle_, sources_;
 };
 
@@ -92,7 +61,7 @@ TEST_F(RenderCommand, RendersOneFrameToExrAndPng) {
     EXPECT_EQ(picture->width(), 24);
     EXPECT_EQ(picture->height(), 16);
   }
-  EXPECT_EQ(filesIn(outputs_).size(), 2u);  // no temporary files left behind
+  EXPECT_EQ(folderEntries(outputs_).size(), 2u);  // no temporary files left behind
 }
 
 TEST_F(RenderCommand, RendersARangeWithProgress) {
@@ -101,7 +70,7 @@ TEST_F(RenderCommand, RendersARangeWithProgress) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(contains(r.output, "[1/3] frame 2 -> " + outputs_ + "/seq.0002.png")) << r.output;
   EXPECT_TRUE(contains(r.output, "[3/3] frame 4 -> " + outputs_ + "/seq.0004.png")) << r.output;
-  EXPECT_EQ(filesIn(outputs_).size(), 3u);
+  EXPECT_EQ(folderEntries(outputs_).size(), 3u);
 }
 
 // The written picture is what the effect rendered: the same frame read back from EXR and
@@ -144,7 +113,7 @@ TEST_P(RenderCommandErrors, ExitNonZeroWithAClearMessageAndWriteNothing) {
   const CommandResult r = runTool(bundle_ + " " + substitute(c.arguments, inputs_, outputs_));
   EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
   EXPECT_TRUE(contains(r.output, "error: " + message + "\n")) << "expected: " << message << "\ngot:\n" << r.output;
-  EXPECT_TRUE(filesIn(outputs_).empty());
+  EXPECT_TRUE(folderEntries(outputs_).empty());
 }
 
 const std::string kIn = " --input Source=$IN/src.exr --input Matte=$IN/matte.png";
@@ -206,7 +175,7 @@ TEST_F(RenderCommand, AnEmptyInputFileWritesNothing) {
                                   "/empty.exr --output " + outputs_ + "/a.exr");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(contains(r.output, "error: cannot read image " + inputs_ + "/empty.exr: ")) << r.output;
-  EXPECT_TRUE(filesIn(outputs_).empty());
+  EXPECT_TRUE(folderEntries(outputs_).empty());
 }
 
 }  // namespace
