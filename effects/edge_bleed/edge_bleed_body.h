@@ -7,6 +7,7 @@
 // (Mirror), with a 3x3 binomial filter. The debug modes show the signed distance as grey or
 // the seed coordinates as red and green.
 
+#include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/KernelBody.h"
 #include "gpu/KernelParameters.h"
@@ -43,14 +44,14 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
   p.source = sc.sources[EXTEND_SOURCE_INDEX].textureObject;
   p.field = sc.sources[EXTEND_FIELD_INDEX].textureObject;
   p.output = output;
-  p.mode = ap.intValues[0];
-  p.outputMode = ap.intValues[1];
-  p.preserveInside = ap.boolValues[0] != 0;
+  p.mode = slots::mode(ap);
+  p.outputMode = slots::outputMode(ap);
+  p.preserveInside = slots::preserveInside(ap);
   p.du = 1.0f / static_cast<float>(sp.width);
   p.dv = 1.0f / static_cast<float>(sp.height);
   const float diag = sqrtf(static_cast<float>(squaredDiagonal(sp.width, sp.height)));
   p.greyScale = diag * 0.1f;
-  const float maxFraction = ap.floatValues[1];
+  const float maxFraction = slots::maxDistance(ap);
   p.limit = maxFraction > 0.0f ? maxFraction * diag : EXTEND_NO_LIMIT;
   p.sourceView = TexelView{nullptr, 0};
   p.fieldView = TexelView{nullptr, 0};

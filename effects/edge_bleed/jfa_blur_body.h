@@ -7,6 +7,7 @@
 // t = |i| / sigma (sigma = r / 3), interpolated, and nothing from t = 6 on; the window is
 // ceil(2r) pixels each side. A radius below 0.5 copies the field unchanged.
 
+#include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/KernelBody.h"
 #include "gpu/KernelParameters.h"
@@ -47,7 +48,7 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   p.height = sp.height;
   p.field = input;
   p.output = output;
-  const float radius = ap.floatValues[2];
+  const float radius = slots::blurRadius(ap);
   p.copyOnly = radius < BLUR_MIN_RADIUS;
   p.direction = sp.currentExecution;
   p.halfWidth = truncToInt(ceilf(radius + radius));

@@ -13,6 +13,7 @@
 // the CUDA kernel builds it per thread, the host launcher once per launch; either way the
 // per-pixel code below is the same.
 
+#include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/KernelBody.h"
 #include "gpu/KernelParameters.h"
@@ -54,7 +55,7 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.matte = sc.sources[JFA_MATTE_INDEX].textureObject;
   p.field = input;
   p.output = output;
-  p.threshold = ap.floatValues[0];
+  p.threshold = slots::threshold(ap);
   p.fwidth = static_cast<float>(sp.width);
   p.fheight = static_cast<float>(sp.height);
   p.du = 1.0f / p.fwidth;
@@ -66,7 +67,7 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.matteView = TexelView{nullptr, 0};
   p.fieldView = TexelView{nullptr, 0};
   // The cap uses the exact float diagonal, not getDiagonal's truncated one.
-  const float maxFraction = ap.floatValues[1];
+  const float maxFraction = slots::maxDistance(ap);
   p.maxDistance =
       maxFraction > 0.0f ? maxFraction * sqrtf(static_cast<float>(squaredDiagonal(sp.width, sp.height))) : 0.0f;
   return p;
