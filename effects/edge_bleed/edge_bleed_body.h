@@ -9,6 +9,7 @@
 
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
+#include "effects/edge_bleed/FieldReads.h"
 #include "effects/edge_bleed/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
@@ -24,16 +25,15 @@ constexpr float EXTEND_NO_LIMIT = 1.0e10f;
 struct EdgeBleedPass {
   int width;
   int height;
-  gpu::TextureObject source;
-  gpu::TextureObject field;
+  gpu::FrameTexture source;
+  gpu::FrameTexture field;
   gpu::SurfaceObject output;
   int mode;        // 0 Stretch, anything else Mirror
   int outputMode;  // 1 distance field, 2 seed UV, anything else the result
   bool preserveInside;
-  float du, dv;                     // one pixel in texture space
-  float greyScale;                  // a tenth of the diagonal: the distance that saturates the grey
-  float limit;                      // beyond it an outside pixel is past the maximum distance
-  TexelView sourceView, fieldView;  // host shortcuts for texel-centre reads
+  float du, dv;     // one pixel in texture space
+  float greyScale;  // a tenth of the diagonal: the distance that saturates the grey
+  float limit;      // beyond it an outside pixel is past the maximum distance
 };
 
 EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const SourceConnections& sc,
@@ -41,8 +41,8 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
   EdgeBleedPass p;
   p.width = sp.width;
   p.height = sp.height;
-  p.source = sc.sources[EXTEND_SOURCE_INDEX].textureObject;
-  p.field = sc.sources[EXTEND_FIELD_INDEX].textureObject;
+  p.source = gpu::frameTexture(sc.sources[EXTEND_SOURCE_INDEX].textureObject, sp.width, sp.height);
+  p.field = gpu::frameTexture(sc.sources[EXTEND_FIELD_INDEX].textureObject, sp.width, sp.height);
   p.output = output;
   p.mode = slots::mode(ap);
   p.outputMode = slots::outputMode(ap);
@@ -53,14 +53,12 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
   p.greyScale = diag * 0.1f;
   const float maxFraction = slots::maxDistance(ap);
   p.limit = maxFraction > 0.0f ? maxFraction * diag : EXTEND_NO_LIMIT;
-  p.sourceView = TexelView{nullptr, 0};
-  p.fieldView = TexelView{nullptr, 0};
   return p;
 }
 
 // 3x3 binomial filter of `texture` around (cu, cv): weights 1 2 1 / 2 4 2 / 1 2 1 over 16,
 // taps one pixel apart with their coordinates clamped into [0, 1], each a filtered read.
-EB_KERNEL_BODY float4 sampleBlurred(gpu::TextureObject texture, float cu, float cv, float du, float dv) {
+EB_KERNEL_BODY float4 sampleBlurred(const gpu::FrameTexture& texture, float cu, float cv, float du, float dv) {
   float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
   EB_UNROLL_ALL
   for (int j = -1; j <= 1; ++j) {
@@ -70,7 +68,7 @@ EB_KERNEL_BODY float4 sampleBlurred(gpu::TextureObject texture, float cu, float 
     for (int i = -1; i <= 1; ++i) {
       const float tu = clamp01(cu + static_cast<float>(i) * du);
       const float w = rowWeight * (i == 0 ? 2.0f : 1.0f);
-      const float4 tap = sampleIfPresent(texture, tu, tv);
+      const float4 tap = gpu::sample(texture, tu, tv);
       sum.x += w * tap.x;
       sum.y += w * tap.y;
       sum.z += w * tap.z;
@@ -107,8 +105,8 @@ EB_KERNEL_BODY void edge_bleedPixel(const EdgeBleedPass& p, int x, int y) {
   }
   const float u = pixelCentre(x, p.width);
   const float v = pixelCentre(y, p.height);
-  const float4 f = readFieldCentre(p.fieldView, p.field, x, y, u, v);
-  const float4 sourcePixel = readCentre(p.sourceView, p.source, x, y, u, v);
+  const float4 f = readFieldCentre(p.field, x, y, u, v);
+  const float4 sourcePixel = gpu::readCentre(p.source, x, y, u, v);
 
   float4 result;
   if (p.outputMode == OUTPUT_MODE_DISTANCE_FIELD) {

@@ -9,6 +9,7 @@
 
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
+#include "effects/edge_bleed/FieldReads.h"
 #include "effects/edge_bleed/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
@@ -25,7 +26,7 @@ constexpr int BLUR_MAX_HALF_WIDTH = 65536;
 struct JfaBlurPass {
   int width;
   int height;
-  gpu::TextureObject field;
+  gpu::FrameTexture field;
   gpu::SurfaceObject output;
   bool copyOnly;  // radius below 0.5: no blur in either execution
   int direction;  // 0 horizontal, 1 vertical, anything else: copy seeded texels unchanged
@@ -35,7 +36,6 @@ struct JfaBlurPass {
   // Optional table of blurTapWeight(i, sigma) for i = 0..halfWidth, filled once per launch
   // by the host launcher; null on the GPU, where each thread computes its weights.
   const float* weights;
-  TexelView fieldView;  // host shortcut for texel-centre reads
 };
 
 // Largest half-width whose weights the host launcher tabulates (radius 30 needs 60).
@@ -46,7 +46,7 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   JfaBlurPass p;
   p.width = sp.width;
   p.height = sp.height;
-  p.field = input;
+  p.field = gpu::frameTexture(input, sp.width, sp.height);
   p.output = output;
   const float radius = slots::blurRadius(ap);
   p.copyOnly = radius < BLUR_MIN_RADIUS;
@@ -59,7 +59,6 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   p.du = 1.0f / static_cast<float>(sp.width);
   p.dv = 1.0f / static_cast<float>(sp.height);
   p.weights = nullptr;
-  p.fieldView = TexelView{nullptr, 0};
   return p;
 }
 
@@ -84,7 +83,7 @@ EB_KERNEL_BODY void jfa_blurPixel(const JfaBlurPass& p, int x, int y) {
   }
   const float u = pixelCentre(x, p.width);
   const float v = pixelCentre(y, p.height);
-  const float4 centre = readFieldCentre(p.fieldView, p.field, x, y, u, v);
+  const float4 centre = readFieldCentre(p.field, x, y, u, v);
   if (p.copyOnly || centre.x < 0.0f || (p.direction != 0 && p.direction != 1)) {
     gpu::surfaceWrite(centre, p.output, x * 16, y);
     return;
@@ -99,7 +98,7 @@ EB_KERNEL_BODY void jfa_blurPixel(const JfaBlurPass& p, int x, int y) {
     const int tx = p.direction == 0 ? x + i : x;
     const int ty = p.direction == 1 ? y + i : y;
     const bool inFrame = tx >= 0 && tx < p.width && ty >= 0 && ty < p.height;
-    const float4 tap = inFrame ? readFieldCentre(p.fieldView, p.field, tx, ty, tu, tv) : sampleField(p.field, tu, tv);
+    const float4 tap = inFrame ? readFieldCentre(p.field, tx, ty, tu, tv) : sampleField(p.field, tu, tv);
     if (tap.x < 0.0f) {
       continue;  // seedless taps add neither value nor weight
     }

@@ -15,6 +15,7 @@
 
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
+#include "effects/edge_bleed/FieldReads.h"
 #include "effects/edge_bleed/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
@@ -30,18 +31,17 @@ constexpr float JFA_MIN_ALPHA_STEP = 0.001f;
 struct JfaCorePass {
   int width;
   int height;
-  bool seedPass;              // execution 0
-  gpu::TextureObject source;  // source 0
-  gpu::TextureObject matte;   // source 1
-  gpu::TextureObject field;   // the previous pass's field (flood passes)
+  bool seedPass;             // execution 0
+  gpu::FrameTexture source;  // source 0
+  gpu::FrameTexture matte;   // source 1
+  gpu::FrameTexture field;   // the previous pass's field (flood passes)
   gpu::SurfaceObject output;
   float threshold;
   float fwidth, fheight;
-  float du, dv;                                // one pixel in texture space
-  float su, sv;                                // one jump in texture space
-  float maxDistance;                           // 0: no cap
-  int step;                                    // the jump in pixels
-  TexelView sourceView, matteView, fieldView;  // host shortcuts for texel-centre reads
+  float du, dv;       // one pixel in texture space
+  float su, sv;       // one jump in texture space
+  float maxDistance;  // 0: no cap
+  int step;           // the jump in pixels
 };
 
 EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::TextureObject input,
@@ -51,9 +51,9 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.width = sp.width;
   p.height = sp.height;
   p.seedPass = sp.currentExecution == 0;
-  p.source = sc.sources[JFA_SOURCE_INDEX].textureObject;
-  p.matte = sc.sources[JFA_MATTE_INDEX].textureObject;
-  p.field = input;
+  p.source = gpu::frameTexture(sc.sources[JFA_SOURCE_INDEX].textureObject, sp.width, sp.height);
+  p.matte = gpu::frameTexture(sc.sources[JFA_MATTE_INDEX].textureObject, sp.width, sp.height);
+  p.field = gpu::frameTexture(input, sp.width, sp.height);
   p.output = output;
   p.threshold = slots::threshold(ap);
   p.fwidth = static_cast<float>(sp.width);
@@ -63,9 +63,6 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.step = getJFAStepSize(sp.width, sp.height, sp.currentExecution);
   p.su = p.du * static_cast<float>(p.step);
   p.sv = p.dv * static_cast<float>(p.step);
-  p.sourceView = TexelView{nullptr, 0};
-  p.matteView = TexelView{nullptr, 0};
-  p.fieldView = TexelView{nullptr, 0};
   // The cap uses the exact float diagonal, not getDiagonal's truncated one.
   const float maxFraction = slots::maxDistance(ap);
   p.maxDistance =
@@ -76,8 +73,8 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
 EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
   const float u = pixelCentre(x, p.width);
   const float v = pixelCentre(y, p.height);
-  const float centreAlpha = readCentre(p.matteView, p.matte, x, y, u, v).w;
-  const float sourceAlpha = readCentre(p.sourceView, p.source, x, y, u, v).w;
+  const float centreAlpha = gpu::readCentre(p.matte, x, y, u, v).w;
+  const float sourceAlpha = gpu::readCentre(p.source, x, y, u, v).w;
   const bool inside = centreAlpha >= p.threshold;
 
   EB_UNROLL_ALL
@@ -87,8 +84,7 @@ EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
     if (nu < 0.0f || nu > 1.0f || nv < 0.0f || nv > 1.0f) {
       continue;
     }
-    const float neighbourAlpha =
-        readCentre(p.matteView, p.matte, x + jfa_offsets[k][0], y + jfa_offsets[k][1], nu, nv).w;
+    const float neighbourAlpha = gpu::readCentre(p.matte, x + jfa_offsets[k][0], y + jfa_offsets[k][1], nu, nv).w;
     if ((neighbourAlpha >= p.threshold) == inside) {
       continue;
     }
@@ -119,8 +115,8 @@ EB_KERNEL_BODY float squaredBound(float best) { return best > 1.0e-18f ? best * 
 EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
   const float u = pixelCentre(x, p.width);
   const float v = pixelCentre(y, p.height);
-  const bool inside = readCentre(p.matteView, p.matte, x, y, u, v).w >= p.threshold;
-  const float4 own = readFieldCentre(p.fieldView, p.field, x, y, u, v);
+  const bool inside = gpu::readCentre(p.matte, x, y, u, v).w >= p.threshold;
+  const float4 own = readFieldCentre(p.field, x, y, u, v);
   float best = fabsf(own.z);
   float seedU = own.x;
   float seedV = own.y;
@@ -134,7 +130,7 @@ EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
       continue;
     }
     const float4 candidate =
-        readFieldCentre(p.fieldView, p.field, x + p.step * jfa_offsets[k][0], y + p.step * jfa_offsets[k][1], cu, cv);
+        readFieldCentre(p.field, x + p.step * jfa_offsets[k][0], y + p.step * jfa_offsets[k][1], cu, cv);
     if (candidate.x < 0.0f) {
       continue;  // no seed known there
     }

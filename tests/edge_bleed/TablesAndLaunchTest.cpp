@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
-#include "effects/edge_bleed/HostTexelView.h"
 #include "effects/edge_bleed/LaunchSupport.h"
 #include "effects/edge_bleed/jfa_core_body.h"
 #include "gpu/runtime/HostRuntime.h"
@@ -142,42 +141,6 @@ TEST(WorkingImage, RuleTable) {
 }  // namespace
 
 namespace {
-
-struct ViewCase {
-  const char* what;
-  int textureWidth, textureHeight;
-  gpu::FilterMode filter;
-  bool normalised;
-  int frameWidth, frameHeight;
-  bool expectView;
-};
-
-TEST(TexelView, OnlyFrameSizedLinearNormalisedTexturesUpTo4096AreReadDirectly) {
-  const ViewCase cases[] = {
-      {"frame sized, linear, normalised", 64, 32, gpu::FilterMode::Linear, true, 64, 32, true},
-      {"another size is resampled", 32, 32, gpu::FilterMode::Linear, true, 64, 32, false},
-      {"point filtering", 64, 32, gpu::FilterMode::Point, true, 64, 32, false},
-      {"texel coordinates", 64, 32, gpu::FilterMode::Linear, false, 64, 32, false},
-      {"4096 wide", 4096, 2, gpu::FilterMode::Linear, true, 4096, 2, true},
-      {"wider than 4096", 4097, 2, gpu::FilterMode::Linear, true, 4097, 2, false},
-  };
-  gpu::HostRuntime& runtime = gpu::hostRuntime();
-  for (const ViewCase& c : cases) {
-    gpu::Array array = nullptr;
-    ASSERT_EQ(gpu::Error::Success,
-              runtime.mallocArray(&array, gpu::float4ChannelDesc(), c.textureWidth, c.textureHeight, 0));
-    gpu::TextureDesc desc = gpu::TextureDesc::standard();
-    desc.filterMode = c.filter;
-    desc.normalizedCoords = c.normalised;
-    gpu::TextureObject texture = 0;
-    ASSERT_EQ(gpu::Error::Success, runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), desc));
-    const edge_bleed::TexelView view = edge_bleed::makeTexelView(texture, c.frameWidth, c.frameHeight);
-    EXPECT_EQ(c.expectView, view.base != nullptr) << c.what;
-    runtime.destroyTextureObject(texture);
-    runtime.freeArray(array);
-  }
-  EXPECT_EQ(nullptr, edge_bleed::makeTexelView(0, 64, 32).base);
-}
 
 TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
   // Every candidate position of every flood pass of a 3840 x 2160 frame, on the corners and
