@@ -6,6 +6,7 @@ target_sources(eb_gpu_blocks INTERFACE ${CMAKE_CURRENT_LIST_DIR}/KernelParameter
 
 add_library(eb_kernel_registry STATIC
   ${CMAKE_CURRENT_LIST_DIR}/KernelRegistry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaunchSupport.cpp
 )
 # eb_edge_bleed_kernels is declared later (effects/edge_bleed); CMake resolves it by name.
 target_link_libraries(eb_kernel_registry PUBLIC eb_gpu_blocks eb_gpu_runtime eb_definition eb_logger

@@ -9,6 +9,14 @@
 
 #include "gpu/KernelParameters.h"
 
+namespace edge_bleed {
+
+// Inputs of the Edge Bleed definition ("Source", "Matte"): source 2 of SourceConnections is
+// "effectOutput" and source 3 + k is pipeline output k.
+constexpr int EDGE_BLEED_NUM_INPUTS = 2;
+
+}  // namespace edge_bleed
+
 extern "C" {
 
 #define EB_DECLARE_PASS_LAUNCHER(name)                                                                            \

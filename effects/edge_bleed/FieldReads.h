@@ -1,7 +1,7 @@
 #pragma once
 // Reads of the nearest-boundary field that the Edge Bleed kernels pass on to each other.
 
-#include "effects/edge_bleed/KernelBody.h"
+#include "gpu/KernelBody.h"
 
 namespace edge_bleed {
 

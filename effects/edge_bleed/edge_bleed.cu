@@ -6,7 +6,7 @@
 #include "effects/edge_bleed/edge_bleed_body.h"
 
 #include "effects/edge_bleed/EdgeBleedLaunchers.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/LaunchSupport.h"
 
 __global__ void edge_bleedKernel(SystemParameters sp, PipelineParameters, unsigned long long /*inputTexture: unused*/,
                                  SourceConnections sc, unsigned long long outputSurface, AnimatedParameters ap,
@@ -23,9 +23,9 @@ extern "C" void call_edge_bleed_kernel_Pass(void* stream, const SystemParameters
                                             const BundledResources& br, const char*, void* inputTexture,
                                             void* outputSurface) {
   using namespace edge_bleed;
-  const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
-  logWorkingImage("edge_bleed", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
+  const unsigned long long working = gpu::chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
+  gpu::logWorkingImage("edge_bleed", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
   // A refused configuration launches nothing and leaves the error for the caller's check.
-  edge_bleedKernel<<<launchGrid(sp), launchBlock(), 0, static_cast<cudaStream_t>(stream)>>>(
+  edge_bleedKernel<<<gpu::launchGrid(sp), gpu::launchBlock(), 0, static_cast<cudaStream_t>(stream)>>>(
       sp, pp, working, sc, gpu::handleFromPointer(outputSurface), ap, br);
 }

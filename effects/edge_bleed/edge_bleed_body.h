@@ -10,7 +10,7 @@
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/FieldReads.h"
-#include "effects/edge_bleed/KernelBody.h"
+#include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
 namespace edge_bleed {
@@ -49,7 +49,7 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
   p.preserveInside = slots::preserveInside(ap);
   p.du = 1.0f / static_cast<float>(sp.width);
   p.dv = 1.0f / static_cast<float>(sp.height);
-  const float diag = sqrtf(static_cast<float>(squaredDiagonal(sp.width, sp.height)));
+  const float diag = sqrtf(static_cast<float>(gpu::squaredDiagonal(sp.width, sp.height)));
   p.greyScale = diag * 0.1f;
   const float maxFraction = slots::maxDistance(ap);
   p.limit = maxFraction > 0.0f ? maxFraction * diag : EXTEND_NO_LIMIT;
@@ -62,11 +62,11 @@ EB_KERNEL_BODY float4 sampleBlurred(const gpu::FrameTexture& texture, float cu, 
   float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
   EB_UNROLL_ALL
   for (int j = -1; j <= 1; ++j) {
-    const float tv = clamp01(cv + static_cast<float>(j) * dv);
+    const float tv = gpu::clamp01(cv + static_cast<float>(j) * dv);
     const float rowWeight = j == 0 ? 2.0f : 1.0f;
     EB_UNROLL_ALL
     for (int i = -1; i <= 1; ++i) {
-      const float tu = clamp01(cu + static_cast<float>(i) * du);
+      const float tu = gpu::clamp01(cu + static_cast<float>(i) * du);
       const float w = rowWeight * (i == 0 ? 2.0f : 1.0f);
       const float4 tap = gpu::sample(texture, tu, tv);
       sum.x += w * tap.x;
@@ -95,7 +95,7 @@ EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, float u, float v, 
     return sampleBlurred(p.source, f.x, f.y, p.du, p.dv);
   }
   // Mirror: the pixel reflected through the seed point, clamped into the frame.
-  return sampleBlurred(p.source, clamp01(2.0f * f.x - u), clamp01(2.0f * f.y - v), p.du, p.dv);
+  return sampleBlurred(p.source, gpu::clamp01(2.0f * f.x - u), gpu::clamp01(2.0f * f.y - v), p.du, p.dv);
 }
 
 // One thread of edge_bleedKernel; threads outside the frame do nothing.
@@ -103,14 +103,14 @@ EB_KERNEL_BODY void edge_bleedPixel(const EdgeBleedPass& p, int x, int y) {
   if (x >= p.width || y >= p.height) {
     return;
   }
-  const float u = pixelCentre(x, p.width);
-  const float v = pixelCentre(y, p.height);
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
   const float4 f = readFieldCentre(p.field, x, y, u, v);
   const float4 sourcePixel = gpu::readCentre(p.source, x, y, u, v);
 
   float4 result;
   if (p.outputMode == OUTPUT_MODE_DISTANCE_FIELD) {
-    const float g = clamp01(fmaf(f.z / p.greyScale, 0.5f, 0.5f));
+    const float g = gpu::clamp01(fmaf(f.z / p.greyScale, 0.5f, 0.5f));
     result = make_float4(g, g, g, f.w);
   } else if (p.outputMode == OUTPUT_MODE_SEED_UV) {
     result = f.x >= 0.0f ? make_float4(f.x, f.y, 0.0f, f.w) : make_float4(0.0f, 0.0f, 0.0f, f.w);

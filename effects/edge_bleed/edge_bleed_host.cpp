@@ -4,8 +4,8 @@
 #include "effects/edge_bleed/edge_bleed_body.h"
 
 #include "effects/edge_bleed/EdgeBleedLaunchers.h"
-#include "effects/edge_bleed/HostFma.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/runtime/HostFma.h"
+#include "gpu/LaunchSupport.h"
 #include "gpu/runtime/HostRuntime.h"
 
 namespace {
@@ -21,10 +21,10 @@ extern "C" void call_edge_bleed_kernel_HostPass(void* stream, const SystemParame
                                                 const BundledResources&, const char*, void* inputTexture,
                                                 void* outputSurface) {
   using namespace edge_bleed;
-  const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
-  logWorkingImage("edge_bleed", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
+  const unsigned long long working = gpu::chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
+  gpu::logWorkingImage("edge_bleed", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
   EdgeBleedPass pass = makeEdgeBleedPass(sp, sc, gpu::surfaceFromPointer(outputSurface), ap);
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
-  (void)gpu::hostRuntime().launch(launchGrid(sp), launchBlock(), static_cast<gpu::Stream>(stream),
+  (void)gpu::hostRuntime().launch(gpu::launchGrid(sp), gpu::launchBlock(), static_cast<gpu::Stream>(stream),
                                   [&pass](int x, int y) { extendPixelOnHost(pass, x, y); });
 }

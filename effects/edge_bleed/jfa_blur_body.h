@@ -10,7 +10,7 @@
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/FieldReads.h"
-#include "effects/edge_bleed/KernelBody.h"
+#include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
 namespace edge_bleed {
@@ -51,7 +51,7 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   const float radius = slots::blurRadius(ap);
   p.copyOnly = radius < BLUR_MIN_RADIUS;
   p.direction = sp.currentExecution;
-  p.halfWidth = truncToInt(ceilf(radius + radius));
+  p.halfWidth = gpu::truncToInt(ceilf(radius + radius));
   if (p.halfWidth > BLUR_MAX_HALF_WIDTH) {
     p.halfWidth = BLUR_MAX_HALF_WIDTH;
   }
@@ -69,7 +69,7 @@ EB_KERNEL_BODY float blurTapWeight(int i, float sigma) {
     return 0.0f;
   }
   const float k = t * BLUR_LUT_SCALE;
-  const int j = truncToInt(k);
+  const int j = gpu::truncToInt(k);
   if (j > 254) {
     return 0.0f;
   }
@@ -81,8 +81,8 @@ EB_KERNEL_BODY void jfa_blurPixel(const JfaBlurPass& p, int x, int y) {
   if (x >= p.width || y >= p.height) {
     return;
   }
-  const float u = pixelCentre(x, p.width);
-  const float v = pixelCentre(y, p.height);
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
   const float4 centre = readFieldCentre(p.field, x, y, u, v);
   if (p.copyOnly || centre.x < 0.0f || (p.direction != 0 && p.direction != 1)) {
     gpu::surfaceWrite(centre, p.output, x * 16, y);

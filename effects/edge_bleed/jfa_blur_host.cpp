@@ -4,8 +4,8 @@
 #include "effects/edge_bleed/jfa_blur_body.h"
 
 #include "effects/edge_bleed/EdgeBleedLaunchers.h"
-#include "effects/edge_bleed/HostFma.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/runtime/HostFma.h"
+#include "gpu/LaunchSupport.h"
 #include "gpu/runtime/HostRuntime.h"
 
 namespace {
@@ -21,8 +21,8 @@ extern "C" void call_jfa_blur_kernel_HostPass(void* stream, const SystemParamete
                                               const BundledResources&, const char*, void* inputTexture,
                                               void* outputSurface) {
   using namespace edge_bleed;
-  const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
-  logWorkingImage("jfa_blur", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
+  const unsigned long long working = gpu::chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
+  gpu::logWorkingImage("jfa_blur", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
   JfaBlurPass pass = makeJfaBlurPass(sp, working, gpu::surfaceFromPointer(outputSurface), ap);
   // The tap weights depend on the distance only: tabulate them once for the whole launch.
   float weights[BLUR_TABLE_HALF_WIDTH + 1];
@@ -33,6 +33,6 @@ extern "C" void call_jfa_blur_kernel_HostPass(void* stream, const SystemParamete
     pass.weights = weights;
   }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
-  (void)gpu::hostRuntime().launch(launchGrid(sp), launchBlock(), static_cast<gpu::Stream>(stream),
+  (void)gpu::hostRuntime().launch(gpu::launchGrid(sp), gpu::launchBlock(), static_cast<gpu::Stream>(stream),
                                   [&pass](int x, int y) { blurPixelOnHost(pass, x, y); });
 }

@@ -16,7 +16,7 @@
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/FieldReads.h"
-#include "effects/edge_bleed/KernelBody.h"
+#include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
 namespace edge_bleed {
@@ -66,13 +66,13 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   // The cap uses the exact float diagonal, not getDiagonal's truncated one.
   const float maxFraction = slots::maxDistance(ap);
   p.maxDistance =
-      maxFraction > 0.0f ? maxFraction * sqrtf(static_cast<float>(squaredDiagonal(sp.width, sp.height))) : 0.0f;
+      maxFraction > 0.0f ? maxFraction * sqrtf(static_cast<float>(gpu::squaredDiagonal(sp.width, sp.height))) : 0.0f;
   return p;
 }
 
 EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
-  const float u = pixelCentre(x, p.width);
-  const float v = pixelCentre(y, p.height);
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
   const float centreAlpha = gpu::readCentre(p.matte, x, y, u, v).w;
   const float sourceAlpha = gpu::readCentre(p.source, x, y, u, v).w;
   const bool inside = centreAlpha >= p.threshold;
@@ -113,8 +113,8 @@ EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
 EB_KERNEL_BODY float squaredBound(float best) { return best > 1.0e-18f ? best * best * 1.00000095f : INFINITY; }
 
 EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
-  const float u = pixelCentre(x, p.width);
-  const float v = pixelCentre(y, p.height);
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
   const bool inside = gpu::readCentre(p.matte, x, y, u, v).w >= p.threshold;
   const float4 own = readFieldCentre(p.field, x, y, u, v);
   float best = fabsf(own.z);

@@ -4,8 +4,8 @@
 #include "effects/edge_bleed/jfa_core_body.h"
 
 #include "effects/edge_bleed/EdgeBleedLaunchers.h"
-#include "effects/edge_bleed/HostFma.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/runtime/HostFma.h"
+#include "gpu/LaunchSupport.h"
 #include "gpu/runtime/HostRuntime.h"
 
 namespace {
@@ -22,15 +22,15 @@ extern "C" void call_jfa_core_kernel_HostPass(void* stream, const SystemParamete
                                               const BundledResources&, const char*, void* inputTexture,
                                               void* outputSurface) {
   using namespace edge_bleed;
-  const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
-  logWorkingImage("jfa_core", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
+  const unsigned long long working = gpu::chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
+  gpu::logWorkingImage("jfa_core", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
   JfaCorePass pass = makeJfaCorePass(sp, working, sc, gpu::surfaceFromPointer(outputSurface), ap);
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
   if (pass.seedPass) {
-    (void)gpu::hostRuntime().launch(launchGrid(sp), launchBlock(), static_cast<gpu::Stream>(stream),
+    (void)gpu::hostRuntime().launch(gpu::launchGrid(sp), gpu::launchBlock(), static_cast<gpu::Stream>(stream),
                                     [&pass](int x, int y) { seedPixelOnHost(pass, x, y); });
   } else {
-    (void)gpu::hostRuntime().launch(launchGrid(sp), launchBlock(), static_cast<gpu::Stream>(stream),
+    (void)gpu::hostRuntime().launch(gpu::launchGrid(sp), gpu::launchBlock(), static_cast<gpu::Stream>(stream),
                                     [&pass](int x, int y) { jfa_corePixel(pass, x, y); });
   }
 }

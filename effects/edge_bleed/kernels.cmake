@@ -3,12 +3,11 @@
 # into the .cu units.
 
 add_library(eb_edge_bleed_kernels STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/LaunchSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_core_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_host.cpp
 )
-target_link_libraries(eb_edge_bleed_kernels PUBLIC eb_edge_bleed_slots eb_gpu_blocks eb_gpu_runtime eb_logger)
+target_link_libraries(eb_edge_bleed_kernels PUBLIC eb_edge_bleed_slots eb_kernel_registry eb_gpu_blocks eb_gpu_runtime eb_logger)
 # Both backends must round alike: no contraction into fused multiply-adds behind the code's
 # back (the bodies call fmaf where they mean it), no fast-math shortcuts. Square roots skip
 # the errno path: no body reads errno, and the rounding is the same.

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "effects/edge_bleed/EdgeBleedLaunchers.h"
+#include "gpu/LaunchSupport.h"
 #include "effects/edge_bleed/jfa_core_body.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 
 namespace {
 
-using edge_bleed::chooseWorkingImage;
 using edge_bleed::EDGE_BLEED_NUM_INPUTS;
+using gpu::chooseWorkingImage;
 
 TEST(GaussianLut, EveryEntryIsTheRoundedGaussian) {
   for (int i = 0; i < 256; ++i) {
@@ -91,12 +92,12 @@ TEST(LaunchGeometry, GridCoversTheFrameInBlocksOfSixteen) {
     SystemParameters system{};
     system.width = c.width;
     system.height = c.height;
-    const dim3 grid = edge_bleed::launchGrid(system);
+    const dim3 grid = gpu::launchGrid(system);
     EXPECT_EQ(c.gridX, grid.x) << c.width << "x" << c.height;
     EXPECT_EQ(c.gridY, grid.y) << c.width << "x" << c.height;
     EXPECT_EQ(1u, grid.z);
   }
-  const dim3 block = edge_bleed::launchBlock();
+  const dim3 block = gpu::launchBlock();
   EXPECT_EQ(16u, block.x);
   EXPECT_EQ(16u, block.y);
   EXPECT_EQ(1u, block.z);
@@ -169,7 +170,7 @@ TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
     const edge_bleed::JfaCorePass p = edge_bleed::makeJfaCorePass(system, texture, sources, 0, animated);
     for (int y = 0; y < height; y += 97) {
       for (int x = 0; x < width; x += 13) {
-        const float u = edge_bleed::pixelCentre(x, width), v = edge_bleed::pixelCentre(y, height);
+        const float u = gpu::pixelCentre(x, width), v = gpu::pixelCentre(y, height);
         for (int k = 0; k < 8; ++k) {
           const float cu = u + p.su * static_cast<float>(jfa_offsets[k][0]);
           const float cv = v + p.sv * static_cast<float>(jfa_offsets[k][1]);

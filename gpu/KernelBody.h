@@ -1,6 +1,7 @@
 #pragma once
 // Qualifiers and small helpers for per-pixel code that is written once and compiled into both
-// backends.
+// backends. Kernel bodies include this header; it brings the texture and surface access of
+// gpu/runtime/KernelAccess.h with it.
 //
 // EB_KERNEL_BODY marks a per-pixel body or helper: a device function under nvcc, an inline
 // host function under g++. The CUDA units are built with fused multiply-add contraction off,
@@ -26,7 +27,7 @@
 #define EB_UNROLL_ALL _Pragma("GCC unroll 8")
 #endif
 
-namespace edge_bleed {
+namespace gpu {
 
 // Float to int toward zero as the GPU converts: NaN gives 0 and out-of-range values saturate,
 // so the host never meets an undefined conversion.
@@ -57,4 +58,4 @@ EB_KERNEL_BODY int squaredDiagonal(int width, int height) {
 // Texture-space centre of pixel (x, y): ((x + 0.5) / W, (y + 0.5) / H), correctly rounded.
 EB_KERNEL_BODY float pixelCentre(int x, int size) { return (static_cast<float>(x) + 0.5f) / static_cast<float>(size); }
 
-}  // namespace edge_bleed
+}  // namespace gpu
