@@ -120,4 +120,17 @@ EB_KERNEL_BODY void edge_bleedPixel(const EdgeBleedPass& p, int x, int y) {
   gpu::surfaceWrite(result, p.output, x * 16, y);
 }
 
+// edge_bleedKernel as the launchers of both backends run it (gpu/KernelLaunchers.h).
+struct EdgeBleedKernel {
+  using Pass = EdgeBleedPass;
+  static const char* name() { return "edge_bleed"; }
+  static constexpr int kNumInputs = EDGE_BLEED_NUM_INPUTS;
+  EB_KERNEL_BODY static Pass makePass(const SystemParameters& sp, gpu::TextureObject input, const SourceConnections& sc,
+                                      gpu::SurfaceObject output, const AnimatedParameters& ap) {
+    (void)input;
+    return makeEdgeBleedPass(sp, sc, output, ap);
+  }
+  EB_KERNEL_BODY static void pixel(const Pass& pass, int x, int y) { edge_bleedPixel(pass, x, y); }
+};
+
 }  // namespace edge_bleed

@@ -118,4 +118,32 @@ EB_KERNEL_BODY void jfa_blurPixel(const JfaBlurPass& p, int x, int y) {
                     x * 16, y);
 }
 
+// jfa_blurKernel as the launchers of both backends run it (gpu/KernelLaunchers.h).
+struct JfaBlurKernel {
+  using Pass = JfaBlurPass;
+  static const char* name() { return "jfa_blur"; }
+  static constexpr int kNumInputs = EDGE_BLEED_NUM_INPUTS;
+  EB_KERNEL_BODY static Pass makePass(const SystemParameters& sp, gpu::TextureObject input, const SourceConnections& sc,
+                                      gpu::SurfaceObject output, const AnimatedParameters& ap) {
+    (void)sc;
+    return makeJfaBlurPass(sp, input, output, ap);
+  }
+  EB_KERNEL_BODY static void pixel(const Pass& pass, int x, int y) { jfa_blurPixel(pass, x, y); }
+#if !defined(__CUDACC__)
+  // The tap weights depend on the distance only: the CPU launcher tabulates them once per
+  // launch (the GPU computes them per thread).
+  struct CpuScratch {
+    float weights[BLUR_TABLE_HALF_WIDTH + 1];
+  };
+  static void prepareOnCpu(Pass& pass, CpuScratch& scratch) {
+    if (pass.halfWidth >= 0 && pass.halfWidth <= BLUR_TABLE_HALF_WIDTH) {
+      for (int i = 0; i <= pass.halfWidth; ++i) {
+        scratch.weights[i] = blurTapWeight(i, pass.sigma);
+      }
+      pass.weights = scratch.weights;
+    }
+  }
+#endif
+};
+
 }  // namespace edge_bleed

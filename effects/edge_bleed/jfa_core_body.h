@@ -171,4 +171,16 @@ EB_KERNEL_BODY void jfa_corePixel(const JfaCorePass& p, int x, int y) {
   }
 }
 
+// jfa_coreKernel as the launchers of both backends run it (gpu/KernelLaunchers.h).
+struct JfaCoreKernel {
+  using Pass = JfaCorePass;
+  static const char* name() { return "jfa_core"; }
+  static constexpr int kNumInputs = EDGE_BLEED_NUM_INPUTS;
+  EB_KERNEL_BODY static Pass makePass(const SystemParameters& sp, gpu::TextureObject input, const SourceConnections& sc,
+                                      gpu::SurfaceObject output, const AnimatedParameters& ap) {
+    return makeJfaCorePass(sp, input, sc, output, ap);
+  }
+  EB_KERNEL_BODY static void pixel(const Pass& pass, int x, int y) { jfa_corePixel(pass, x, y); }
+};
+
 }  // namespace edge_bleed

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
-#include "effects/edge_bleed/EdgeBleedLaunchers.h"
 #include "gpu/LaunchSupport.h"
 #include "effects/edge_bleed/jfa_core_body.h"
 #include "gpu/runtime/HostRuntime.h"
