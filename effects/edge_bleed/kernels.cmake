@@ -11,12 +11,8 @@ add_library(eb_edge_bleed_kernel_units STATIC
 )
 target_link_libraries(eb_edge_bleed_kernel_units PUBLIC eb_edge_bleed_slots eb_kernel_registry eb_gpu_blocks
                       eb_gpu_runtime eb_logger)
-# Both backends must round alike: no contraction into fused multiply-adds behind the code's
-# back (the bodies call fmaf where they mean it), no fast-math shortcuts. Square roots skip
-# the errno path: no body reads errno, and the rounding is the same.
-target_compile_options(eb_edge_bleed_kernel_units PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:-ffp-contract=off -fno-fast-math -fno-math-errno>
-  $<$<COMPILE_LANGUAGE:CUDA>:--fmad=false -prec-div=true -prec-sqrt=true -ftz=false>)
+# The compile options every kernel unit needs (gpu/registry.cmake).
+target_link_libraries(eb_edge_bleed_kernel_units PRIVATE eb_cpu_kernel_units)
 
 if(EDGE_BLEED_HAS_CUDA)
   target_sources(eb_edge_bleed_kernel_units PRIVATE
