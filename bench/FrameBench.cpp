@@ -5,7 +5,10 @@
 //   - the framework's own cost: frame time minus kernels (set-up, parameter blocks, texture
 //     uploads, buffer copies, blend) and its share of the kernels' time;
 //   - GPU objects the bundle created during the measured (steady-state) frames.
-// Figures are printed, never asserted. Usage: bench_frame [frames per size, default 4]
+// Figures are printed, never asserted.
+// Usage: bench_frame [frames per size, default 4] [folder]
+// With a folder, the last frame of each size is written there as frame_<w>x<h>.f32 (rows of
+// RGBA floats, bottom row first), so that builds can be compared bit for bit.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -92,6 +95,16 @@ void counts(int out[4], bool created) {
   if (g_hooks != nullptr) (created ? g_hooks->createdObjects : g_hooks->liveObjects)(out);
 }
 
+bool saveFrame(const ofxhost::Image& image, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const OfxRectI bounds = image.bounds();
+  for (int y = bounds.y1; y < bounds.y2; ++y) {
+    out.write(reinterpret_cast<const char*>(image.pixel(bounds.x1, y)),
+              static_cast<std::streamsize>(sizeof(float)) * 4 * (bounds.x2 - bounds.x1));
+  }
+  return out.good();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +126,8 @@ int main(int argc, char** argv) {
     const int w = size[0], h = size[1];
     instance->setClipImage("Source", sourcePicture(w, h));
     instance->setClipImage("Matte", mattePicture(w, h));
-    instance->setClipImage("Output", std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h}));
+    const auto output = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
+    instance->setClipImage("Output", output);
     ofxhost::RenderOptions options;
     std::streamoff offset = 0;
     if (instance->render(options) != kOfxStatOK) {  // warm-up: allocations for this size
@@ -140,6 +154,11 @@ int main(int argc, char** argv) {
     std::printf("%4dx%-6d %10.1f %12.1f %14.1f %7.1f%%   %d/%d/%d/%d\n", w, h, frame, kernels, framework,
                 kernels > 0 ? 100.0 * framework / kernels : 0.0, after[0] - before[0], after[1] - before[1],
                 after[2] - before[2], after[3] - before[3]);
+    if (argc > 2 &&
+        !saveFrame(*output, std::string(argv[2]) + "/frame_" + std::to_string(w) + "x" + std::to_string(h) + ".f32")) {
+      std::fprintf(stderr, "could not write the frame into %s\n", argv[2]);
+      return 1;
+    }
   }
   std::printf("share = framework cost / kernels' time (kernel pass times are logged in whole milliseconds)\n");
   return 0;

@@ -3,31 +3,11 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "definition/XMLEffectDefinition.h"
-#include "effects/edge_bleed/EdgeBleedLaunchers.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "plugin/Logger.h"
-
-#if defined(EDGE_BLEED_KERNELS_HAVE_CUDA)
-#define EB_CUDA_LAUNCHER(name) &name
-#else
-#define EB_CUDA_LAUNCHER(name) nullptr
-#endif
-
-const KernelRegistryEntry kernelRegistry[KERNEL_REGISTRY_SIZE] = {
-    {"jfa_core", EB_CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-    {"jfa_blur", EB_CUDA_LAUNCHER(call_jfa_blur_kernel_Pass)},
-    {"edge_bleed", EB_CUDA_LAUNCHER(call_edge_bleed_kernel_Pass)},
-};
-
-const KernelRegistryEntry hostKernelRegistry[KERNEL_REGISTRY_SIZE] = {
-    {"jfa_core", &call_jfa_core_kernel_HostPass},
-    {"jfa_blur", &call_jfa_blur_kernel_HostPass},
-    {"edge_bleed", &call_edge_bleed_kernel_HostPass},
-};
-
-const char* const lookupNames[KERNEL_REGISTRY_SIZE] = {"jfa_core", "jfa_blur", "edge_bleed"};
 
 namespace {
 
@@ -37,11 +17,22 @@ long long microsecondsSince(Clock::time_point start) {
   return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
-KernelPassFunction lookUp(const KernelRegistryEntry (&table)[KERNEL_REGISTRY_SIZE], const std::string& kernelFile) {
+struct RegisteredKernel {
+  std::string name;
+  KernelLaunchers launchers;
+};
+
+// Filled while modules load (KernelRegistration), read afterwards.
+std::vector<RegisteredKernel>& registeredKernels() {
+  static std::vector<RegisteredKernel> kernels;
+  return kernels;
+}
+
+RegisteredKernel* findKernel(const std::string& kernelFile) {
   const std::string name = kernelRegistryName(kernelFile);
-  for (const KernelRegistryEntry& entry : table) {
-    if (name == entry.name) {
-      return entry.launcher;
+  for (RegisteredKernel& kernel : registeredKernels()) {
+    if (kernel.name == name) {
+      return &kernel;
     }
   }
   return nullptr;
@@ -118,21 +109,36 @@ std::string kernelRegistryName(const std::string& kernelFile) {
   return name;
 }
 
-KernelPassFunction getKernelPassFunction(const std::string& kernelFile) { return lookUp(kernelRegistry, kernelFile); }
+KernelRegistration::KernelRegistration(std::initializer_list<Kernel> kernels) {
+  for (const Kernel& kernel : kernels) {
+    RegisteredKernel* known = findKernel(kernel.name);
+    if (known != nullptr) {
+      known->launchers = kernel.launchers;
+    } else {
+      registeredKernels().push_back({kernel.name, kernel.launchers});
+    }
+  }
+}
+
+KernelPassFunction getKernelPassFunction(const std::string& kernelFile) {
+  const RegisteredKernel* kernel = findKernel(kernelFile);
+  return kernel != nullptr ? kernel->launchers.cuda : nullptr;
+}
 
 KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile) {
-  return lookUp(hostKernelRegistry, kernelFile);
+  const RegisteredKernel* kernel = findKernel(kernelFile);
+  return kernel != nullptr ? kernel->launchers.cpu : nullptr;
 }
 
 KernelFunction getKernelFunction(const std::string&) { return nullptr; }
 
-int getRegisteredEffectCount() { return KERNEL_REGISTRY_SIZE; }
+int getRegisteredEffectCount() { return static_cast<int>(registeredKernels().size()); }
 
 std::string getEffectName(int index) {
-  if (index < 0 || index >= KERNEL_REGISTRY_SIZE) {
+  if (index < 0 || index >= getRegisteredEffectCount()) {
     return std::string();
   }
-  return lookupNames[index];
+  return registeredKernels()[static_cast<size_t>(index)].name;
 }
 
 gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,

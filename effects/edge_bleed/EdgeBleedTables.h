@@ -1,11 +1,19 @@
 #pragma once
-// Constant tables and step-size helpers shared by the three Edge Bleed kernels.
+// Constants, tables and step-size helpers shared by the three Edge Bleed kernels.
 //
 // Every kernel unit includes this header, so each carries its own copy of the tables, as
 // device constants under nvcc and as plain constants in the host backend. The helpers are
 // compiled into both backends from this one definition.
 
-#include "effects/edge_bleed/KernelBody.h"
+#include "gpu/KernelBody.h"
+
+namespace edge_bleed {
+
+// Inputs of the Edge Bleed definition ("Source", "Matte"): source 2 of SourceConnections is
+// "effectOutput" and source 3 + k is pipeline output k.
+constexpr int EDGE_BLEED_NUM_INPUTS = 2;
+
+}  // namespace edge_bleed
 
 // Gaussian falloff exp(-(i / 42.5)^2) rounded to 8 decimals, i = 0..255: normalised
 // distance 0 to 6 in steps of 1 / 42.5. Entries 186 to 255 round to 0.
@@ -49,7 +57,7 @@ EB_CONSTANT_TABLE int jfa_offsets[8][2] = {
 // Integer length of the frame diagonal: the squared length in 32-bit integers, a
 // single-precision square root, truncated toward zero.
 EB_KERNEL_BODY int getDiagonal(int width, int height) {
-  return edge_bleed::truncToInt(sqrtf(static_cast<float>(edge_bleed::squaredDiagonal(width, height))));
+  return gpu::truncToInt(sqrtf(static_cast<float>(gpu::squaredDiagonal(width, height))));
 }
 
 // Jump of flood execution `execution`: none for the seed pass (0); the diagonal for the first

@@ -2,48 +2,54 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/edge_bleed/EdgeBleedLaunchers.h"
+#include "gpu/KernelLaunchers.h"
 #include "gpu/KernelRegistry.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 #include "tests/support/LogCapture.h"
 
+namespace edge_bleed {
+struct JfaCoreKernel;
+struct JfaBlurKernel;
+struct EdgeBleedKernel;
+}  // namespace edge_bleed
+
 namespace {
 
 using namespace kernel_rig;
 using testsupport::LogCapture;
 
+namespace edge_bleed_kernels {
+using JfaCore = edge_bleed::JfaCoreKernel;
+using JfaBlur = edge_bleed::JfaBlurKernel;
+using EdgeBleed = edge_bleed::EdgeBleedKernel;
+}  // namespace edge_bleed_kernels
+
 struct LookupCase {
   const char* file;
-  KernelPassFunction host;
-  KernelPassFunction cuda;
+  KernelLaunchers expected;  // both null: not registered
 };
 
-#if defined(EDGE_BLEED_KERNELS_HAVE_CUDA)
-#define CUDA_LAUNCHER(name) &name
-#else
-#define CUDA_LAUNCHER(name) nullptr
-#endif
-
 TEST(KernelRegistry, LookupCutsSuffixesAndComparesExactly) {
+  using namespace edge_bleed_kernels;
   const LookupCase cases[] = {
-      {"jfa_core.cu", &call_jfa_core_kernel_HostPass, CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-      {"jfa_core.cuda", &call_jfa_core_kernel_HostPass, CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-      {"jfa_core.metal", &call_jfa_core_kernel_HostPass, CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-      {"jfa_blur.cu", &call_jfa_blur_kernel_HostPass, CUDA_LAUNCHER(call_jfa_blur_kernel_Pass)},
-      {"edge_bleed.cu", &call_edge_bleed_kernel_HostPass, CUDA_LAUNCHER(call_edge_bleed_kernel_Pass)},
-      {"edge_bleed", &call_edge_bleed_kernel_HostPass, CUDA_LAUNCHER(call_edge_bleed_kernel_Pass)},
-      {"Edge_Bleed.cu", nullptr, nullptr},
-      {"EDGE_BLEED", nullptr, nullptr},
-      {"edge_bleed.c", nullptr, nullptr},
-      {"jfa", nullptr, nullptr},
-      {"", nullptr, nullptr},
-      {"other.cu", nullptr, nullptr},
+      {"jfa_core.cu", gpu::launchersOf<JfaCore>()},
+      {"jfa_core.cuda", gpu::launchersOf<JfaCore>()},
+      {"jfa_core.metal", gpu::launchersOf<JfaCore>()},
+      {"jfa_blur.cu", gpu::launchersOf<JfaBlur>()},
+      {"edge_bleed.cu", gpu::launchersOf<EdgeBleed>()},
+      {"edge_bleed", gpu::launchersOf<EdgeBleed>()},
+      {"Edge_Bleed.cu", {nullptr, nullptr}},
+      {"EDGE_BLEED", {nullptr, nullptr}},
+      {"edge_bleed.c", {nullptr, nullptr}},
+      {"jfa", {nullptr, nullptr}},
+      {"", {nullptr, nullptr}},
+      {"other.cu", {nullptr, nullptr}},
   };
   for (const LookupCase& c : cases) {
-    EXPECT_EQ(c.host, getHostKernelPassFunction(c.file)) << c.file;
-    EXPECT_EQ(c.cuda, getKernelPassFunction(c.file)) << c.file;
+    EXPECT_EQ(c.expected.cpu, getHostKernelPassFunction(c.file)) << c.file;
+    EXPECT_EQ(c.expected.cuda, getKernelPassFunction(c.file)) << c.file;
   }
 }
 

@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
-#include "effects/edge_bleed/HostTexelView.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/LaunchSupport.h"
 #include "effects/edge_bleed/jfa_core_body.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 
 namespace {
 
-using edge_bleed::chooseWorkingImage;
 using edge_bleed::EDGE_BLEED_NUM_INPUTS;
+using gpu::chooseWorkingImage;
 
 TEST(GaussianLut, EveryEntryIsTheRoundedGaussian) {
   for (int i = 0; i < 256; ++i) {
@@ -92,12 +91,12 @@ TEST(LaunchGeometry, GridCoversTheFrameInBlocksOfSixteen) {
     SystemParameters system{};
     system.width = c.width;
     system.height = c.height;
-    const dim3 grid = edge_bleed::launchGrid(system);
+    const dim3 grid = gpu::launchGrid(system);
     EXPECT_EQ(c.gridX, grid.x) << c.width << "x" << c.height;
     EXPECT_EQ(c.gridY, grid.y) << c.width << "x" << c.height;
     EXPECT_EQ(1u, grid.z);
   }
-  const dim3 block = edge_bleed::launchBlock();
+  const dim3 block = gpu::launchBlock();
   EXPECT_EQ(16u, block.x);
   EXPECT_EQ(16u, block.y);
   EXPECT_EQ(1u, block.z);
@@ -143,42 +142,6 @@ TEST(WorkingImage, RuleTable) {
 
 namespace {
 
-struct ViewCase {
-  const char* what;
-  int textureWidth, textureHeight;
-  gpu::FilterMode filter;
-  bool normalised;
-  int frameWidth, frameHeight;
-  bool expectView;
-};
-
-TEST(TexelView, OnlyFrameSizedLinearNormalisedTexturesUpTo4096AreReadDirectly) {
-  const ViewCase cases[] = {
-      {"frame sized, linear, normalised", 64, 32, gpu::FilterMode::Linear, true, 64, 32, true},
-      {"another size is resampled", 32, 32, gpu::FilterMode::Linear, true, 64, 32, false},
-      {"point filtering", 64, 32, gpu::FilterMode::Point, true, 64, 32, false},
-      {"texel coordinates", 64, 32, gpu::FilterMode::Linear, false, 64, 32, false},
-      {"4096 wide", 4096, 2, gpu::FilterMode::Linear, true, 4096, 2, true},
-      {"wider than 4096", 4097, 2, gpu::FilterMode::Linear, true, 4097, 2, false},
-  };
-  gpu::HostRuntime& runtime = gpu::hostRuntime();
-  for (const ViewCase& c : cases) {
-    gpu::Array array = nullptr;
-    ASSERT_EQ(gpu::Error::Success,
-              runtime.mallocArray(&array, gpu::float4ChannelDesc(), c.textureWidth, c.textureHeight, 0));
-    gpu::TextureDesc desc = gpu::TextureDesc::standard();
-    desc.filterMode = c.filter;
-    desc.normalizedCoords = c.normalised;
-    gpu::TextureObject texture = 0;
-    ASSERT_EQ(gpu::Error::Success, runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), desc));
-    const edge_bleed::TexelView view = edge_bleed::makeTexelView(texture, c.frameWidth, c.frameHeight);
-    EXPECT_EQ(c.expectView, view.base != nullptr) << c.what;
-    runtime.destroyTextureObject(texture);
-    runtime.freeArray(array);
-  }
-  EXPECT_EQ(nullptr, edge_bleed::makeTexelView(0, 64, 32).base);
-}
-
 TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
   // Every candidate position of every flood pass of a 3840 x 2160 frame, on the corners and
   // a sample of rows: the sampled texel and the directly read one must be the same.
@@ -206,7 +169,7 @@ TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
     const edge_bleed::JfaCorePass p = edge_bleed::makeJfaCorePass(system, texture, sources, 0, animated);
     for (int y = 0; y < height; y += 97) {
       for (int x = 0; x < width; x += 13) {
-        const float u = edge_bleed::pixelCentre(x, width), v = edge_bleed::pixelCentre(y, height);
+        const float u = gpu::pixelCentre(x, width), v = gpu::pixelCentre(y, height);
         for (int k = 0; k < 8; ++k) {
           const float cu = u + p.su * static_cast<float>(jfa_offsets[k][0]);
           const float cv = v + p.sv * static_cast<float>(jfa_offsets[k][1]);

@@ -1,0 +1,23 @@
+// The Edge Bleed kernels join the kernel registry under their file names, in the definition's
+// order, with their CPU and CUDA launchers (instantiated in the <kernel>_host.cpp and .cu units).
+
+#include "gpu/KernelLaunchers.h"
+#include "gpu/KernelRegistry.h"
+
+namespace edge_bleed {
+
+struct JfaCoreKernel;
+struct JfaBlurKernel;
+struct EdgeBleedKernel;
+
+namespace {
+
+const KernelRegistration registration{
+    {"jfa_core", gpu::launchersOf<JfaCoreKernel>()},
+    {"jfa_blur", gpu::launchersOf<JfaBlurKernel>()},
+    {"edge_bleed", gpu::launchersOf<EdgeBleedKernel>()},
+};
+
+}  // namespace
+
+}  // namespace edge_bleed
