@@ -30,4 +30,4 @@ endif()
 # The render action's status for a failed frame (no GPU needed for the CUDA rows).
 add_executable(gpu_render_status_tests ${CMAKE_CURRENT_LIST_DIR}/RenderStatusTest.cpp)
 target_link_libraries(gpu_render_status_tests PRIVATE eb_render_status GTest::gtest_main)
-gtest_discover_tests(gpu_render_status_tests)
+eb_discover_tests(gpu_render_status_tests)
