@@ -28,6 +28,13 @@ const KernelRegistryEntry hostKernelRegistry[KERNEL_REGISTRY_SIZE] = {
 
 const char* const lookupNames[KERNEL_REGISTRY_SIZE] = {"jfa_core", "jfa_blur", "edge_bleed"};
 
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height) {
+  if (kernelRegistryName(kernelFile) == "jfa_core") {
+    return jfa_core_executions_for_frame(width, height, defined);
+  }
+  return defined;
+}
+
 namespace {
 
 using Clock = std::chrono::system_clock;

@@ -47,6 +47,12 @@ KernelPassFunction getKernelPassFunction(const std::string& kernelFile);
 // The host backend's launcher of a kernel file, or null.
 KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile);
 
+// The passes a kernel file runs in a frame of width x height when its definition declares
+// `defined` executions: the declared count, except for a kernel whose schedule depends on the
+// frame (jfa_core, whose flood must reach a step of 1), which may need more. Both backends
+// run the same count.
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height);
+
 // Single-launch functions by effect name: none is registered, so always null.
 KernelFunction getKernelFunction(const std::string& effectName);
 int getRegisteredEffectCount();

@@ -25,4 +25,8 @@ EB_DECLARE_PASS_LAUNCHER(call_jfa_blur_kernel_HostPass);
 EB_DECLARE_PASS_LAUNCHER(call_edge_bleed_kernel_HostPass);
 
 #undef EB_DECLARE_PASS_LAUNCHER
+
+// The passes jfa_core runs in a frame of width x height whose definition declares `defined`
+// executions (getJFAExecutions): the same on both backends.
+int jfa_core_executions_for_frame(int width, int height, int defined);
 }

@@ -18,6 +18,10 @@ EB_HOST_FMA_CLONES void seedPixelOnHost(const edge_bleed::JfaCorePass& pass, int
 
 }  // namespace
 
+extern "C" int jfa_core_executions_for_frame(int width, int height, int defined) {
+  return getJFAExecutions(width, height, defined);
+}
+
 extern "C" void call_jfa_core_kernel_HostPass(void* stream, const SystemParameters& sp, const PipelineParameters&,
                                               const SourceConnections& sc, const AnimatedParameters& ap,
                                               const BundledResources&, const char*, void* inputTexture,

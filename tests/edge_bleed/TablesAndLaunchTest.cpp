@@ -81,6 +81,69 @@ TEST(StepSizes, HeldAtOne) {
   EXPECT_EQ(1, getJFAStepSize(0, 0, 2));
 }
 
+// The flood's whole schedule for a frame: executions (seed pass included) and the step of
+// every execution. Below a diagonal of 4096 it is the thirteen executions the definition
+// declares; above, the flood passes continue, halving, until the step is 1.
+struct ScheduleCase {
+  int width, height;
+  std::vector<int> steps;  // executions 0 .. last
+};
+
+class FloodSchedule : public ::testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(FloodSchedule, EndsAtStepOneWithNoPassToSpare) {
+  const ScheduleCase& c = GetParam();
+  const int executions = getJFAExecutions(c.width, c.height, 13);
+  ASSERT_EQ(static_cast<int>(c.steps.size()), executions);
+  for (int e = 0; e < executions; ++e) {
+    EXPECT_EQ(c.steps[static_cast<size_t>(e)], getJFAStepSize(c.width, c.height, e)) << "execution " << e;
+  }
+  EXPECT_EQ(1, getJFAStepSize(c.width, c.height, executions - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FloodSchedule,
+    ::testing::Values(ScheduleCase{1, 1, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+                      ScheduleCase{1920, 1080, {0, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
+                      ScheduleCase{2047, 1, {0, 2047, 1023, 511, 255, 127, 63, 31, 15, 7, 3, 1, 1}},
+                      ScheduleCase{4095, 1, {0, 4095, 2047, 1023, 511, 255, 127, 63, 31, 15, 7, 3, 1}},
+                      ScheduleCase{4096, 1, {0, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1}},
+                      ScheduleCase{3840, 2160, {0, 4405, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
+                      ScheduleCase{4096, 4096, {0, 5792, 2896, 1448, 724, 362, 181, 90, 45, 22, 11, 5, 2, 1}},
+                      ScheduleCase{7680, 4320, {0, 8811, 4405, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
+                      ScheduleCase{
+                          16384, 16384, {0, 23170, 11585, 5792, 2896, 1448, 724, 362, 181, 90, 45, 22, 11, 5, 2, 1}}),
+    [](const ::testing::TestParamInfo<ScheduleCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
+
+TEST(FloodScheduleRules, EverySizeUpTo16384EndsAtOneAndAddsOnlyTheMissingSteps) {
+  // Every width with a square, a 16:9 and a one-row frame: the last flood pass has step 1,
+  // the one before it does not (no pass is added that repeats step 1), and a frame whose
+  // declared thirteen executions already end at 1 keeps exactly those.
+  for (int width = 1; width <= 16384; ++width) {
+    for (const int height : {1, (width * 9 + 8) / 16, width}) {
+      const int executions = getJFAExecutions(width, height, 13);
+      ASSERT_EQ(1, getJFAStepSize(width, height, executions - 1)) << width << "x" << height;
+      if (getJFAStepSize(width, height, 12) == 1) {
+        ASSERT_EQ(13, executions) << width << "x" << height;
+      } else {
+        ASSERT_LT(1, getJFAStepSize(width, height, executions - 2)) << width << "x" << height;
+      }
+      if (getDiagonal(width, height) < 4096) {
+        ASSERT_EQ(13, executions) << width << "x" << height;
+      }
+    }
+  }
+}
+
+TEST(FloodScheduleRules, CountsBelowOneAndLargerDeclaredCountsAreKept) {
+  EXPECT_EQ(0, getJFAExecutions(7680, 4320, 0));
+  EXPECT_EQ(-3, getJFAExecutions(7680, 4320, -3));
+  EXPECT_EQ(20, getJFAExecutions(7680, 4320, 20));
+  EXPECT_EQ(3, getJFAExecutions(2, 2, 2));  // diagonal 2: one flood pass at 2, one at 1
+}
+
 TEST(LaunchGeometry, GridCoversTheFrameInBlocksOfSixteen) {
   struct Case {
     int width, height;
