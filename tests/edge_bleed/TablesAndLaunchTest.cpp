@@ -242,6 +242,52 @@ TEST(TexelView, OnlyFrameSizedLinearNormalisedTexturesUpTo4096AreReadDirectly) {
   EXPECT_EQ(nullptr, edge_bleed::makeTexelView(0, 64, 32).base);
 }
 
+TEST(TexelView, FloodCandidatesLandOnTexelCentresUpTo16384) {
+  // Above 4096 the host reads the field through the texture unit, as CUDA always does. The
+  // candidate coordinate u + su * dx is a few roundings away from the exact centre; a
+  // bilinear read anywhere else would blend a neighbour's seed (or its "no seed" marker) into
+  // the candidate. Along one axis of size n (the other side m only changes the steps), every
+  // pixel and every step of the frame's schedule: the read is exactly texel x + step * dx, and
+  // the in-frame test on the coordinate agrees with the one on the index.
+  gpu::HostRuntime& runtime = gpu::hostRuntime();
+  for (const int n : {4097, 5120, 6144, 7680, 8192, 12345, 16384}) {
+    gpu::Array array = nullptr;
+    ASSERT_EQ(gpu::Error::Success, runtime.mallocArray(&array, gpu::float4ChannelDesc(), n, 1, 0));
+    std::vector<float4> texels(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = make_float4(static_cast<float>(i), 0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(gpu::Error::Success,
+              runtime.memcpy2DToArray(array, 0, 0, texels.data(), n * 16u, n * 16u, 1, gpu::MemcpyKind::HostToDevice));
+    gpu::TextureObject texture = 0;
+    ASSERT_EQ(gpu::Error::Success,
+              runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), gpu::TextureDesc::standard()));
+    for (const int m : {1, n * 9 / 16, n}) {
+      SystemParameters system{};
+      system.width = n;
+      system.height = m;
+      AnimatedParameters animated{};
+      SourceConnections sources{};
+      const int executions = getJFAExecutions(n, m, 13);
+      for (int e = 1; e < executions; ++e) {
+        system.currentExecution = e;
+        const edge_bleed::JfaCorePass p = edge_bleed::makeJfaCorePass(system, texture, sources, 0, animated);
+        for (int x = 0; x < n; ++x) {
+          const float u = edge_bleed::pixelCentre(x, n);
+          for (const int dx : {-1, 1}) {
+            const float cu = u + p.su * static_cast<float>(dx);
+            const int ix = x + p.step * dx;
+            ASSERT_EQ(ix >= 0 && ix < n, !(cu < 0.0f || cu > 1.0f)) << n << "x" << m << " e=" << e << " x=" << x;
+            if (ix < 0 || ix >= n) continue;
+            ASSERT_EQ(static_cast<float>(ix), gpu::sampleTexture(texture, cu, 0.5f).x)
+                << n << "x" << m << " e=" << e << " x=" << x << " dx=" << dx;
+          }
+        }
+      }
+    }
+    runtime.destroyTextureObject(texture);
+    runtime.freeArray(array);
+  }
+}
+
 TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
   // Every candidate position of every flood pass of a 3840 x 2160 frame, on the corners and
   // a sample of rows: the sampled texel and the directly read one must be the same.
