@@ -64,8 +64,12 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
   Logger& log = Logger::getInstance();
   error_ = gpu::Error::Success;
 
-  const std::vector<XMLEffectDefinition::KernelDef> kernels =
+  std::vector<XMLEffectDefinition::KernelDef> kernels =
       !state_.kernels.empty() ? state_.kernels : state_.definition.getKernelsForPlatform("cuda");
+  // A kernel whose schedule depends on the frame size runs what this frame needs.
+  for (XMLEffectDefinition::KernelDef& kernel : kernels) {
+    kernel.executions = kernelExecutionsForFrame(kernel.file, kernel.executions, destination.width, destination.height);
+  }
   if (kernels.empty()) {
     log.logMessage(LOG_ERROR, "No CUDA kernels defined");
     return Outcome::NoKernels;

@@ -1,6 +1,7 @@
 #pragma once
 // The pass loop of a GenericProcessor run: every kernel of the list runs as many consecutive
-// passes as its execution count says; pass p reads the array that pass p - 1 wrote (pass 0
+// passes as its execution count says (for a kernel whose schedule depends on the frame, the
+// count this frame needs: kernelExecutionsForFrame); pass p reads the array that pass p - 1 wrote (pass 0
 // reads only its sources) and writes the other one of the buffer manager's ping-pong pair;
 // after the last pass the array written last is copied into the output target with the
 // target's own row pitch.

@@ -20,6 +20,7 @@ long long microsecondsSince(Clock::time_point start) {
 struct RegisteredKernel {
   std::string name;
   KernelLaunchers launchers;
+  KernelExecutionsForFrame executionsForFrame;
 };
 
 // Filled while modules load (KernelRegistration), read afterwards.
@@ -114,8 +115,9 @@ KernelRegistration::KernelRegistration(std::initializer_list<Kernel> kernels) {
     RegisteredKernel* known = findKernel(kernel.name);
     if (known != nullptr) {
       known->launchers = kernel.launchers;
+      known->executionsForFrame = kernel.executionsForFrame;
     } else {
-      registeredKernels().push_back({kernel.name, kernel.launchers});
+      registeredKernels().push_back({kernel.name, kernel.launchers, kernel.executionsForFrame});
     }
   }
 }
@@ -128,6 +130,14 @@ KernelPassFunction getKernelPassFunction(const std::string& kernelFile) {
 KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile) {
   const RegisteredKernel* kernel = findKernel(kernelFile);
   return kernel != nullptr ? kernel->launchers.cpu : nullptr;
+}
+
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height) {
+  const RegisteredKernel* kernel = findKernel(kernelFile);
+  if (kernel == nullptr || kernel->executionsForFrame == nullptr) {
+    return defined;
+  }
+  return kernel->executionsForFrame(width, height, defined);
 }
 
 KernelFunction getKernelFunction(const std::string&) { return nullptr; }

@@ -32,6 +32,10 @@ struct KernelLaunchers {
   KernelPassFunction cuda;
 };
 
+// The passes a kernel runs in a frame of width x height when the definition declares `defined`
+// executions, for a kernel whose schedule depends on the frame size.
+using KernelExecutionsForFrame = int (*)(int width, int height, int defined);
+
 // An effect's kernels join the registry by defining one of these at namespace scope in its
 // kernel library, listing each kernel under its file stem ("jfa_core" for jfa_core.cu) with its
 // launchers (gpu::launchersOf, KernelLaunchers.h), in the definition's order. It registers
@@ -41,6 +45,7 @@ class KernelRegistration {
   struct Kernel {
     const char* name;
     KernelLaunchers launchers;
+    KernelExecutionsForFrame executionsForFrame = nullptr;  // null: the declared count
   };
   KernelRegistration(std::initializer_list<Kernel> kernels);
 };
@@ -52,6 +57,11 @@ std::string kernelRegistryName(const std::string& kernelFile);
 KernelPassFunction getKernelPassFunction(const std::string& kernelFile);
 // The host backend's launcher of a kernel file, or null.
 KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile);
+
+// The passes a kernel file runs in a frame of width x height when its definition declares
+// `defined` executions: the declared count, unless the kernel registered its own rule for the
+// frame size (Edge Bleed's flood must reach a step of 1). Both backends run the same count.
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height);
 
 // Single-launch functions by effect name: none is registered, so always null.
 KernelFunction getKernelFunction(const std::string& effectName);

@@ -61,7 +61,8 @@ EB_KERNEL_BODY int getDiagonal(int width, int height) {
 }
 
 // Jump of flood execution `execution`: none for the seed pass (0); the diagonal for the first
-// flood pass, then halved (integer division) per execution and held at 1 or more.
+// flood pass, then halved (integer division) per execution and held at 1 or more. The
+// schedule depends only on the frame, so a pass never needs to know how many follow it.
 EB_KERNEL_BODY int getJFAStepSize(int width, int height, int execution) {
   if (execution <= 0) {
     return 0;
@@ -77,4 +78,20 @@ EB_KERNEL_BODY int getJFAStepSize(int width, int height, int execution) {
     }
   }
   return step;
+}
+
+// Executions of jfa_core for a frame: the seed pass and enough flood passes for the step to
+// reach 1, but never fewer than the definition declares (`defined`, thirteen for Edge Bleed).
+// Below a diagonal of 4096 the declared count already ends at step 1 and is kept as it is, so
+// those frames run exactly the passes they always did; larger frames get the passes their
+// missing finer steps need (7680 x 4320: two more). A count below 1 (no pass) stays as it is.
+EB_KERNEL_BODY int getJFAExecutions(int width, int height, int defined) {
+  if (defined < 1) {
+    return defined;
+  }
+  int execution = 1;  // the first flood pass
+  while (getJFAStepSize(width, height, execution) != 1) {
+    ++execution;
+  }
+  return execution + 1 > defined ? execution + 1 : defined;
 }

@@ -53,6 +53,22 @@ TEST(KernelRegistry, LookupCutsSuffixesAndComparesExactly) {
   }
 }
 
+TEST(KernelRegistry, OnlyTheFloodRunsMorePassesOnLargeFrames) {
+  struct Case {
+    const char* file;
+    int declared, width, height, expected;
+  };
+  const Case cases[] = {
+      {"jfa_core.cu", 13, 1920, 1080, 13},    {"jfa_core.cu", 13, 3840, 2160, 14}, {"jfa_core.cu", 13, 7680, 4320, 15},
+      {"jfa_core.metal", 13, 7680, 4320, 15}, {"jfa_core.cu", 0, 7680, 4320, 0},   {"jfa_blur.cu", 2, 7680, 4320, 2},
+      {"edge_bleed.cu", 1, 16384, 16384, 1},  {"unknown.cu", 5, 16384, 16384, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, kernelExecutionsForFrame(c.file, c.declared, c.width, c.height))
+        << c.file << " " << c.width << "x" << c.height;
+  }
+}
+
 TEST(KernelRegistry, NamesAndCounts) {
   EXPECT_EQ(3, getRegisteredEffectCount());
   EXPECT_EQ("jfa_core", getEffectName(0));

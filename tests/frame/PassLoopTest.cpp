@@ -132,6 +132,33 @@ TEST_F(PassLoopTest, ThirteenThenTwoPassesPingPongAcrossKernels) {
   EXPECT_TRUE(log.contains("⚠ Using _dstImg fallback"));
 }
 
+TEST_F(PassLoopTest, TheFloodRunsThePassesItsFrameNeedsOtherKernelsTheirDeclaredCount) {
+  // Frames one row tall keep the buffers small. A diagonal below 4096 keeps the declared 13
+  // executions; 4096 needs one more flood pass and 8200 two (8200 / 2^12 is a step of 2).
+  struct Case {
+    int width;
+    int floodExecutions;
+  };
+  for (const Case c : {Case{4095, 13}, Case{4096, 14}, Case{8200, 15}}) {
+    SCOPED_TRACE(c.width);
+    records.clear();
+    FrameLog log;
+    state->kernels = {kernel("jfa_core.cu", 13), kernel("jfa_blur.cu", 2)};
+    PitchedImage out(c.width, 1, c.width * 16);
+    ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+    const int total = c.floodExecutions + 2;
+    ASSERT_EQ(records.size(), static_cast<size_t>(total));
+    for (int pass = 0; pass < total; ++pass) {
+      const PassRecord& r = records[static_cast<size_t>(pass)];
+      EXPECT_EQ(r.file, pass < c.floodExecutions ? "jfa_core.cu" : "jfa_blur.cu") << pass;
+      EXPECT_EQ(r.sp.totalExecutions, pass < c.floodExecutions ? c.floodExecutions : 2) << pass;
+      EXPECT_EQ(r.sp.totalPasses, total) << pass;
+    }
+    EXPECT_TRUE(log.contains("CUDA Kernel 1/2 (jfa_core.cu): " + std::to_string(c.floodExecutions) + " executions"));
+    EXPECT_EQ(out.pixel(c.width - 1, 0)[0], static_cast<float>(total));
+  }
+}
+
 TEST_F(PassLoopTest, CustomOutputWithPaddedRowsIsWrittenRowByRowAndPaddingKept) {
   FrameLog log;
   state->kernels = {kernel("A.cu", 2)};

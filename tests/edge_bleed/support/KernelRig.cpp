@@ -193,7 +193,19 @@ void KernelRig::uploadInputs(const Image& source, const Image& matte) {
   matte_->upload(matte);
 }
 
+int KernelRig::floodExecutions() const {
+  for (const XMLEffectDefinition::PipelineDef& process : definition_->getPipelines()) {
+    for (const XMLEffectDefinition::KernelDef& kernel : process.kernels) {
+      if (kernel.platform == "cuda" && kernelRegistryName(kernel.file) == "jfa_core") {
+        return kernelExecutionsForFrame(kernel.file, kernel.executions, width_, height_);
+      }
+    }
+  }
+  throw std::runtime_error("the definition has no jfa_core kernel");
+}
+
 void KernelRig::runFramePasses(const EffectSettings& settings, int floodExecutions) {
+  if (floodExecutions <= 0) floodExecutions = this->floodExecutions();
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),
@@ -213,6 +225,7 @@ void KernelRig::copyOutputTo(void* buffer, size_t pitch) const {
 
 KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, const EffectSettings& settings,
                                      int floodExecutions) {
+  if (floodExecutions <= 0) floodExecutions = this->floodExecutions();
   uploadInputs(source, matte);
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
