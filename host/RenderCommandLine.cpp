@@ -111,6 +111,18 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
     } else if (arg == "--output" || arg == "-o") {
       if (!request.output.empty()) throw HostError("--output given twice");
       request.output = value(i, arg);
+    } else if (arg == "--exr-type") {
+      const std::string &text = value(i, arg);
+      if (text != "half" && text != "float") throw HostError("--exr-type expects half or float, got '" + text + "'");
+      request.exrType = text == "half" ? ExrPixelType::Half : ExrPixelType::Float;
+    } else if (arg == "--exr-compression") {
+      const std::string &text = value(i, arg);
+      if (!isExrCompression(text)) {
+        throw HostError(
+            "--exr-compression expects one of none, rle, zips, zip, piz, pxr24, b44, b44a, dwaa, dwab, got '" + text +
+            "'");
+      }
+      request.exrCompression = text;
     } else if (arg == "--frame") {
       if (request.frameGiven) throw HostError("give one --frame or --frames");
       const std::string &text = value(i, arg);

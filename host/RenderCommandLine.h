@@ -2,7 +2,8 @@
 // The arguments of the command-line renderer:
 //
 //   edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]
-//                     (--frame N | --frames A-B) --output FILE [--cuda] [--quiet]
+//                     (--frame N | --frames A-B) --output FILE [--exr-type half|float]
+//                     [--exr-compression NAME] [--cuda] [--quiet]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
 // Parsing checks only the form of the arguments; files, clips and parameters are checked
@@ -11,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/ImageFile.h"
 
 namespace ofxhost {
 
@@ -28,6 +31,9 @@ struct RenderRequest {
   int lastFrame = 1;
   bool frameGiven = false;
   std::string output;  // may hold a frame pattern
+  // OpenEXR outputs: pixel type and compression (ImageFile.h).
+  ExrPixelType exrType = ExrPixelType::Float;
+  std::string exrCompression = "zip";
   bool cuda = false;
   bool quiet = false;
 };

@@ -1,6 +1,7 @@
 // The renderer command, run as a process: a successful render writes readable pictures, and
 // every bad argument, missing or unreadable file, unknown clip or parameter and failing frame
 // gives one clear error line, a non-zero exit status, and no output file.
+#include <OpenImageIO/imageio.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,96 @@ TEST_F(RenderCommand, WritesTheRenderedPixels) {
   }
 }
 
+// The output format follows the extension; every format reads back at the Source's size.
+TEST_F(RenderCommand, WritesTheFormatOfTheExtension) {
+  for (const char* name : {"one.tif", "one.dpx", "one.jpg", "one.tiff"}) {
+    const std::string out = outputs_ + "/" + name;
+    const CommandResult r = runTool(bundle_ + sources_ + " --output " + out);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::unique_ptr<ofxhost::Image> picture = ofxhost::readImageFile(out);
+    EXPECT_EQ(picture->width(), 24) << name;
+    EXPECT_EQ(picture->height(), 16) << name;
+  }
+}
+
+// --exr-type and --exr-compression reach the file; the Source's windows and metadata too.
+TEST_F(RenderCommand, WritesOpenExrAsAsked) {
+  OIIO::ImageSpec spec(24, 16, 4, OIIO::TypeDesc::FLOAT);
+  spec.x = 100;
+  spec.y = 50;
+  spec.full_x = 0;
+  spec.full_y = 0;
+  spec.full_width = 200;
+  spec.full_height = 100;
+  spec.attribute("Artist", "plate photography");
+  std::vector<float> pixels(24 * 16 * 4, 0.5f);
+  const std::string source = inputs_ + "/windowed.exr";
+  std::unique_ptr<OIIO::ImageOutput> file = OIIO::ImageOutput::create(source);
+  ASSERT_TRUE(file && file->open(source, spec) && file->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) &&
+              file->close());
+
+  struct Case {
+    const char* arguments;
+    OIIO::TypeDesc type;
+    const char* compression;
+  };
+  for (const Case& c : {Case{"", OIIO::TypeDesc::FLOAT, "zip"}, Case{" --exr-type half", OIIO::TypeDesc::HALF, "zip"},
+                        Case{" --exr-type float --exr-compression piz", OIIO::TypeDesc::FLOAT, "piz"},
+                        Case{" --exr-type half --exr-compression dwaa", OIIO::TypeDesc::HALF, "dwaa"}}) {
+    const std::string out = outputs_ + "/windowed.exr";
+    const CommandResult r = runTool(bundle_ + " --input Source=" + source + " --input Matte=" + inputs_ +
+                                    "/matte.png --output " + out + c.arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(out);
+    ASSERT_TRUE(in) << OIIO::geterror();
+    const OIIO::ImageSpec& written = in->spec();
+    EXPECT_EQ(written.format, c.type) << c.arguments;
+    EXPECT_EQ(written.get_string_attribute("compression"), c.compression) << c.arguments;
+    EXPECT_EQ(written.x, 100) << c.arguments;
+    EXPECT_EQ(written.y, 50) << c.arguments;
+    EXPECT_EQ(written.full_width, 200) << c.arguments;
+    EXPECT_EQ(written.full_height, 100) << c.arguments;
+    EXPECT_EQ(written.get_string_attribute("Artist"), "plate photography") << c.arguments;
+  }
+}
+
+// Source and Matte of different sizes: the output has the Source's size, and the Matte is
+// stretched over it. A Matte at a quarter of the resolution, opaque in its left half, gives
+// the picture a full-size Matte opaque in its left half gives.
+TEST_F(RenderCommand, TheOutputHasTheSourcesSizeAndTheMatteIsStretchedOverIt) {
+  ofxhost::writeImageFile(inputs_ + "/big.exr", rampPicture(OfxRectI{0, 0, 48, 32}));
+  const auto leftHalf = [](int width, int height) {
+    ofxhost::Image matte = flatPicture(OfxRectI{0, 0, width, height}, 1, 1, 1, 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width / 2; ++x) matte.pixel(x, y)[3] = 1.0f;
+    return matte;
+  };
+  ofxhost::writeImageFile(inputs_ + "/matte_full.exr", leftHalf(48, 32));
+  ofxhost::writeImageFile(inputs_ + "/matte_quarter.exr", leftHalf(12, 8));
+  ofxhost::writeImageFile(inputs_ + "/matte_tall.exr", leftHalf(12, 64));
+
+  std::map<std::string, std::unique_ptr<ofxhost::Image>> results;
+  for (const char* matte : {"matte_full.exr", "matte_quarter.exr", "matte_tall.exr"}) {
+    const std::string out = outputs_ + "/" + matte;
+    const CommandResult r = runTool(bundle_ + " --input Source=" + inputs_ + "/big.exr --input Matte=" + inputs_ + "/" +
+                                    matte + " --set preserve_inside=off --output " + out);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    results[matte] = ofxhost::readImageFile(out);
+    EXPECT_EQ(results[matte]->width(), 48) << matte;
+    EXPECT_EQ(results[matte]->height(), 32) << matte;
+  }
+  const ofxhost::Image& full = *results["matte_full.exr"];
+  for (const char* matte : {"matte_quarter.exr", "matte_tall.exr"}) {
+    double largest = 0.0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x)
+        for (int c = 0; c < 4; ++c)
+          largest =
+              std::max(largest, std::fabs(static_cast<double>(results[matte]->pixel(x, y)[c]) - full.pixel(x, y)[c]));
+    EXPECT_LT(largest, 1e-3) << matte;
+  }
+}
+
 struct ErrorCase {
   const char* name;
   std::string arguments;  // after the bundle; "$IN" and "$OUT" stand for the folders
@@ -159,8 +253,11 @@ const ErrorCase kErrorCases[] = {
     {"InputWithoutEquals", " --input Source --output $OUT/a.png", 2, "--input expects NAME=VALUE, got 'Source'"},
     {"MissingOptionValue", kIn + " --output", 2, "--output needs a value"},
     {"UnknownOption", kIn + " --fast --output $OUT/a.png", 2, "unknown arguments: --fast --output $OUT/a.png"},
-    {"UnknownOutputFormat", kIn + " --output $OUT/a.tif", 1,
-     "--output $OUT/a.tif: unknown image format (use .exr or .png)"},
+    {"UnknownOutputFormat", kIn + " --output $OUT/a.xyz", 1,
+     "--output $OUT/a.xyz: no image format writes files of this extension"},
+    {"BadExrType", kIn + " --exr-type double --output $OUT/a.exr", 2, "--exr-type expects half or float, got 'double'"},
+    {"BadExrCompression", kIn + " --exr-compression lzma --output $OUT/a.exr", 2,
+     "--exr-compression expects one of none, rle, zips, zip, piz, pxr24, b44, b44a, dwaa, dwab, got 'lzma'"},
     {"MissingOutputFolder", kIn + " --output $OUT/none/a.png", 1,
      "--output $OUT/none/a.png: folder $OUT/none does not exist"},
     {"MissingInputFile", " --input Source=$IN/nothing.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
