@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "host/HostError.h"
@@ -56,6 +58,31 @@ ChannelMap channelMap(const OIIO::ImageSpec &spec) {
 
 bool isExrFormat(const std::string &formatName) { return formatName == "openexr"; }
 
+// The largest reading buffer: 1 GiB of floats (a row of tiles of a wide picture with many
+// channels); a file needing more is refused rather than allocated.
+constexpr size_t kLargestChunkFloats = size_t(1) << 28;
+
+// The product of the factors, false when it does not fit in size_t.
+bool multiplySizes(std::initializer_list<size_t> factors, size_t &product) {
+  product = 1;
+  for (const size_t factor : factors) {
+    if (__builtin_mul_overflow(product, factor, &product)) return false;
+  }
+  return true;
+}
+
+// Refuses, from the header alone, a picture beyond the limits. Sides are positive ints, so
+// their product is exact in 64 bits.
+void checkLimits(const std::string &path, const OIIO::ImageSpec &spec, const ImageLimits &limits) {
+  const long long width = spec.width;
+  const long long height = spec.height;
+  if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels) {
+    readFailure(path, std::to_string(width) + " x " + std::to_string(height) + " pixels is more than the limit of " +
+                          std::to_string(limits.maxSide) + " pixels on a side and " + std::to_string(limits.maxPixels) +
+                          " pixels in all (--max-pixels changes it)");
+  }
+}
+
 // Attributes that describe how the input file was stored rather than what it shows; they are
 // not carried over to an output, which is stored the way the renderer chooses.
 bool isStorageAttribute(const std::string &name) {
@@ -99,7 +126,7 @@ bool canWriteImageFormat(const std::string &path) {
   return OIIO::ImageOutput::create(path) != nullptr;
 }
 
-ImageFileContents readImageFileContents(const std::string &path) {
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
   if (access(path.c_str(), R_OK) != 0) readFailure(path, std::strerror(errno));
   // Integer formats keep their stored (unassociated) alpha, so code values read as they are.
   OIIO::ImageSpec config;
@@ -110,17 +137,25 @@ ImageFileContents readImageFileContents(const std::string &path) {
   if (spec.deep) readFailure(path, "deep images are not supported");
   if (spec.depth > 1) readFailure(path, "volume images are not supported");
   if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) readFailure(path, "empty image");
+  checkLimits(path, spec, limits);
 
   const int width = spec.width;
   const int height = spec.height;
-  const int channels = spec.nchannels;
   const ChannelMap map = channelMap(spec);
+  // Only the channels up to the last one used are read.
+  const int channels = 1 + *std::max_element(std::begin(map.source), std::end(map.source));
   auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
   // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
   const int rowsPerChunk =
       spec.tile_height > 0 ? std::max(1, kRowsPerChunk / spec.tile_height) * spec.tile_height : kRowsPerChunk;
-  std::vector<float> rows(static_cast<size_t>(rowsPerChunk) * static_cast<size_t>(width) *
-                          static_cast<size_t>(channels));
+  size_t chunkFloats = 0;
+  if (!multiplySizes({static_cast<size_t>(rowsPerChunk), static_cast<size_t>(width), static_cast<size_t>(channels)},
+                     chunkFloats) ||
+      chunkFloats > kLargestChunkFloats) {
+    readFailure(path, "rows of " + std::to_string(width) + " pixels in tiles " + std::to_string(spec.tile_height) +
+                          " high with " + std::to_string(channels) + " channels are too large to read");
+  }
+  std::vector<float> rows(chunkFloats);
   for (int top = 0; top < height; top += rowsPerChunk) {
     const int count = std::min(rowsPerChunk, height - top);
     const int y0 = spec.y + top;
@@ -143,7 +178,9 @@ ImageFileContents readImageFileContents(const std::string &path) {
   return {std::move(picture), std::move(header)};
 }
 
-std::unique_ptr<Image> readImageFile(const std::string &path) { return readImageFileContents(path).picture; }
+std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits) {
+  return readImageFileContents(path, limits).picture;
+}
 
 namespace {
 

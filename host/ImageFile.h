@@ -28,6 +28,17 @@ namespace ofxhost {
 // The windows and metadata of a file as read (OpenImageIO's description of it).
 struct ImageFileHeader;
 
+// The largest picture a file may describe, checked from its header before any pixel memory is
+// allocated: at most `maxSide` pixels wide and high and `maxPixels` pixels in all.
+struct ImageLimits {
+  long long maxSide = 16384;
+  long long maxPixels = 1LL << 28;
+};
+// The largest limits that can be set: a picture's row of float RGBA pixels must stay within
+// the host's int row pitch, and its pixels within a 64-bit byte count.
+constexpr long long kLargestImageSide = 1LL << 26;
+constexpr long long kLargestImagePixels = 1LL << 40;
+
 struct ImageFileContents {
   std::unique_ptr<Image> picture;
   std::shared_ptr<const ImageFileHeader> header;
@@ -51,9 +62,10 @@ bool canWriteImageFormat(const std::string &path);
 bool isExrCompression(const std::string &name);
 
 // Reads a picture as float RGBA with bounds (0, 0, width, height). Throws HostError with a
-// message naming the file ("cannot read image ...: <reason>").
-ImageFileContents readImageFileContents(const std::string &path);
-std::unique_ptr<Image> readImageFile(const std::string &path);
+// message naming the file ("cannot read image ...: <reason>"), also for a file whose header
+// describes a picture beyond `limits` (nothing is allocated for it).
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {});
+std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits = {});
 
 // Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});

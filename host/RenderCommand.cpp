@@ -133,12 +133,12 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
     if (!hasFramePattern(input.second)) {
       auto found = stills.find(input.first);
       if (found == stills.end()) {
-        ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame));
+        ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
         found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
       }
       picture = found->second;
     } else {
-      ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame));
+      ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
       picture = Still{std::move(contents.picture), contents.header};
     }
     if (input.first == layout) header = picture.header;

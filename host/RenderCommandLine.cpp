@@ -20,6 +20,17 @@ bool parseInteger(const std::string &text, int &value) {
   return true;
 }
 
+// A whole number 1..largest, in 64 bits.
+bool parseCount(const std::string &text, long long largest, long long &value) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  char *end = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || parsed < 1 || parsed > largest) return false;
+  value = parsed;
+  return true;
+}
+
 std::pair<std::string, std::string> splitAssignment(const std::string &option, const std::string &text) {
   const size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
@@ -123,6 +134,18 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
             "'");
       }
       request.exrCompression = text;
+    } else if (arg == "--max-pixels") {
+      // COUNT[,SIDE]: pixels per picture and, optionally, pixels per side.
+      const std::string &text = value(i, arg);
+      const size_t comma = text.find(',');
+      ImageLimits limits;
+      if (!parseCount(text.substr(0, comma), kLargestImagePixels, limits.maxPixels) ||
+          (comma != std::string::npos && !parseCount(text.substr(comma + 1), kLargestImageSide, limits.maxSide))) {
+        throw HostError("--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most " +
+                        std::to_string(kLargestImagePixels) + ", SIDE at most " + std::to_string(kLargestImageSide) +
+                        "), got '" + text + "'");
+      }
+      request.limits = limits;
     } else if (arg == "--frame") {
       if (request.frameGiven) throw HostError("give one --frame or --frames");
       const std::string &text = value(i, arg);

@@ -3,7 +3,7 @@
 //
 //   edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]
 //                     (--frame N | --frames A-B) --output FILE [--exr-type half|float]
-//                     [--exr-compression NAME] [--cuda] [--quiet]
+//                     [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
 // Parsing checks only the form of the arguments; files, clips and parameters are checked
@@ -34,6 +34,8 @@ struct RenderRequest {
   // OpenEXR outputs: pixel type and compression (ImageFile.h).
   ExrPixelType exrType = ExrPixelType::Float;
   std::string exrCompression = "zip";
+  // The largest input picture, checked from each file's header (ImageFile.h).
+  ImageLimits limits;
   bool cuda = false;
   bool quiet = false;
 };

@@ -17,7 +17,7 @@ void printUsage(std::ostream &out) {
   out << "usage: edge_bleed_render --list <bundle>\n"
          "       edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]\n"
          "                         (--frame N | --frames FIRST-LAST) --output FILE [--exr-type half|float]\n"
-         "                         [--exr-compression NAME] [--cuda] [--quiet]\n"
+         "                         [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]\n"
          "  --list <bundle>     print the plug-ins of an OpenFX bundle (.ofx.bundle folder or .ofx binary),\n"
          "                      with their contexts, clips and parameters\n"
          "  --input CLIP=FILE   picture for an input clip (EXR, DPX, TIFF, PNG, JPEG or any format\n"
@@ -31,6 +31,9 @@ void printUsage(std::ostream &out) {
          "                      frame pattern (out.%04d.exr); files are replaced only once complete\n"
          "  --exr-type T        OpenEXR pixels as half or float (default float)\n"
          "  --exr-compression C none, rle, zips, zip (default), piz, pxr24, b44, b44a, dwaa or dwab\n"
+         "  --max-pixels N[,S]  refuse input pictures of more than N pixels (default 268435456 = 2^28)\n"
+         "                      or more than S pixels on a side (default 16384), checked before\n"
+         "                      any pixel memory is allocated\n"
          "  --cuda              render with CUDA enabled (pictures in GPU memory)\n"
          "  --quiet             no progress lines\n";
 }

@@ -4,12 +4,16 @@
 // writes keep the pixel type, compression, windows and metadata asked for.
 #include <OpenImageIO/imageio.h>
 #include <dirent.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,6 +364,112 @@ TEST(ImageFile, RefusesUnknownFormatsAndCompressions) {
   options.exrCompression = "lzma";
   EXPECT_THROW(ofxhost::writeImageFile(folder.file("a.exr"), picture, options), ofxhost::HostError);
   EXPECT_NE(access(folder.file("a.exr").c_str(), F_OK), 0);
+}
+
+// A PNG of a header claiming width x height RGBA pixels, an empty data chunk and the end:
+// 57 bytes that a reader allocating before it checks turns into gigabytes.
+std::string pngHeaderClaiming(uint32_t width, uint32_t height) {
+  auto put32 = [](std::string &out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+  };
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  auto chunk = [&](const char *type, const std::string &data) {
+    put32(png, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    put32(png, static_cast<uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()))));
+  };
+  std::string header;
+  put32(header, width);
+  put32(header, height);
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+  chunk("IHDR", header);
+  chunk("IDAT", "");
+  chunk("IEND", "");
+  return png;
+}
+
+struct LimitCase {
+  const char *name;
+  int width;   // a PNG header claiming this size, or
+  int height;  // 0: the real 37 x 23 test picture
+  ofxhost::ImageLimits limits;
+  const char *refusal;  // the reason given; empty when the picture is read
+};
+
+const LimitCase kLimitCases[] = {
+    {"HeaderOf32000Square",
+     32000,
+     32000,
+     {},
+     "32000 x 32000 pixels is more than the limit of 16384 pixels on a side and 268435456 pixels in all"},
+    {"HeaderBeyondA32BitByteCount",
+     100000,
+     100000,
+     {},
+     "100000 x 100000 pixels is more than the limit of 16384 pixels on a side and 268435456 pixels in all"},
+    {"HeaderOf20000Square",
+     20000,
+     20000,
+     {},
+     "20000 x 20000 pixels is more than the limit of 16384 pixels on a side and 268435456 pixels in all"},
+    {"OneSideTooLong", 16385, 1, {}, "16385 x 1 pixels is more than the limit"},
+    {"TooManyPixelsWithinTheSides", 16385, 16385, {20000, 1LL << 28}, "16385 x 16385 pixels is more than the limit"},
+    {"LongStrip", 1000000, 1, {}, "1000000 x 1 pixels is more than the limit"},
+    {"RealFileOverASideLimit", 0, 0, {36, 1000}, "37 x 23 pixels is more than the limit of 36 pixels on a side"},
+    {"RealFileOverAPixelLimit",
+     0,
+     0,
+     {100, 850},
+     "37 x 23 pixels is more than the limit of 100 pixels on a side and 850"},
+    {"RealFileAtTheLimits", 0, 0, {37, 851}, ""},
+};
+
+class ImageFileLimits : public ::testing::TestWithParam<LimitCase> {
+ protected:
+  TemporaryFolder folder_;
+};
+
+// Checked from the header, before any pixel memory: the message names the file, its size and
+// the limit.
+TEST_P(ImageFileLimits, RefusePicturesBeyondTheLimitFromTheHeader) {
+  const LimitCase &l = GetParam();
+  const std::string path = folder_.file("picture.png");
+  if (l.width > 0) {
+    std::ofstream(path, std::ios::binary)
+        << pngHeaderClaiming(static_cast<uint32_t>(l.width), static_cast<uint32_t>(l.height));
+  } else {
+    writeWithOiio(path, OIIO::ImageSpec(kWidth, kHeight, 4, OIIO::TypeDesc::UINT8), filePixels(kWidth, kHeight, 4));
+  }
+  if (l.refusal[0] == '\0') {
+    EXPECT_EQ(ofxhost::readImageFile(path, l.limits)->width(), kWidth);
+    return;
+  }
+  try {
+    ofxhost::readImageFile(path, l.limits);
+    ADD_FAILURE() << l.name << ": read without complaint";
+  } catch (const ofxhost::HostError &e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("cannot read image " + path + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(l.refusal), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ImageFileLimits, ::testing::ValuesIn(kLimitCases),
+                         [](const ::testing::TestParamInfo<LimitCase> &info) { return std::string(info.param.name); });
+
+// Picture sizes are computed in 64 bits: bounds whose width or row pitch would overflow an int
+// are refused instead of wrapping into a small or negative size.
+TEST(ImageSize, OverflowingSizesAreRefused) {
+  const OfxRectI cases[] = {
+      {INT_MIN, 0, INT_MAX, 1},  // the width itself overflows an int
+      {0, 0, INT_MAX / 8, 1},    // the row pitch overflows an int
+  };
+  for (const OfxRectI &bounds : cases) {
+    EXPECT_THROW(ofxhost::Image picture(bounds), ofxhost::HostError)
+        << bounds.x1 << "," << bounds.y1 << " - " << bounds.x2 << "," << bounds.y2;
+  }
 }
 
 }  // namespace

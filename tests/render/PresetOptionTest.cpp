@@ -11,10 +11,12 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "host/ImageFile.h"
 #include "presets/PresetManager.h"
 
 namespace render_test {
@@ -45,9 +47,16 @@ void removeTree(const std::string& folder) {
       FTW_DEPTH | FTW_PHYS);
 }
 
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The pixels of a written picture, row after row (the files themselves also hold the time
+// they were written).
+std::vector<float> readPixels(const std::string& path) {
+  const std::unique_ptr<ofxhost::Image> picture = ofxhost::readImageFile(path);
+  std::vector<float> pixels;
+  for (int y = 0; y < picture->height(); ++y) {
+    const float* row = picture->pixel(0, y);
+    pixels.insert(pixels.end(), row, row + static_cast<size_t>(picture->width()) * 4u);
+  }
+  return pixels;
 }
 
 // The factory presets come from the standard location when a bundle is installed there; these
@@ -101,9 +110,9 @@ TEST_P(PresetOption, RendersThePresetWithTheSettingsOnTop) {
   ASSERT_EQ(a.exitCode, 0) << a.output;
   const ToolRun b = renderer(folder_, common_ + c.spelledOut + " --output " + spelled);
   ASSERT_EQ(b.exitCode, 0) << b.output;
-  const std::string rendered = readBytes(preset);
+  const std::vector<float> rendered = readPixels(preset);
   ASSERT_FALSE(rendered.empty());
-  EXPECT_EQ(rendered, readBytes(spelled)) << c.label;
+  EXPECT_TRUE(rendered == readPixels(spelled)) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -57,6 +57,16 @@ std::vector<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
+// 57 bytes: a PNG header saying 32000 x 32000 RGBA pixels (4 GB as 8-bit RGBA, 16 GB as
+// float), an empty data chunk and the end.
+void writeHugePngHeader(const std::string& path) {
+  static const unsigned char kBytes[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x7d,
+      0x00, 0x00, 0x00, 0x7d, 0x00, 0x08, 0x06, 0x00, 0x00, 0x00, 0x83, 0x82, 0xd2, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x49,
+      0x44, 0x41, 0x54, 0x35, 0xaf, 0x06, 0x1e, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kBytes), sizeof(kBytes));
+}
+
 class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,6 +81,7 @@ class RenderCommand : public ::testing::Test {
     ofxhost::writeImageFile(inputs_ + "/src.exr", rampPicture(bounds));
     ofxhost::writeImageFile(inputs_ + "/matte.png", discMatte(bounds, 12, 8, 5));
     std::ofstream(inputs_ + "/broken.png") << "this is not a PNG";
+    writeHugePngHeader(inputs_ + "/huge.png");
     bundle_ = "'" + bundlePath("edge_bleed") + "'";
     sources_ = " --input Source=" + inputs_ + "/src.exr --input Matte=" + inputs_ + "/matte.png";
   }
@@ -275,6 +286,24 @@ const ErrorCase kErrorCases[] = {
     {"BadNumber", kIn + " --set threshold=high --output $OUT/a.png", 1, "parameter threshold: 'high' is not a number"},
     {"BadBoolean", kIn + " --set preserve_inside=maybe --output $OUT/a.png", 1,
      "parameter preserve_inside: 'maybe' is not a boolean (true/false, on/off, yes/no, 1/0)"},
+    {"PictureOverThePixelLimit", " --input Source=$IN/huge.png --input Matte=$IN/matte.png --output $OUT/a.png", 1,
+     "cannot read image $IN/huge.png: 32000 x 32000 pixels is more than the limit of 16384 pixels on a side and "
+     "268435456 pixels in all (--max-pixels changes it)"},
+    {"PictureOverALoweredLimit", kIn + " --max-pixels 300 --output $OUT/a.png", 1,
+     "cannot read image $IN/src.exr: 24 x 16 pixels is more than the limit of 16384 pixels on a side and 300 pixels "
+     "in all (--max-pixels changes it)"},
+    {"PictureOverALoweredSide", kIn + " --max-pixels 1000,20 --output $OUT/a.png", 1,
+     "cannot read image $IN/src.exr: 24 x 16 pixels is more than the limit of 20 pixels on a side and 1000 pixels "
+     "in all (--max-pixels changes it)"},
+    {"MaxPixelsNotANumber", kIn + " --max-pixels lots --output $OUT/a.png", 2,
+     "--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most 1099511627776, SIDE at most 67108864), "
+     "got 'lots'"},
+    {"MaxPixelsZero", kIn + " --max-pixels 0 --output $OUT/a.png", 2,
+     "--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most 1099511627776, SIDE at most 67108864), "
+     "got '0'"},
+    {"MaxPixelsSideTooLarge", kIn + " --max-pixels 1000,99999999999 --output $OUT/a.png", 2,
+     "--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most 1099511627776, SIDE at most 67108864), "
+     "got '1000,99999999999'"},
     {"MissingFrameInSequence", " --input Source=$IN/src.%04d.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
      "cannot read image $IN/src.0001.exr: No such file or directory"},
 };
@@ -294,6 +323,12 @@ TEST_F(RenderCommand, WarnsWhenAValueIsClamped) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(contains(r.output, "warning: parameter max_distance set to 1 instead of 50 (outside its range)\n"))
       << r.output;
+}
+
+// Inputs exactly at a lowered limit (24 x 16 = 384 pixels, 24 on a side) render as usual.
+TEST_F(RenderCommand, RendersWithinALoweredLimit) {
+  const CommandResult r = runTool(bundle_ + sources_ + " --max-pixels 384,24 --output " + outputs_ + "/a.png");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 // An empty input file stops the command before anything is rendered or written.
