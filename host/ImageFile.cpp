@@ -2,11 +2,13 @@
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +59,15 @@ ChannelMap channelMap(const OIIO::ImageSpec &spec) {
 }
 
 bool isExrFormat(const std::string &formatName) { return formatName == "openexr"; }
+
+std::string fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a special file";
+}
 
 // The largest reading buffer: 1 GiB of floats (a row of tiles of a wide picture with many
 // channels); a file needing more is refused rather than allocated.
@@ -127,6 +138,11 @@ bool canWriteImageFormat(const std::string &path) {
 }
 
 ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+  // Regular files (or links to them) only: a FIFO would block the reader for ever, and a
+  // folder or device is no picture.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) readFailure(path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) readFailure(path, "not a regular file but " + fileKind(info.st_mode));
   if (access(path.c_str(), R_OK) != 0) readFailure(path, std::strerror(errno));
   // Integer formats keep their stored (unassociated) alpha, so code values read as they are.
   OIIO::ImageSpec config;
@@ -184,13 +200,55 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 
 namespace {
 
+// The temporary file being written, for the signal handler: a fixed buffer and a flag, the
+// only things a handler may read safely.
+char gTemporaryPath[4096];
+volatile sig_atomic_t gTemporaryActive = 0;
+
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporaryFileAndStop(int signal) {
+  if (gTemporaryActive) unlink(gTemporaryPath);
+  // Then end the way the signal ends a process, so the caller sees the conventional status.
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Holds the cleanup signals back while the temporary file is created or committed, so that
+// the handler always sees whether a file exists under the recorded name.
+class CleanupSignalsHeld {
+ public:
+  CleanupSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kCleanupSignals) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  CleanupSignalsHeld(const CleanupSignalsHeld &) = delete;
+  CleanupSignalsHeld &operator=(const CleanupSignalsHeld &) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+void forgetTemporaryFile() {
+  CleanupSignalsHeld held;
+  gTemporaryActive = 0;
+}
+
 // A temporary file in the target's folder, so that the final rename stays on one file system.
 std::string makeTemporaryFile(const std::string &path) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  CleanupSignalsHeld held;
   const int fd = mkstemp(name.data());
   if (fd < 0) writeFailure(path, std::strerror(errno));
+  if (name.size() <= sizeof(gTemporaryPath)) {
+    std::memcpy(gTemporaryPath, name.data(), name.size());
+    gTemporaryActive = 1;
+  }
   // mkstemp makes the file private; the finished picture gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
@@ -200,6 +258,8 @@ std::string makeTemporaryFile(const std::string &path) {
 }
 
 void commitTemporaryFile(const std::string &temporary, const std::string &path) {
+  CleanupSignalsHeld held;
+  gTemporaryActive = 0;
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     std::remove(temporary.c_str());
@@ -281,11 +341,25 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
     if (!out->close()) writeFailure(path, oiioError(out->geterror(), "cannot finish the file"));
   } catch (...) {
     out.reset();
+    forgetTemporaryFile();
     std::remove(temporary.c_str());
     throw;
   }
   out.reset();
   commitTemporaryFile(temporary, path);
+}
+
+void removeTemporaryFilesOnSignals() {
+  for (const int signal : kCleanupSignals) {
+    struct sigaction current;
+    // A signal the caller ignores (nohup) stays ignored.
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = removeTemporaryFileAndStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace ofxhost

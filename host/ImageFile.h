@@ -3,6 +3,7 @@
 // format it reads (OpenEXR of any compression, tiled or multi-part, DPX, TIFF, PNG, JPEG, ...)
 // and every format it writes, chosen by the file extension.
 //
+// Only regular files (and links to them) are read: a FIFO, folder or device is refused.
 // Reading takes the file's first subimage and turns it into float RGBA: a file without alpha
 // reads with alpha 1, one channel reads as grey, two as grey and alpha, and of more channels
 // the first three are the colour and the file's alpha channel (if any) the alpha. Code values
@@ -69,5 +70,10 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 
 // Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});
+
+// For programs that write pictures: SIGINT, SIGTERM or SIGHUP during a write removes the
+// temporary file, then ends the process as the signal would have (status 128 + signal in a
+// shell). Signals the process ignores stay ignored.
+void removeTemporaryFilesOnSignals();
 
 }  // namespace ofxhost

@@ -124,8 +124,8 @@ struct Still {
 
 // Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
 // Returns the header of the layout clip's file.
-std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance, int frame,
-                                                     std::map<std::string, Still> &stills) {
+std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
+                                                     long long frame, std::map<std::string, Still> &stills) {
   const std::string layout = layoutClip(request);
   std::shared_ptr<const ImageFileHeader> header;
   for (const auto &input : request.inputs) {
@@ -148,7 +148,7 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
 }
 
 // The output picture of a frame: rendered, or a copy of the clip the effect passes through.
-void renderFrame(EffectInstance &instance, int frame, bool cuda) {
+void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   RenderOptions options;
   options.time = static_cast<double>(frame);
   options.cudaEnabled = cuda;
@@ -198,8 +198,10 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     ImageWriteOptions writing;
     writing.exrType = request.exrType;
     writing.exrCompression = request.exrCompression;
-    const int total = request.lastFrame - request.firstFrame + 1;
-    for (int frame = request.firstFrame; frame <= request.lastFrame; ++frame) {
+    // Counted in 64 bits: the range may span every int, and the loop ends at the last frame
+    // even when that is the largest int.
+    const long long total = frameCount(request);
+    for (long long frame = request.firstFrame; frame <= request.lastFrame; ++frame) {
       const auto start = std::chrono::steady_clock::now();
       writing.like = connectInputs(request, instance, frame, stills);
       renderFrame(instance, frame, request.cuda);
@@ -210,7 +212,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       if (!request.quiet) {
-        const int done = frame - request.firstFrame + 1;
+        const long long done = frame - request.firstFrame + 1;
         if (total > 1) out << "[" << done << "/" << total << "] ";
         out << "frame " << frame << " -> " << path << " (" << result->width() << "x" << result->height() << ", " << ms
             << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";

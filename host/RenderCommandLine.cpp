@@ -84,14 +84,20 @@ bool hasFramePattern(const std::string &path) {
   return findFrameField(path, start, length, width);
 }
 
-std::string pathForFrame(const std::string &path, int frame) {
+std::string pathForFrame(const std::string &path, long long frame) {
   size_t start = 0, length = 0;
   int width = 0;
   if (!findFrameField(path, start, length, width)) return unescapePercent(path);
-  std::string number = std::to_string(frame < 0 ? -static_cast<long long>(frame) : frame);
+  // The magnitude as unsigned, so that the most negative number has one too.
+  const unsigned long long magnitude = frame < 0 ? 0ull - static_cast<unsigned long long>(frame) : frame;
+  std::string number = std::to_string(magnitude);
   if (static_cast<int>(number.size()) < width) number.insert(0, static_cast<size_t>(width) - number.size(), '0');
   if (frame < 0) number.insert(0, "-");
   return unescapePercent(path.substr(0, start)) + number + unescapePercent(path.substr(start + length));
+}
+
+long long frameCount(const RenderRequest &request) {
+  return static_cast<long long>(request.lastFrame) - request.firstFrame + 1;
 }
 
 RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) {

@@ -46,6 +46,9 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments);
 // True when `path` holds one printf-style frame field (%d or %0Nd); "%%" is a literal "%".
 bool hasFramePattern(const std::string &path);
 // The path for `frame`: the field replaced by the number (zero-padded to N digits for %0Nd).
-std::string pathForFrame(const std::string &path, int frame);
+std::string pathForFrame(const std::string &path, long long frame);
+
+// The number of frames from firstFrame to lastFrame (both included), in 64 bits: up to 2^32.
+long long frameCount(const RenderRequest &request);
 
 }  // namespace ofxhost

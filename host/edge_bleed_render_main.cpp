@@ -7,6 +7,7 @@
 
 #include "host/Bundle.h"
 #include "host/HostError.h"
+#include "host/ImageFile.h"
 #include "host/ParamDescription.h"
 #include "host/RenderCommand.h"
 #include "host/RenderCommandLine.h"
@@ -69,5 +70,6 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (request.list) return listBundle(request.bundle);
+  ofxhost::removeTemporaryFilesOnSignals();
   return ofxhost::runRenderCommand(request, std::cout, std::cerr);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -31,7 +32,9 @@ struct CommandResult {
 };
 
 CommandResult runTool(const std::string& arguments) {
-  const std::string command = std::string("'") + RENDER_TOOL + "' " + arguments + " 2>&1";
+  // A run that never ends (a blocking input, a frame loop that does not stop) fails after a
+  // minute instead of hanging the suite.
+  const std::string command = std::string("timeout 60 '") + RENDER_TOOL + "' " + arguments + " 2>&1";
   CommandResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -82,12 +85,15 @@ class RenderCommand : public ::testing::Test {
     ofxhost::writeImageFile(inputs_ + "/matte.png", discMatte(bounds, 12, 8, 5));
     std::ofstream(inputs_ + "/broken.png") << "this is not a PNG";
     writeHugePngHeader(inputs_ + "/huge.png");
+    ASSERT_EQ(mkfifo((inputs_ + "/pipe.exr").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((inputs_ + "/src.exr").c_str(), (inputs_ + "/link.exr").c_str()), 0);
+    ASSERT_EQ(mkdir((inputs_ + "/folder.exr").c_str(), 0755), 0);
     bundle_ = "'" + bundlePath("edge_bleed") + "'";
     sources_ = " --input Source=" + inputs_ + "/src.exr --input Matte=" + inputs_ + "/matte.png";
   }
   void TearDown() override {
     for (const std::string& dir : {inputs_, outputs_}) {
-      for (const std::string& name : filesIn(dir)) std::remove((dir + "/" + name).c_str());
+      for (const std::string& name : filesIn(dir)) std::remove((dir + "/" + name).c_str());  // folders too
       rmdir(dir.c_str());
     }
     rmdir(folder_.c_str());
@@ -304,6 +310,10 @@ const ErrorCase kErrorCases[] = {
     {"MaxPixelsSideTooLarge", kIn + " --max-pixels 1000,99999999999 --output $OUT/a.png", 2,
      "--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most 1099511627776, SIDE at most 67108864), "
      "got '1000,99999999999'"},
+    {"InputIsAFolder", " --input Source=$IN/folder.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
+     "cannot read image $IN/folder.exr: not a regular file but a folder"},
+    {"InputIsAFifo", " --input Source=$IN/src.exr --input Matte=$IN/pipe.exr --output $OUT/a.png", 1,
+     "cannot read image $IN/pipe.exr: not a regular file but a FIFO"},
     {"MissingFrameInSequence", " --input Source=$IN/src.%04d.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
      "cannot read image $IN/src.0001.exr: No such file or directory"},
 };
@@ -329,6 +339,77 @@ TEST_F(RenderCommand, WarnsWhenAValueIsClamped) {
 TEST_F(RenderCommand, RendersWithinALoweredLimit) {
   const CommandResult r = runTool(bundle_ + sources_ + " --max-pixels 384,24 --output " + outputs_ + "/a.png");
   EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// A link to a regular file is read like the file.
+TEST_F(RenderCommand, ReadsThroughALinkToARegularFile) {
+  const CommandResult r = runTool(bundle_ + " --input Source=" + inputs_ + "/link.exr --input Matte=" + inputs_ +
+                                  "/matte.png --output " + outputs_ + "/a.png");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Ranges at the end of the int range stop at their last frame: each frame is written once.
+TEST_F(RenderCommand, RangesEndingAtTheLargestFrameStop) {
+  struct Case {
+    const char* frames;
+    std::vector<std::string> files;
+  };
+  for (const Case& c : {Case{"--frame 2147483647", {"f.2147483647.png"}},
+                        Case{"--frames 2147483646-2147483647", {"f.2147483646.png", "f.2147483647.png"}},
+                        Case{"--frames -2147483648--2147483647", {"f.-2147483647.png", "f.-2147483648.png"}}}) {
+    const CommandResult r = runTool(bundle_ + sources_ + " " + c.frames + " --output " + outputs_ + "/f.%04d.png");
+    EXPECT_EQ(r.exitCode, 0) << c.frames << "\n" << r.output;
+    std::vector<std::string> written = filesIn(outputs_);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.files) << c.frames;
+    for (const std::string& name : written) std::remove((outputs_ + "/" + name).c_str());
+  }
+}
+
+// SIGINT or SIGTERM while a frame is being written removes the temporary file and ends the
+// renderer as the signal does.
+TEST_F(RenderCommand, ASignalDuringAWriteLeavesNoTemporaryFile) {
+  // A large picture passed through unchanged (the identity fixture): the renderer spends its
+  // time writing, and every frame makes a temporary file to catch.
+  ofxhost::writeImageFile(inputs_ + "/large.exr", rampPicture(OfxRectI{0, 0, 2048, 1024}));
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::vector<std::string> arguments = {RENDER_TOOL,
+                                                bundlePath("identity"),
+                                                "--input",
+                                                "Source=" + inputs_ + "/large.exr",
+                                                "--set",
+                                                "flag=true",
+                                                "--frames",
+                                                "1-200",
+                                                "--quiet",
+                                                "--output",
+                                                outputs_ + "/f.%04d.exr"};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGTERM, SIG_DFL);
+      std::vector<char*> argv;
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    bool caught = false;
+    for (int wait = 0; wait < 60000 && !caught; ++wait) {
+      for (const std::string& name : filesIn(outputs_)) caught = caught || contains(name, ".tmp-");
+      if (!caught) usleep(1000);
+    }
+    kill(child, caught ? signal : SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(caught) << "no temporary file appeared";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    for (const std::string& name : filesIn(outputs_)) {
+      EXPECT_FALSE(contains(name, ".tmp-")) << name << " left behind after signal " << signal;
+      std::remove((outputs_ + "/" + name).c_str());
+    }
+  }
 }
 
 // An empty input file stops the command before anything is rendered or written.
