@@ -15,6 +15,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/HostError.h"
@@ -109,11 +112,8 @@ bool isStorageAttribute(const std::string &name) {
                                        "openexr:dwaCompressionLevel",
                                        "png:compressionLevel",
                                        "jpeg:subsampling",
-                                       "Orientation",
                                        "CompressionQuality",
                                        "dpx:Packing",
-                                       "dpx:Transfer",
-                                       "dpx:Colorimetric",
                                        "dpx:Encoding"};
   if (name.compare(0, 5, "oiio:") == 0) return true;
   for (const char *storage : kNames) {
@@ -200,41 +200,18 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 
 namespace {
 
-// The temporary file being written, for the signal handler: a fixed buffer and a flag, the
-// only things a handler may read safely.
-char gTemporaryPath[4096];
-volatile sig_atomic_t gTemporaryActive = 0;
+// The temporary file being written, guarded by a mutex that the signal thread takes too: it
+// sees either no file or a file that exists under the recorded name, never a file being
+// created or renamed.
+std::mutex gTemporaryMutex;
+std::string gTemporaryPath;
 
 const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void removeTemporaryFileAndStop(int signal) {
-  if (gTemporaryActive) unlink(gTemporaryPath);
-  // Then end the way the signal ends a process, so the caller sees the conventional status.
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-// Holds the cleanup signals back while the temporary file is created or committed, so that
-// the handler always sees whether a file exists under the recorded name.
-class CleanupSignalsHeld {
- public:
-  CleanupSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kCleanupSignals) sigaddset(&held, signal);
-    pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  CleanupSignalsHeld(const CleanupSignalsHeld &) = delete;
-  CleanupSignalsHeld &operator=(const CleanupSignalsHeld &) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-void forgetTemporaryFile() {
-  CleanupSignalsHeld held;
-  gTemporaryActive = 0;
+void discardTemporaryFile(const std::string &temporary) {
+  std::lock_guard<std::mutex> lock(gTemporaryMutex);
+  gTemporaryPath.clear();
+  std::remove(temporary.c_str());
 }
 
 // A temporary file in the target's folder, so that the final rename stays on one file system.
@@ -242,13 +219,10 @@ std::string makeTemporaryFile(const std::string &path) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  CleanupSignalsHeld held;
+  std::lock_guard<std::mutex> lock(gTemporaryMutex);
   const int fd = mkstemp(name.data());
   if (fd < 0) writeFailure(path, std::strerror(errno));
-  if (name.size() <= sizeof(gTemporaryPath)) {
-    std::memcpy(gTemporaryPath, name.data(), name.size());
-    gTemporaryActive = 1;
-  }
+  gTemporaryPath = name.data();
   // mkstemp makes the file private; the finished picture gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
@@ -258,8 +232,8 @@ std::string makeTemporaryFile(const std::string &path) {
 }
 
 void commitTemporaryFile(const std::string &temporary, const std::string &path) {
-  CleanupSignalsHeld held;
-  gTemporaryActive = 0;
+  std::lock_guard<std::mutex> lock(gTemporaryMutex);
+  gTemporaryPath.clear();
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     std::remove(temporary.c_str());
@@ -341,8 +315,7 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
     if (!out->close()) writeFailure(path, oiioError(out->geterror(), "cannot finish the file"));
   } catch (...) {
     out.reset();
-    forgetTemporaryFile();
-    std::remove(temporary.c_str());
+    discardTemporaryFile(temporary);
     throw;
   }
   out.reset();
@@ -350,16 +323,30 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
 }
 
 void removeTemporaryFilesOnSignals() {
+  // The signals are blocked in this thread and so in every thread it starts later, and one
+  // thread waits for them: a signal can never run a handler in the middle of creating or
+  // renaming the temporary file.
+  sigset_t handled;
+  sigemptyset(&handled);
   for (const int signal : kCleanupSignals) {
     struct sigaction current;
     // A signal the caller ignores (nohup) stays ignored.
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = removeTemporaryFileAndStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&handled, signal);
   }
+  if (pthread_sigmask(SIG_BLOCK, &handled, nullptr) != 0) return;
+  std::thread([handled] {
+    int signal = 0;
+    if (sigwait(&handled, &signal) != 0) return;
+    std::lock_guard<std::mutex> lock(gTemporaryMutex);  // held until the process ends
+    if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
+    // End the way the signal ends a process, so the caller sees the conventional status.
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+  }).detach();
 }
 
 }  // namespace ofxhost

@@ -71,9 +71,10 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 // Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});
 
-// For programs that write pictures: SIGINT, SIGTERM or SIGHUP during a write removes the
-// temporary file, then ends the process as the signal would have (status 128 + signal in a
-// shell). Signals the process ignores stay ignored.
+// For programs that write pictures, called first thing in main, before any thread exists:
+// SIGINT, SIGTERM or SIGHUP removes the temporary file being written, if any, then ends the
+// process as the signal would have (status 128 + signal in a shell). The signals are blocked
+// in every thread and taken by one waiting thread. Signals the process ignores stay ignored.
 void removeTemporaryFilesOnSignals();
 
 }  // namespace ofxhost

@@ -52,6 +52,8 @@ int listBundle(const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Before any thread exists, so that every thread leaves the signals to the cleanup thread.
+  ofxhost::removeTemporaryFilesOnSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) {
     printUsage(std::cerr);
@@ -70,6 +72,5 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (request.list) return listBundle(request.bundle);
-  ofxhost::removeTemporaryFilesOnSignals();
   return ofxhost::runRenderCommand(request, std::cout, std::cerr);
 }
