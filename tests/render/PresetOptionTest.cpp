@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "host/ImageFile.h"
 #include "presets/PresetManager.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
@@ -22,6 +25,18 @@ using ToolRun = testsupport::CommandResult;
 // Runs the renderer with HOME set to `home` (the user preset folder lives under it).
 ToolRun renderer(const std::string& home, const std::string& arguments) {
   return testsupport::runCommand("HOME='" + home + "' '" RENDER_TOOL "' " + arguments);
+}
+
+// The pixels of a written picture, row after row (the files themselves also hold the time
+// they were written).
+std::vector<float> readPixels(const std::string& path) {
+  const std::unique_ptr<ofxhost::Image> picture = ofxhost::readImageFile(path);
+  std::vector<float> pixels;
+  for (int y = 0; y < picture->height(); ++y) {
+    const float* row = picture->pixel(0, y);
+    pixels.insert(pixels.end(), row, row + static_cast<size_t>(picture->width()) * 4u);
+  }
+  return pixels;
 }
 
 // The factory presets come from the standard location when a bundle is installed there; these
@@ -70,9 +85,9 @@ TEST_P(PresetOption, RendersThePresetWithTheSettingsOnTop) {
   ASSERT_EQ(a.exitCode, 0) << a.output;
   const ToolRun b = renderer(folder_, common_ + c.spelledOut + " --output " + spelled);
   ASSERT_EQ(b.exitCode, 0) << b.output;
-  const std::string rendered = testsupport::readFile(preset);
+  const std::vector<float> rendered = readPixels(preset);
   ASSERT_FALSE(rendered.empty());
-  EXPECT_EQ(rendered, testsupport::readFile(spelled)) << c.label;
+  EXPECT_TRUE(rendered == readPixels(spelled)) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
