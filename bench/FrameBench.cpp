@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "instance creation failed: %d\n", status);
     return 1;
   }
-  std::printf("Edge Bleed frames through the host, host backend (CPU), %d measured frames per size\n", frames);
+  std::printf("Edge Bleed frames through the host, CPU backend, %d measured frames per size\n", frames);
   std::printf("%-11s %10s %12s %14s %8s   %s\n", "size", "frame ms", "kernels ms", "framework ms", "share",
               "GPU objects created in steady state (linear/arrays/textures/surfaces)");
 

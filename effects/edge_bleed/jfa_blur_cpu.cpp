@@ -2,7 +2,7 @@
 // the row loop compiled once per instruction set (gpu/CpuLauncher.h).
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_host.cpp"
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_cpu.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
