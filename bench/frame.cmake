@@ -25,3 +25,11 @@ set_target_properties(bench_frame PROPERTIES ENABLE_EXPORTS ON)
 target_compile_definitions(bench_frame PRIVATE
   FRAME_BENCH_BUNDLE="${CMAKE_CURRENT_BINARY_DIR}/bundles/bench_frame.ofx.bundle")
 add_dependencies(bench_frame bench_frame_bundle)
+
+# Peak memory per pixel of whole frames (bench_frame_memory), one size per child process.
+add_executable(bench_frame_memory ${CMAKE_CURRENT_LIST_DIR}/FrameMemoryBench.cpp)
+target_link_libraries(bench_frame_memory PRIVATE ofx_host)
+set_target_properties(bench_frame_memory PROPERTIES ENABLE_EXPORTS ON)
+target_compile_definitions(bench_frame_memory PRIVATE
+  FRAME_BENCH_BUNDLE="${CMAKE_CURRENT_BINARY_DIR}/bundles/bench_frame.ofx.bundle")
+add_dependencies(bench_frame_memory bench_frame_bundle)

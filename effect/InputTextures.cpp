@@ -1,5 +1,7 @@
 #include "effect/InputTextures.h"
 
+#include <cstdint>
+
 #include "plugin/Logger.h"
 
 namespace {
@@ -25,23 +27,29 @@ bool fail(gpu::Error* failure, gpu::Error e) {
 
 InputTextureCache::~InputTextureCache() { cleanupTextures(); }
 
-InputTextureCache::Refresh InputTextureCache::decide(const TextureCache* entry, bool isDevice, const void* pixels,
+InputTextureCache::Refresh InputTextureCache::decide(const TextureCache* entry, bool viewable, const void* pixels,
                                                      int width, int height, const gpu::Runtime& runtime) {
-  if (entry == nullptr || (isDevice && !entry->zeroCopy) || entry->runtime != &runtime) return Refresh::Create;
+  if (entry == nullptr || viewable != entry->zeroCopy || entry->runtime != &runtime) return Refresh::Create;
   if (pixels != entry->source || width != entry->width || height != entry->height) return Refresh::Rebuild;
   return Refresh::Update;
+}
+
+bool InputTextureCache::viewable(const gpu::Runtime& runtime, bool isDevice, const void* pixels, int rowBytes) {
+  if (isDevice) return true;
+  return runtime.backend() == gpu::Backend::Cpu && reinterpret_cast<std::uintptr_t>(pixels) % 16 == 0 &&
+         rowBytes % 16 == 0;
 }
 
 gpu::TextureObject InputTextureCache::refreshInput(gpu::Runtime& runtime, const std::string& name, const float* pixels,
                                                    int rowBytes, int width, int height, gpu::Error* failure) {
   Logger& log = Logger::getInstance();
-  const bool isDevice = frame_textures::isDeviceMemory(runtime, pixels, false);
+  const bool inPlace = viewable(runtime, frame_textures::isDeviceMemory(runtime, pixels, false), pixels, rowBytes);
 
   Refresh action;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = caches_.find(name);
-    action = decide(found == caches_.end() ? nullptr : &found->second, isDevice, pixels, width, height, runtime);
+    action = decide(found == caches_.end() ? nullptr : &found->second, inPlace, pixels, width, height, runtime);
   }
 
   bool ok = false;
@@ -98,9 +106,10 @@ bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::st
   entry.source = pixels;
   entry.width = width;
   entry.height = height;
+  entry.rowBytes = rowBytes;
   entry.runtime = &runtime;
 
-  if (isDevice) {
+  if (isDevice || viewable(runtime, isDevice, pixels, rowBytes)) {
     const gpu::ResourceDesc view =
         gpu::ResourceDesc::forPitch2D(const_cast<float*>(pixels), static_cast<size_t>(width),
                                       static_cast<size_t>(height), static_cast<size_t>(rowBytes));
@@ -109,13 +118,24 @@ bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::st
     if (e == gpu::Error::Success) {
       entry.texture = texture;
       entry.zeroCopy = true;
-      log.logMessage(LOG_INFO, "✅ Created zero-copy pitch2D texture for '%s' (%dx%d, pitch=%d, no GPU copy!)",
-                     name.c_str(), width, height, rowBytes);
+      entry.hostView = !isDevice;
+      if (isDevice) {
+        log.logMessage(LOG_INFO, "✅ Created zero-copy pitch2D texture for '%s' (%dx%d, pitch=%d, no GPU copy!)",
+                       name.c_str(), width, height, rowBytes);
+      } else {
+        log.logMessage(LOG_DEBUG, "Reading '%s' in place from host memory (%dx%d, pitch=%d, no copy)", name.c_str(),
+                       width, height, rowBytes);
+      }
       caches_[name] = entry;
       return true;
     }
-    log.logMessage(LOG_DEBUG, "Zero-copy pitch2D failed (%s), falling back to cudaArray copy",
-                   runtime.getErrorString(e));
+    if (isDevice) {
+      log.logMessage(LOG_DEBUG, "Zero-copy pitch2D failed (%s), falling back to cudaArray copy",
+                     runtime.getErrorString(e));
+    } else {
+      log.logMessage(LOG_DEBUG, "In-place view of host memory failed (%s), copying into an array",
+                     runtime.getErrorString(e));
+    }
     (void)runtime.getLastError();
   }
 
@@ -176,6 +196,9 @@ bool InputTextureCache::updateTextureLocked(const std::string& name, const float
   gpu::Runtime& runtime = *entry.runtime;
 
   if (entry.zeroCopy) {
+    // A host-backend view reads the host's memory where it is: at the same address and pitch
+    // it already shows this frame's pixels.
+    if (entry.hostView && entry.texture != 0 && pixels == entry.source && rowBytes == entry.rowBytes) return true;
     if (entry.texture != 0) (void)runtime.destroyTextureObject(entry.texture);
     // The destroyed object is never named again, whatever happens below.
     entry.texture = 0;
@@ -189,6 +212,8 @@ bool InputTextureCache::updateTextureLocked(const std::string& name, const float
       return fail(failure, e);
     }
     entry.texture = texture;
+    entry.source = pixels;
+    entry.rowBytes = rowBytes;
     return true;
   }
 

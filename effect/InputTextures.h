@@ -4,10 +4,14 @@
 //
 // - Device memory (the host renders with CUDA): a zero-copy pitch2D view of the host's
 //   pixels, with the image's own row pitch; re-created every frame.
-// - Host memory, or a view the runtime refuses: a copy into an array that the texture
-//   samples; re-filled by a copy every frame, the texture object kept.
-// - A changed buffer address or size, a move to device memory while cached as an array, or a
-//   move to another runtime rebuilds the entry.
+// - Host memory on the CPU backend, whose kernels read any address: the same zero-copy view,
+//   read in place (no copy, no array), when the address and the row pitch are multiples of 16
+//   bytes; the view is kept while the address, size and pitch stay the same.
+// - Host memory on the CUDA backend, a host image the CPU backend cannot view (a row pitch
+//   or address off the 16-byte grid), or a view the runtime refuses: a copy into an array that
+//   the texture samples; re-filled by a copy every frame, the texture object kept.
+// - A changed buffer address or size, a change between a view and a copy, or a move to
+//   another runtime rebuilds the entry.
 //
 // Thread-safe: one non-recursive mutex guards the cache (the "texture lock").
 
@@ -22,7 +26,7 @@ class InputTextureCache {
  public:
   // What the frame set-up does with an input's image this frame.
   enum class Refresh {
-    Create,   // no entry, or device memory while the entry is an array, or another runtime
+    Create,   // no entry, a view wanted while the entry is an array (or the reverse), another runtime
     Rebuild,  // the source address or the size changed
     Update,   // same address and size: refresh the existing entry
   };
@@ -33,9 +37,14 @@ class InputTextureCache {
   InputTextureCache& operator=(const InputTextureCache&) = delete;
 
   // The decision for an image of pixels/width/height, given the cached entry (null when
-  // there is none) and whether the pixels are device memory of `runtime`.
-  static Refresh decide(const TextureCache* entry, bool isDevice, const void* pixels, int width, int height,
+  // there is none) and whether the pixels can be viewed in place on `runtime` (viewable()).
+  static Refresh decide(const TextureCache* entry, bool viewable, const void* pixels, int width, int height,
                         const gpu::Runtime& runtime);
+
+  // True when a texture can read `pixels` in place on `runtime`: device memory of the runtime
+  // (`isDevice`), or host memory on the CPU backend with the address and the row pitch on
+  // the 16-byte grid of its pitch2D views.
+  static bool viewable(const gpu::Runtime& runtime, bool isDevice, const void* pixels, int rowBytes);
 
   // Brings the input's texture up to date for this frame (decide, then create or update) and
   // returns the texture object to enter in the frame's texture map, or 0 when it could not
@@ -46,13 +55,14 @@ class InputTextureCache {
                                   int width, int height, gpu::Error* failure = nullptr);
 
   // Builds a new entry for `name` (releasing any earlier one first), zero-copy when the
-  // pixels are device memory and the view is accepted, an array copy otherwise. A failure
+  // pixels are viewable() and the view is accepted, an array copy otherwise. A failure
   // stores its error in `failure` when given, as refreshInput does.
   bool createTexture(gpu::Runtime& runtime, const std::string& name, int width, int height, const float* pixels,
                      int rowBytes, gpu::Error* failure = nullptr);
 
   // Refreshes the existing entry from `pixels` (same size): a new view for a zero-copy entry
-  // (the texture is left at 0 when that fails), a copy into the array otherwise. A failure
+  // (the texture is left at 0 when that fails; a host-backend view of the same address and
+  // pitch is kept as it is), a copy into the array otherwise. A failure
   // stores its error in `failure` when given.
   bool updateTextureData(const std::string& name, const float* pixels, int rowBytes, gpu::Error* failure = nullptr);
 

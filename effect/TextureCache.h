@@ -19,6 +19,11 @@ struct TextureCache {
   std::string platform = "cuda";
   // True when `texture` views the source memory directly and there is no array.
   bool zeroCopy = false;
+  // A zero-copy view of host memory on the CPU backend, which reads the host's pixels where
+  // they are; kept from frame to frame while the address, size and row pitch stay the same.
+  bool hostView = false;
+  // The row pitch the entry was made with, in bytes.
+  int rowBytes = 0;
   // The runtime that owns `array` and `texture` (both backends emulate "cuda").
   gpu::Runtime* runtime = nullptr;
 };

@@ -1,5 +1,6 @@
 // Input textures: the create/update/rebuild decisions, the zero-copy and array paths chosen
-// by the pointer attributes, row pitches, and every failure row.
+// by the pointer attributes, the backend and the row pitch (host memory is read in place on
+// the CPU backend), and every failure row.
 
 #include "effect/InputTextures.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -21,7 +22,7 @@ struct DecideCase {
   const char* name;
   bool hasEntry;
   bool entryZeroCopy;
-  bool isDevice;
+  bool viewable;
   bool sameSource;
   int width;
   bool sameRuntime;
@@ -42,26 +43,116 @@ TEST_P(TextureDecisionTest, Decides) {
   entry.zeroCopy = c.entryZeroCopy;
   entry.runtime = c.sameRuntime ? static_cast<gpu::Runtime*>(&gpu::cpuRuntime()) : &other;
   const void* pixels = reinterpret_cast<const void*>(c.sameSource ? 0x1000 : 0x2000);
-  EXPECT_EQ(InputTextureCache::decide(c.hasEntry ? &entry : nullptr, c.isDevice, pixels, c.width, 4, gpu::cpuRuntime()),
+  EXPECT_EQ(InputTextureCache::decide(c.hasEntry ? &entry : nullptr, c.viewable, pixels, c.width, 4, gpu::cpuRuntime()),
             c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextureDecisionTest,
     ::testing::Values(DecideCase{"NoEntry", false, false, false, true, 8, true, Refresh::Create},
-                      DecideCase{"DeviceOverArray", true, false, true, true, 8, true, Refresh::Create},
-                      DecideCase{"DeviceOverZeroCopy", true, true, true, true, 8, true, Refresh::Update},
-                      DecideCase{"HostOverArray", true, false, false, true, 8, true, Refresh::Update},
-                      DecideCase{"HostOverZeroCopy", true, true, false, true, 8, true, Refresh::Update},
+                      DecideCase{"ViewOverArray", true, false, true, true, 8, true, Refresh::Create},
+                      DecideCase{"ViewOverZeroCopy", true, true, true, true, 8, true, Refresh::Update},
+                      DecideCase{"CopyOverArray", true, false, false, true, 8, true, Refresh::Update},
+                      DecideCase{"CopyOverZeroCopy", true, true, false, true, 8, true, Refresh::Create},
                       DecideCase{"NewAddress", true, false, false, false, 8, true, Refresh::Rebuild},
                       DecideCase{"NewWidth", true, true, true, true, 9, true, Refresh::Rebuild},
                       DecideCase{"OtherRuntime", true, false, false, true, 8, false, Refresh::Create}),
     [](const ::testing::TestParamInfo<DecideCase>& info) { return std::string(info.param.name); });
 
-TEST(InputTexturesTest, HostImageGivesAnArrayTextureRefilledEveryFrame) {
+struct ViewableCase {
+  const char* name;
+  bool device;
+  int addressOffset;  // bytes past a 16-byte aligned address
+  int rowBytes;
+  bool expected;
+};
+
+class TextureViewableTest : public ::testing::TestWithParam<ViewableCase> {};
+
+TEST_P(TextureViewableTest, OnTheHostBackend) {
+  const ViewableCase& c = GetParam();
+  alignas(16) static unsigned char memory[64];
+  EXPECT_EQ(InputTextureCache::viewable(gpu::cpuRuntime(), c.device, memory + c.addressOffset, c.rowBytes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextureViewableTest,
+                         ::testing::Values(ViewableCase{"HostPackedRows", false, 0, 64, true},
+                                           ViewableCase{"HostPaddedRows", false, 0, 112, true},
+                                           ViewableCase{"HostRowsOffTheGrid", false, 0, 72, false},
+                                           ViewableCase{"HostAddressOffTheGrid", false, 4, 64, false},
+                                           ViewableCase{"DeviceRowsOffTheGrid", true, 0, 72, true}),
+                         [](const ::testing::TestParamInfo<ViewableCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(InputTexturesTest, HostImageIsReadInPlaceAndTheViewKeptFromFrameToFrame) {
   FrameLog log;
   InputTextureCache cache;
   PitchedImage image(5, 3, 5 * 16 + 32);  // padded rows
+  fillWith(image, 0.0f);
+  const CreatedSince since;
+  const gpu::TextureObject view =
+      cache.refreshInput(gpu::cpuRuntime(), "Source", image.pixels(), image.rowBytes(), 5, 3);
+  ASSERT_NE(view, 0u);
+  const auto entry = cache.entry("Source");
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_TRUE(entry->zeroCopy);
+  EXPECT_TRUE(entry->hostView);
+  EXPECT_EQ(entry->array, nullptr);
+  EXPECT_EQ(since.arrays(), 0);
+  EXPECT_EQ(frametest::textureOf(view).base, reinterpret_cast<const unsigned char*>(image.pixels()));
+  EXPECT_EQ(texelOf(view, 4, 2).y, 421.0f);  // the row pitch was honoured
+  EXPECT_TRUE(log.contains("Reading 'Source' in place from host memory (5x3, pitch=112, no copy)"));
+
+  fillWith(image, 1000.0f);
+  EXPECT_EQ(cache.refreshInput(gpu::cpuRuntime(), "Source", image.pixels(), image.rowBytes(), 5, 3), view);
+  EXPECT_EQ(since.total(), 1);  // the one view, kept
+  EXPECT_EQ(texelOf(view, 4, 2).y, 1421.0f);
+}
+
+TEST(InputTexturesTest, AHostViewFollowsAChangedRowPitch) {
+  InputTextureCache cache;
+  PitchedImage image(8, 2, 128);
+  fillWith(image, 0.0f);
+  // The left half of the image, then the same memory read with packed rows.
+  ASSERT_NE(cache.refreshInput(gpu::cpuRuntime(), "In", image.pixels(), 128, 4, 2), 0u);
+  const gpu::TextureObject packed = cache.refreshInput(gpu::cpuRuntime(), "In", image.pixels(), 64, 4, 2);
+  ASSERT_NE(packed, 0u);
+  EXPECT_EQ(frametest::textureOf(packed).pitch, 64u);
+  EXPECT_EQ(texelOf(packed, 0, 1).x, 400.0f);  // texel 4 of row 0 of the image
+  // Rows off the 16-byte grid cannot be viewed: the entry becomes a copy.
+  const gpu::TextureObject copied = cache.refreshInput(gpu::cpuRuntime(), "In", image.pixels(), 72, 4, 2);
+  ASSERT_NE(copied, 0u);
+  EXPECT_FALSE(cache.entry("In")->zeroCopy);
+  EXPECT_NE(cache.entry("In")->array, nullptr);
+  EXPECT_EQ(texelOf(copied, 0, 0).x, 0.0f);
+  EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(InputTexturesTest, ARefusedHostViewFallsBackToAnArrayAndTheNextFrameViewsAgain) {
+  FrameLog log;
+  InputTextureCache cache;
+  PitchedImage image(4, 4, 64);
+  fillWith(image, 0.0f);
+  gpu::cpuRuntime().injectFault(Site::ObjectCreation, 1, gpu::Error::InvalidValue);
+  const gpu::TextureObject copy = cache.refreshInput(gpu::cpuRuntime(), "In", image.pixels(), 64, 4, 4);
+  gpu::cpuRuntime().clearFaults();
+  ASSERT_NE(copy, 0u);
+  EXPECT_FALSE(cache.entry("In")->zeroCopy);
+  EXPECT_EQ(texelOf(copy, 3, 3).z, 332.0f);
+  EXPECT_TRUE(log.contains("In-place view of host memory failed (invalid argument), copying into an array"));
+  EXPECT_EQ(gpu::cpuRuntime().getLastError(), gpu::Error::Success);
+
+  const auto live = gpu::cpuRuntime().liveObjects();
+  ASSERT_NE(cache.refreshInput(gpu::cpuRuntime(), "In", image.pixels(), 64, 4, 4), 0u);
+  EXPECT_TRUE(cache.entry("In")->hostView);
+  EXPECT_EQ(gpu::cpuRuntime().liveObjects().arrays, live.arrays - 1);  // the array is gone
+}
+
+TEST(InputTexturesTest, HostImageOffTheViewGridGivesAnArrayRefilledEveryFrame) {
+  FrameLog log;
+  InputTextureCache cache;
+  PitchedImage image(5, 3, 5 * 16 + 8);  // rows off the 16-byte grid
   fillWith(image, 0.0f);
   const gpu::TextureObject first =
       cache.refreshInput(gpu::cpuRuntime(), "Source", image.pixels(), image.rowBytes(), 5, 3);
@@ -73,6 +164,7 @@ TEST(InputTexturesTest, HostImageGivesAnArrayTextureRefilledEveryFrame) {
   EXPECT_EQ(entry->platform, "cuda");
   EXPECT_EQ(texelOf(first, 4, 2).y, 421.0f);  // the row pitch was honoured
   EXPECT_TRUE(log.contains("Created texture for: Source"));
+  EXPECT_FALSE(log.contains("in place"));
 
   fillWith(image, 1000.0f);
   const CreatedSince since;
@@ -109,11 +201,11 @@ TEST(InputTexturesTest, DeviceImageGivesAZeroCopyViewRecreatedEveryFrame) {
 
 TEST(InputTexturesTest, AnArrayEntryWhoseImageMovesToDeviceMemoryBecomesZeroCopy) {
   InputTextureCache cache;
-  PitchedImage host(4, 2, 64);
+  PitchedImage host(4, 2, 72);  // copied: rows off the grid of an in-place view
   PitchedImage device(4, 2, 64, true);
   fillWith(host, 0.0f);
   fillWith(device, 5.0f);
-  ASSERT_NE(cache.refreshInput(gpu::cpuRuntime(), "In", host.pixels(), 64, 4, 2), 0u);
+  ASSERT_NE(cache.refreshInput(gpu::cpuRuntime(), "In", host.pixels(), 72, 4, 2), 0u);
   const auto live = gpu::cpuRuntime().liveObjects();
   const gpu::TextureObject view = cache.refreshInput(gpu::cpuRuntime(), "In", device.pixels(), 64, 4, 2);
   ASSERT_NE(view, 0u);
@@ -195,13 +287,13 @@ TEST_P(TextureCreateFailureTest, LogsLeavesNoEntryAndLeaksNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TextureCreateFailureTest,
-    ::testing::Values(CreateFailureCase{"ArrayAllocation", false, 0, Site::Allocation, 1,
+    ::testing::Values(CreateFailureCase{"ArrayAllocation", false, 8, Site::Allocation, 1,
                                         "[ERROR] cudaMallocArray failed: out of memory"},
-                      CreateFailureCase{"HostCopy", false, 0, Site::CopyToArray, 1,
+                      CreateFailureCase{"HostCopy", false, 8, Site::CopyToArray, 1,
                                         "[ERROR] cudaMemcpy2DToArray failed (HostToDevice): out of memory"},
                       CreateFailureCase{"DeviceCopy", true, 8, Site::CopyToArray, 1,
                                         "[ERROR] cudaMemcpy2DToArray failed (DeviceToDevice): out of memory"},
-                      CreateFailureCase{"TextureObject", false, 0, Site::ObjectCreation, 1,
+                      CreateFailureCase{"TextureObject", false, 8, Site::ObjectCreation, 1,
                                         "[ERROR] cudaCreateTextureObject failed: out of memory"}),
     [](const ::testing::TestParamInfo<CreateFailureCase>& info) { return std::string(info.param.name); });
 
@@ -212,7 +304,7 @@ TEST(InputTexturesTest, AFailedPointerQueryCountsAsHostMemory) {
   gpu::cpuRuntime().injectFault(Site::PointerAttributes, 1, gpu::Error::InvalidValue);
   ASSERT_TRUE(cache.createTexture(gpu::cpuRuntime(), "In", 2, 2, image.pixels(), 32));
   gpu::cpuRuntime().clearFaults();
-  EXPECT_FALSE(cache.entry("In")->zeroCopy);
+  EXPECT_TRUE(cache.entry("In")->hostView);  // read in place as host memory
   EXPECT_TRUE(log.contains("[DEBUG] cudaPointerGetAttributes failed (assuming host memory): invalid argument"));
   EXPECT_EQ(gpu::cpuRuntime().getLastError(), gpu::Error::Success);
 }
@@ -243,10 +335,10 @@ TEST(InputTexturesTest, UpdateFailuresAreReported) {
   EXPECT_FALSE(cache.updateTextureData("Nope", nullptr, 16));
   EXPECT_TRUE(log.contains("[ERROR] No cached texture found for Nope"));
 
-  PitchedImage image(4, 4, 64);
-  ASSERT_TRUE(cache.createTexture(gpu::cpuRuntime(), "In", 4, 4, image.pixels(), 64));
+  PitchedImage image(4, 4, 72);  // copied: rows off the grid of an in-place view
+  ASSERT_TRUE(cache.createTexture(gpu::cpuRuntime(), "In", 4, 4, image.pixels(), 72));
   gpu::cpuRuntime().injectFault(Site::CopyToArray, 1, gpu::Error::InvalidValue);
-  EXPECT_FALSE(cache.updateTextureData("In", image.pixels(), 64));
+  EXPECT_FALSE(cache.updateTextureData("In", image.pixels(), 72));
   gpu::cpuRuntime().clearFaults();
   (void)gpu::cpuRuntime().getLastError();
   EXPECT_TRUE(log.contains("[ERROR] cudaMemcpy2DToArray failed (HostToDevice): invalid argument"));

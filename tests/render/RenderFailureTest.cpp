@@ -33,6 +33,9 @@ struct FailureCase {
   OfxStatus status;
   const char* message;   // what the frame's error line says
   bool outputUntouched;  // the failure came before anything was written into the host's output
+  // Bytes added to every Source row: 8 puts the rows off the 16-byte grid, so the CPU backend
+  // copies the Source into an array instead of reading it in place.
+  int sourceRowPadding = 0;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -63,7 +66,7 @@ bool unwritten(const ofxhost::Image& picture) {
 TEST_P(RenderFailureTest, FailsTheFrameWithItsStatusAndTheNextFrameRenders) {
   const FailureCase& c = GetParam();
   Session session(c.fixture);
-  session.setInput("Source", rampPicture(kBounds));
+  session.setInput("Source", rampPicture(kBounds, c.sourceRowPadding));
   if (c.warm) {
     ASSERT_EQ(session.render(kBounds), kOfxStatOK);
   }
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     gpu::Error::MemoryAllocation, kOfxStatErrMemory,
                     "Failed to allocate the render buffers: out of memory", true},
         FailureCase{"InputTextureCopy", "skip", true, true, 1.0, Site::CopyToArray, 1, gpu::Error::InvalidValue,
-                    kOfxStatFailed, "Failed to make the texture of input Source: invalid argument", true},
+                    kOfxStatFailed, "Failed to make the texture of input Source: invalid argument", true, 8},
         FailureCase{"PassLaunch", "skip", true, true, 1.0, Site::Launch, 1, gpu::Error::InvalidConfiguration,
                     kOfxStatFailed, "A kernel pass failed: invalid configuration argument", true},
         FailureCase{"PassExecution", "skip", true, true, 1.0, Site::Synchronize, 1, gpu::Error::InvalidValue,
