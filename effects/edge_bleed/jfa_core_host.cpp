@@ -7,6 +7,8 @@
 #include "effects/edge_bleed/HostFma.h"
 #include "effects/edge_bleed/HostTexelView.h"
 #include "effects/edge_bleed/LaunchSupport.h"
+#include "effects/edge_bleed/FastPathSupport.h"
+#include "effects/edge_bleed/jfa_core_fast.h"
 #include "gpu/runtime/HostRuntime.h"
 
 namespace {
@@ -29,6 +31,9 @@ extern "C" void call_jfa_core_kernel_HostPass(void* stream, const SystemParamete
   pass.sourceView = makeTexelView(pass.source, sp.width, sp.height);
   pass.matteView = makeTexelView(pass.matte, sp.width, sp.height);
   pass.fieldView = makeTexelView(pass.field, sp.width, sp.height);
+  if (hostFastPathEnabled() && runJfaCoreFast(pass, sp, stream)) {
+    return;
+  }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
   if (pass.seedPass) {
     (void)gpu::hostRuntime().launch(launchGrid(sp), launchBlock(), static_cast<gpu::Stream>(stream),

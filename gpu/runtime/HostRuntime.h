@@ -109,6 +109,19 @@ class HostRuntime final : public Runtime {
     return Error::Success;
   }
 
+  // launch() for a row body: rowBody(y, xEnd) runs once per row of threads and loops over x
+  // itself (see hostLaunchRows). Same errors, fault injection and fault reporting as launch().
+  template <class RowBody>
+  Error launchRows(dim3 grid, dim3 block, Stream stream, RowBody&& rowBody) {
+    (void)stream;
+    const Error e = beginLaunch(grid, block);
+    if (e != Error::Success) return e;
+    const unsigned faultsBefore = host::kernelFaultCount.load(std::memory_order_relaxed);
+    hostLaunchRows(grid, block, static_cast<RowBody&&>(rowBody));
+    endLaunch(faultsBefore);
+    return Error::Success;
+  }
+
   // Records an error as the calling thread's last error (what a failing launch does in CUDA);
   // a sticky error also breaks the context.
   void setLastError(Error error);

@@ -115,7 +115,10 @@ class KernelRig {
                 const AnimatedParameters& animated, gpu::TextureObject input);
 
   // A whole frame: 13 flood passes (or `floodExecutions`), 2 blur passes and the extend pass.
-  Frame runFrame(const Image& source, const Image& matte, const EffectSettings& settings, int floodExecutions = 13);
+  // afterPass(kernelFile, pass, image) sees every pass's output when given.
+  using PassObserver = std::function<void(const char*, int, const Image&)>;
+  Frame runFrame(const Image& source, const Image& matte, const EffectSettings& settings, int floodExecutions = 13,
+                 const PassObserver& afterPass = {});
   // The same passes without downloading anything but the final image (for timing).
   void runFramePasses(const EffectSettings& settings, int floodExecutions = 13);
   void uploadInputs(const Image& source, const Image& matte);

@@ -1,0 +1,253 @@
+// Fast CPU path of the flood passes. Per row of the frame, each of the eight candidates of a
+// pixel lies in one of three field rows at a fixed column offset, so the candidates of a run
+// of pixels are contiguous texels and the loop over the pixels of a row vectorises. Every
+// pixel performs jfaFloodPixel's operations in its order, with its roundings:
+//   - the jump test (u + su * dx in [0, 1], likewise v) is evaluated once per pass for every
+//     column and row, with the body's expressions; a candidate that fails it reads a row of
+//     texels without a seed, which the seed test (candidate.x < 0) skips exactly as the
+//     body's jump test does;
+//   - the square-root skip (squared >= squaredBound(best)) becomes part of the selection
+//     mask: the square root is always taken but only chosen when the body would have taken
+//     and chosen it, so the result is the same in every case, NaN included.
+// The row loop is written with Highway and compiled for several instruction sets (this file
+// includes itself once per target); runFloodVectors picks one at run time. The file is built
+// without contraction into fused multiply-adds, like the bodies. Pixels that do not fill a
+// whole vector at the end of a run are computed by jfaFloodPixel itself.
+
+#include "effects/edge_bleed/jfa_core_fast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "effects/edge_bleed/FastPathSupport.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_fast.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#ifndef EB_JFA_CORE_FAST_TYPES
+#define EB_JFA_CORE_FAST_TYPES
+namespace edge_bleed {
+namespace {
+
+// One run of `count` pixels of a row, every pointer at the run's first pixel: candidate k of
+// the run's pixel n is texel n of candidates[k].
+struct FloodRun {
+  const float* centresU;  // u of each pixel
+  const float* own;       // the field texels of the pixels
+  const float* matte;     // their matte texels
+  const float* candidates[8];
+  float* out;
+  int count;
+  float v;
+};
+
+struct FloodConstants {
+  float fwidth, fheight;
+  float threshold;
+  float maxDistance;
+};
+
+}  // namespace
+}  // namespace edge_bleed
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace edge_bleed {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The whole vectors of a run; returns the pixels done.
+int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const V fwidth = hn::Set(d, c.fwidth);
+  const V fheight = hn::Set(d, c.fheight);
+  const V threshold = hn::Set(d, c.threshold);
+  const V maxDistance = hn::Set(d, c.maxDistance);
+  const V negMaxDistance = hn::Set(d, -c.maxDistance);
+  const bool capped = c.maxDistance > 0.0f;
+  const V boundFactor = hn::Set(d, 1.00000095f);
+  const V tiny = hn::Set(d, 1.0e-18f);
+  const V infinity = hn::Set(d, INFINITY);
+  const V zero = hn::Zero(d);
+  const V v = hn::Set(d, run.v);
+  int n = 0;
+  for (; n + lanes <= run.count; n += lanes) {
+    const size_t i = static_cast<size_t>(n) * 4u;
+    V ownU, ownV, ownDistance, ownAlpha;
+    hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
+    V matteR, matteG, matteB, matteAlpha;
+    hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
+    const auto inside = hn::Ge(matteAlpha, threshold);
+    const V u = hn::LoadU(d, run.centresU + n);
+    V best = hn::Abs(ownDistance);
+    V seedU = ownU;
+    V seedV = ownV;
+    V bound = hn::IfThenElse(hn::Gt(best, tiny), hn::Mul(hn::Mul(best, best), boundFactor), infinity);
+    for (int k = 0; k < 8; ++k) {
+      V cu, cv, cz, cw;
+      hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
+      const V ex = hn::Mul(hn::Sub(u, cu), fwidth);
+      const V ey = hn::Mul(hn::Sub(v, cv), fheight);
+      const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
+      const V dist = hn::Sqrt(squared);
+      // Chosen when the body would measure it (seeded, below the bound) and find it nearer.
+      const auto take = hn::And(hn::AndNot(hn::Lt(cu, zero), hn::Lt(squared, bound)), hn::Lt(dist, best));
+      const V distBound = hn::IfThenElse(hn::Gt(dist, tiny), hn::Mul(hn::Mul(dist, dist), boundFactor), infinity);
+      best = hn::IfThenElse(take, dist, best);
+      seedU = hn::IfThenElse(take, cu, seedU);
+      seedV = hn::IfThenElse(take, cv, seedV);
+      bound = hn::IfThenElse(take, distBound, bound);
+    }
+    V distance = hn::IfThenElse(inside, hn::Neg(best), best);
+    if (capped) {
+      distance =
+          hn::IfThenElse(hn::Gt(best, maxDistance), hn::IfThenElse(inside, negMaxDistance, maxDistance), distance);
+    }
+    hn::StoreInterleaved4(seedU, seedV, distance, ownAlpha, d, run.out + i);
+  }
+  return n;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace edge_bleed
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "effects/edge_bleed/FastDispatch.h"
+
+namespace edge_bleed {
+
+namespace {
+
+EB_DECLARE_FAST_DISPATCH(floodRunVectors, int, const FloodRun&, const FloodConstants&)
+
+// The pixels [first, last) of a row or column whose jump by step * offset passes the body's
+// test; every other pixel fails it.
+struct JumpRange {
+  int first;
+  int last;
+  bool covers(int a, int b) const { return first <= a && b <= last; }
+  bool misses(int a, int b) const { return b <= first || last <= a; }
+};
+
+// The range of the jump test over `centres` (the pixel centres of a row or column, as the
+// body computes them). False when the pixels that pass are not one run, or when a pixel that
+// passes would jump outside the frame by its index (the body would then read outside the
+// texel view): the fast path does not reproduce those cases.
+bool jumpRange(const std::vector<float>& centres, float jump, int offset, int step, JumpRange* range) {
+  const int size = static_cast<int>(centres.size());
+  int first = -1;
+  int last = -1;
+  for (int i = 0; i < size; ++i) {
+    const float c = centres[i] + jump * static_cast<float>(offset);
+    const bool passes = !(c < 0.0f || c > 1.0f);
+    if (passes && first < 0) {
+      first = i;
+    } else if (passes && last >= 0) {
+      return false;
+    } else if (!passes && first >= 0 && last < 0) {
+      last = i;
+    }
+  }
+  if (first < 0) {
+    *range = JumpRange{0, 0};
+    return true;
+  }
+  if (last < 0) {
+    last = size;
+  }
+  const long long lowest = static_cast<long long>(first) + static_cast<long long>(step) * offset;
+  const long long highest = static_cast<long long>(last - 1) + static_cast<long long>(step) * offset;
+  if (lowest < 0 || highest >= size) {
+    return false;
+  }
+  *range = JumpRange{first, last};
+  return true;
+}
+
+std::vector<float> pixelCentres(int size) {
+  std::vector<float> centres(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    centres[static_cast<size_t>(i)] = pixelCentre(i, size);
+  }
+  return centres;
+}
+
+}  // namespace
+
+bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* stream) {
+  const int width = pass.width;
+  const int height = pass.height;
+  if (pass.seedPass || width <= 0 || height <= 0 || pass.field == 0 || pass.matte == 0 ||
+      pass.fieldView.base == nullptr || pass.matteView.base == nullptr || pass.step <= 0) {
+    return false;
+  }
+  OutputRows output;
+  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.fieldView, output, width, height)) {
+    return false;
+  }
+  const std::vector<float> centresU = pixelCentres(width);
+  const std::vector<float> centresV = pixelCentres(height);
+  JumpRange columns[3];
+  JumpRange rows[3];
+  for (int d = -1; d <= 1; ++d) {
+    if (!jumpRange(centresU, pass.su, d, pass.step, &columns[d + 1]) ||
+        !jumpRange(centresV, pass.sv, d, pass.step, &rows[d + 1])) {
+      return false;
+    }
+  }
+  // Where the body skips a candidate for its jump, the fast path reads a texel without a seed.
+  const std::vector<float> noSeed(static_cast<size_t>(width) * 4u, JFA_NO_SEED);
+  // The runs of a row: between consecutive column-range ends, every candidate column is
+  // either entirely passing or entirely failing.
+  std::vector<int> cuts = {0, width};
+  for (const JumpRange& r : columns) {
+    for (int edge : {r.first, r.last}) {
+      if (edge > 0 && edge < width) {
+        cuts.push_back(edge);
+      }
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+  const TexelRows field{pass.fieldView.base, pass.fieldView.pitch};
+  const TexelRows matte{pass.matteView.base, pass.matteView.pitch};
+  const FloodConstants constants{pass.fwidth, pass.fheight, pass.threshold, pass.maxDistance};
+  const int step = pass.step;
+  launchFrameRows(sp, stream, [&](int y) {
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const int x0 = cuts[c];
+      const int x1 = cuts[c + 1];
+      const size_t first = static_cast<size_t>(x0) * 4u;
+      FloodRun run;
+      run.centresU = centresU.data() + x0;
+      run.own = field.row(y) + first;
+      run.matte = matte.row(y) + first;
+      run.out = output.row(y) + first;
+      run.count = x1 - x0;
+      run.v = centresV[static_cast<size_t>(y)];
+      for (int k = 0; k < 8; ++k) {
+        const int dx = jfa_offsets[k][0];
+        const int dy = jfa_offsets[k][1];
+        const bool jumps = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+        run.candidates[k] =
+            jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : noSeed.data() + first;
+      }
+      const int done = floodRunVectors(run, constants);
+      for (int x = x0 + done; x < x1; ++x) {
+        jfaFloodPixel(pass, x, y);
+      }
+    }
+  });
+  return true;
+}
+
+}  // namespace edge_bleed
+#endif  // HWY_ONCE
