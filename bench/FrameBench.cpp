@@ -1,20 +1,28 @@
 // bench_frame: renders whole Edge Bleed frames through the host library on the CPU (host
-// backend) at 1920x1080 and 3840x2160 and prints, per size:
-//   - the frame time (median of the measured frames, after one warm-up frame);
+// backend) and prints, side by side, the single-source bodies (EDGE_BLEED_HOST_PATH=body) and
+// the fast CPU paths:
+//   - the frame time at 1920x1080 and 3840x2160 (median of the measured frames, after one
+//     warm-up frame) and the ratio of the two paths;
 //   - the kernels' time: the sum of the per-pass times the processor logs;
-//   - the framework's own cost: frame time minus kernels (set-up, parameter blocks, texture
-//     uploads, buffer copies, blend) and its share of the kernels' time;
-//   - GPU objects the bundle created during the measured (steady-state) frames.
-// Figures are printed, never asserted. Usage: bench_frame [frames per size, default 4]
+//   - bytes per pixel: the growth of the process's peak resident memory while rendering
+//     (warm-up and measured frames), beyond the host's own images, divided by the pixels;
+//   - GPU objects the bundle created during the measured (steady-state) frames;
+// then the frame times at 1 and 2 threads, and the fast path's bytes per pixel at 8192x8192.
+// Every configuration runs in a fresh child process, so one's memory does not hide
+// another's. Figures are printed, never asserted.
+// Usage: bench_frame [frames per size, default 4] [--no-large: skip 8192x8192]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/Bundle.h"
 #include "host/EffectInstance.h"
@@ -92,10 +100,36 @@ void counts(int out[4], bool created) {
   if (g_hooks != nullptr) (created ? g_hooks->createdObjects : g_hooks->liveObjects)(out);
 }
 
-}  // namespace
+// A /proc/self/status figure in kB (VmRSS, VmHWM).
+long statusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t keyLength = std::strlen(key);
+  while (std::getline(status, line)) {
+    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
+      return std::atol(line.c_str() + keyLength + 1);
+    }
+  }
+  return 0;
+}
 
-int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+// Lets VmHWM restart from the current resident size.
+void resetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+struct Figures {
+  double frameMs = 0.0;
+  double kernelMs = 0.0;
+  double bytesPerPixel = 0.0;
+  int created[4] = {0, 0, 0, 0};
+  bool ok = false;
+};
+
+// One configuration, in this process: renders a warm-up frame and `frames` measured frames.
+int runChild(const char* path, int w, int h, int threads, int frames) {
+  setenv("EDGE_BLEED_HOST_PATH", path, 1);
   std::unique_ptr<ofxhost::Bundle> bundle = ofxhost::Bundle::open(FRAME_BENCH_BUNDLE);
   OfxStatus status = kOfxStatOK;
   std::unique_ptr<ofxhost::EffectInstance> instance =
@@ -104,43 +138,99 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "instance creation failed: %d\n", status);
     return 1;
   }
-  std::printf("Edge Bleed frames through the host, host backend (CPU), %d measured frames per size\n", frames);
-  std::printf("%-11s %10s %12s %14s %8s   %s\n", "size", "frame ms", "kernels ms", "framework ms", "share",
-              "GPU objects created in steady state (linear/arrays/textures/surfaces)");
-
-  const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
-  for (const auto& size : sizes) {
-    const int w = size[0], h = size[1];
-    instance->setClipImage("Source", sourcePicture(w, h));
-    instance->setClipImage("Matte", mattePicture(w, h));
-    instance->setClipImage("Output", std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h}));
-    ofxhost::RenderOptions options;
-    std::streamoff offset = 0;
-    if (instance->render(options) != kOfxStatOK) {  // warm-up: allocations for this size
+  if (g_hooks != nullptr) g_hooks->setHostThreads(threads);
+  instance->setClipImage("Source", sourcePicture(w, h));
+  instance->setClipImage("Matte", mattePicture(w, h));
+  instance->setClipImage("Output", std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h}));
+  resetPeakMemory();
+  const long baseline = statusKilobytes("VmRSS");
+  ofxhost::RenderOptions options;
+  std::streamoff offset = 0;
+  {
+    std::ifstream log(kLogPath, std::ios::binary | std::ios::ate);
+    if (log) offset = log.tellg();
+  }
+  if (instance->render(options) != kOfxStatOK) {  // warm-up: allocations for this size
+    std::fprintf(stderr, "render failed at %dx%d\n", w, h);
+    return 1;
+  }
+  (void)kernelMillisecondsSince(offset);
+  int before[4], after[4];
+  counts(before, true);
+  std::vector<double> frameMs, kernelMs;
+  for (int f = 0; f < frames; ++f) {
+    options.time = f + 2.0;
+    const auto start = std::chrono::steady_clock::now();
+    if (instance->render(options) != kOfxStatOK) {
       std::fprintf(stderr, "render failed at %dx%d\n", w, h);
       return 1;
     }
-    (void)kernelMillisecondsSince(offset);
-    int before[4], after[4];
-    counts(before, true);
-    std::vector<double> frameMs, kernelMs;
-    for (int f = 0; f < frames; ++f) {
-      options.time = f + 2.0;
-      const auto start = std::chrono::steady_clock::now();
-      if (instance->render(options) != kOfxStatOK) {
-        std::fprintf(stderr, "render failed at %dx%d\n", w, h);
-        return 1;
-      }
-      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      kernelMs.push_back(kernelMillisecondsSince(offset));
-    }
-    counts(after, true);
-    const double frame = median(frameMs), kernels = median(kernelMs);
-    const double framework = std::max(0.0, frame - kernels);
-    std::printf("%4dx%-6d %10.1f %12.1f %14.1f %7.1f%%   %d/%d/%d/%d\n", w, h, frame, kernels, framework,
-                kernels > 0 ? 100.0 * framework / kernels : 0.0, after[0] - before[0], after[1] - before[1],
-                after[2] - before[2], after[3] - before[3]);
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    kernelMs.push_back(kernelMillisecondsSince(offset));
   }
-  std::printf("share = framework cost / kernels' time (kernel pass times are logged in whole milliseconds)\n");
+  const long peak = statusKilobytes("VmHWM");
+  counts(after, true);
+  const double bytesPerPixel = 1024.0 * static_cast<double>(std::max(0L, peak - baseline)) / (double(w) * h);
+  std::printf("figures %.3f %.3f %.3f %d %d %d %d\n", median(frameMs), median(kernelMs), bytesPerPixel,
+              after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3]);
   return 0;
+}
+
+// Runs one configuration in a child process (this program with --child) and reads its figures.
+Figures measure(const char* path, int w, int h, int threads, int frames) {
+  Figures figures;
+  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --child " + path + " " + std::to_string(w) +
+                              " " + std::to_string(h) + " " + std::to_string(threads) + " " + std::to_string(frames);
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return figures;
+  char line[512];
+  while (std::fgets(line, sizeof line, child) != nullptr) {
+    if (std::sscanf(line, "figures %lf %lf %lf %d %d %d %d", &figures.frameMs, &figures.kernelMs,
+                    &figures.bytesPerPixel, &figures.created[0], &figures.created[1], &figures.created[2],
+                    &figures.created[3]) == 7) {
+      figures.ok = true;
+    }
+  }
+  figures.ok = pclose(child) == 0 && figures.ok;
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 7 && std::strcmp(argv[1], "--child") == 0) {
+    return runChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                    std::max(1, std::atoi(argv[6])));
+  }
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+  std::printf("Edge Bleed frames through the host, host backend (CPU), %d measured frames per size\n", frames);
+  std::printf("body: the single-source kernel bodies; fast: the fast CPU paths (same pixels)\n\n");
+  std::printf("%-10s %8s %10s %10s %8s %8s %8s %8s %8s   %s\n", "size", "threads", "body ms", "fast ms", "ratio",
+              "body kn", "fast kn", "body B/px", "fast B/px", "fast: GPU objects created in steady state");
+
+  const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
+  bool failed = false;
+  for (int threads : {0, 1, 2}) {
+    for (const auto& size : sizes) {
+      const int w = size[0], h = size[1];
+      const Figures body = measure("body", w, h, threads, frames);
+      const Figures fast = measure("fast", w, h, threads, frames);
+      failed = failed || !body.ok || !fast.ok;
+      const std::string threadLabel = threads == 0 ? "all" : std::to_string(threads);
+      std::printf("%4dx%-5d %8s %10.1f %10.1f %7.2fx %8.1f %8.1f %8.1f %8.1f   %d/%d/%d/%d%s\n", w, h,
+                  threadLabel.c_str(), body.frameMs, fast.frameMs, fast.frameMs > 0 ? body.frameMs / fast.frameMs : 0.0,
+                  body.kernelMs, fast.kernelMs, body.bytesPerPixel, fast.bytesPerPixel, fast.created[0],
+                  fast.created[1], fast.created[2], fast.created[3], body.ok && fast.ok ? "" : "  (a render failed)");
+    }
+  }
+  const bool large8k = !(argc > 2 && std::strcmp(argv[2], "--no-large") == 0);
+  const Figures large = large8k ? measure("fast", 8192, 8192, 0, 1) : Figures();
+  failed = failed || (large8k && !large.ok);
+  if (large8k)
+    std::printf("8192x8192  fast path, one frame: %.1f ms, %.1f bytes per pixel%s\n", large.frameMs,
+                large.bytesPerPixel, large.ok ? "" : "  (render failed)");
+  std::printf(
+      "kn = kernels' ms (pass times are logged in whole milliseconds); B/px = peak resident growth while\n"
+      "rendering beyond the host's Source, Matte and Output images, per pixel\n");
+  return failed ? 1 : 0;
 }

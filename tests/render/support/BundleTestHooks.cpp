@@ -25,9 +25,10 @@ void injectFault(int site, int n, int error) {
 }
 void clearFaults() { gpu::hostRuntime().clearFaults(); }
 void flushLog() { Logger::getInstance().flush(); }
+void setHostThreads(int count) { gpu::HostThreadPool::instance().setThreadCount(count); }
 
-const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,
-                                &injectFault,       &clearFaults,    &flushLog};
+const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,   &injectFault,
+                                &clearFaults,       &flushLog,       &setHostThreads};
 
 struct Registration {
   RenderTestRegisterFunction registerHooks;
