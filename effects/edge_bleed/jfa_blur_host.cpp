@@ -7,6 +7,8 @@
 #include "effects/edge_bleed/HostFma.h"
 #include "effects/edge_bleed/HostTexelView.h"
 #include "effects/edge_bleed/LaunchSupport.h"
+#include "effects/edge_bleed/FastPathSupport.h"
+#include "effects/edge_bleed/jfa_blur_fast.h"
 #include "gpu/runtime/HostRuntime.h"
 
 namespace {
@@ -33,6 +35,9 @@ extern "C" void call_jfa_blur_kernel_HostPass(void* stream, const SystemParamete
       weights[i] = blurTapWeight(i, pass.sigma);
     }
     pass.weights = weights;
+  }
+  if (hostFastPathEnabled() && runJfaBlurFast(pass, sp, stream)) {
+    return;
   }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
   (void)gpu::hostRuntime().launch(launchGrid(sp), launchBlock(), static_cast<gpu::Stream>(stream),

@@ -1,0 +1,158 @@
+// Fast CPU path of the blur passes. A pixel whose taps all lie inside the frame reads them as
+// texel centres: in a horizontal pass the taps of a run of pixels are contiguous texels of
+// the pixel's row, in a vertical pass contiguous texels of the rows above and below, so the
+// loop over the pixels of a row vectorises. Every such pixel performs jfa_blurPixel's
+// operations in its order: the same weights, fused multiply-adds where the body calls fmaf,
+// the same seedless-tap and weight-sum tests. Pixels near the frame's edge (whose taps the
+// texture unit clamps) and the pixels of a run that do not fill a vector are computed by
+// jfa_blurPixel itself. A radius below 0.5 copies the field's rows.
+//
+// The row loop is written with Highway and compiled for several instruction sets (this file
+// includes itself once per target); only targets whose MulAdd is a fused multiply-add (as
+// fmaf) are used, else the body runs. Built without contraction, like the bodies.
+
+#include "effects/edge_bleed/jfa_blur_fast.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "effects/edge_bleed/FastPathSupport.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_fast.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#ifndef EB_JFA_BLUR_FAST_TYPES
+#define EB_JFA_BLUR_FAST_TYPES
+namespace edge_bleed {
+namespace {
+
+// One run of `count` pixels: pixel n's own texel is texel n from `origin`; its tap i is at
+// origin + i * tapStep + 4 * n (floats).
+struct BlurRun {
+  const float* origin;
+  ptrdiff_t tapStep;
+  const float* weights;  // blurTapWeight(i) for i = 0..halfWidth
+  int halfWidth;
+  float* out;
+  int count;
+};
+
+}  // namespace
+}  // namespace edge_bleed
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace edge_bleed {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The whole vectors of a run; returns the pixels done. (The baseline target's version is
+// compiled but never chosen: its MulAdd is not fused.)
+HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const V zero = hn::Zero(d);
+  const V minWeightSum = hn::Set(d, BLUR_MIN_WEIGHT_SUM);
+  int n = 0;
+  for (; n + lanes <= run.count; n += lanes) {
+    const size_t i0 = static_cast<size_t>(n) * 4u;
+    V cx, cy, cz, cw;
+    hn::LoadInterleaved4(d, run.origin + i0, cx, cy, cz, cw);
+    V sx = zero, sy = zero, sz = zero, sw = zero, weightSum = zero;
+    for (int i = -run.halfWidth; i <= run.halfWidth; ++i) {
+      V tx, ty, tz, tw;
+      hn::LoadInterleaved4(d, run.origin + static_cast<ptrdiff_t>(i) * run.tapStep + static_cast<ptrdiff_t>(i0), tx, ty,
+                           tz, tw);
+      // Seedless taps add neither value nor weight.
+      const auto seeded = hn::Not(hn::Lt(tx, zero));
+      const V w = hn::Set(d, run.weights[i < 0 ? -i : i]);
+      sx = hn::IfThenElse(seeded, hn::MulAdd(w, tx, sx), sx);
+      sy = hn::IfThenElse(seeded, hn::MulAdd(w, ty, sy), sy);
+      sz = hn::IfThenElse(seeded, hn::MulAdd(w, tz, sz), sz);
+      sw = hn::IfThenElse(seeded, hn::MulAdd(w, tw, sw), sw);
+      weightSum = hn::IfThenElse(seeded, hn::Add(weightSum, w), weightSum);
+    }
+    // A seedless pixel, or one whose taps weigh too little, keeps its texel.
+    const auto keep = hn::Or(hn::Lt(cx, zero), hn::Lt(weightSum, minWeightSum));
+    hn::StoreInterleaved4(hn::IfThenElse(keep, cx, hn::Div(sx, weightSum)),
+                          hn::IfThenElse(keep, cy, hn::Div(sy, weightSum)),
+                          hn::IfThenElse(keep, cz, hn::Div(sz, weightSum)),
+                          hn::IfThenElse(keep, cw, hn::Div(sw, weightSum)), d, run.out + i0);
+  }
+  return n;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace edge_bleed
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "effects/edge_bleed/FastDispatch.h"
+
+namespace edge_bleed {
+
+namespace {
+
+EB_DECLARE_FMA_DISPATCH(blurRunVectors, int, const BlurRun&)
+
+}  // namespace
+
+bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream) {
+  const int width = pass.width;
+  const int height = pass.height;
+  if (width <= 0 || height <= 0 || pass.field == 0 || pass.fieldView.base == nullptr ||
+      (pass.direction != 0 && pass.direction != 1) || pass.halfWidth < 0) {
+    return false;
+  }
+  OutputRows output;
+  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.fieldView, output, width, height)) {
+    return false;
+  }
+  const TexelRows field{pass.fieldView.base, pass.fieldView.pitch};
+  const size_t rowBytes = static_cast<size_t>(width) * 16u;
+  if (pass.copyOnly) {
+    launchFrameRows(sp, stream, [&](int y) { std::memcpy(output.row(y), field.row(y), rowBytes); });
+    return true;
+  }
+  const auto vectors = blurRunVectorsVersion();
+  if (vectors == nullptr || pass.fieldView.pitch % 16u != 0) {
+    return false;
+  }
+  const int n = pass.halfWidth;
+  std::vector<float> weights(static_cast<size_t>(n) + 1u);
+  for (int i = 0; i <= n; ++i) {
+    weights[static_cast<size_t>(i)] = blurTapWeight(i, pass.sigma);
+  }
+  const bool horizontal = pass.direction == 0;
+  // Pixels whose every tap lies inside the frame: columns [x0, x1) of rows [y0, y1).
+  const int x0 = horizontal ? n : 0;
+  const int x1 = horizontal ? width - n : width;
+  const int y0 = horizontal ? 0 : n;
+  const int y1 = horizontal ? height : height - n;
+  const ptrdiff_t tapStep = horizontal ? 4 : static_cast<ptrdiff_t>(pass.fieldView.pitch / 4u);
+  launchFrameRows(sp, stream, [&](int y) {
+    int done = 0;  // pixels of the row the vectors computed, from x0 on
+    if (y >= y0 && y < y1 && x0 < x1) {
+      const size_t first = static_cast<size_t>(x0) * 4u;
+      const BlurRun run{field.row(y) + first, tapStep, weights.data(), n, output.row(y) + first, x1 - x0};
+      done = vectors(run);
+    }
+    const int vectorEnd = done > 0 ? x0 + done : 0;
+    const int vectorStart = done > 0 ? x0 : 0;
+    for (int x = 0; x < vectorStart; ++x) {
+      jfa_blurPixel(pass, x, y);
+    }
+    for (int x = vectorEnd; x < width; ++x) {
+      jfa_blurPixel(pass, x, y);
+    }
+  });
+  return true;
+}
+
+}  // namespace edge_bleed
+#endif  // HWY_ONCE

@@ -1,0 +1,15 @@
+#pragma once
+// Fast CPU path of jfa_blurKernel: the arithmetic of jfa_blurPixel (jfa_blur_body.h), run
+// row by row over the field's texels (see FastPathSupport.h).
+
+#include "effects/edge_bleed/jfa_blur_body.h"
+
+namespace edge_bleed {
+
+// Runs one pass of jfa_blurKernel as jfa_blurPixel would and returns true, or returns false
+// without running anything where the fast path cannot prove the same result (no texel view,
+// an output surface smaller than the frame, an unknown direction, a CPU without fused
+// multiply-add vectors).
+bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream);
+
+}  // namespace edge_bleed
