@@ -7,6 +7,8 @@
 #include "effects/edge_bleed/HostFma.h"
 #include "effects/edge_bleed/HostTexelView.h"
 #include "effects/edge_bleed/LaunchSupport.h"
+#include "effects/edge_bleed/FastPathSupport.h"
+#include "effects/edge_bleed/edge_bleed_fast.h"
 #include "gpu/runtime/HostRuntime.h"
 
 namespace {
@@ -27,6 +29,9 @@ extern "C" void call_edge_bleed_kernel_HostPass(void* stream, const SystemParame
   EdgeBleedPass pass = makeEdgeBleedPass(sp, sc, gpu::surfaceFromPointer(outputSurface), ap);
   pass.sourceView = makeTexelView(pass.source, sp.width, sp.height);
   pass.fieldView = makeTexelView(pass.field, sp.width, sp.height);
+  if (hostFastPathEnabled() && runEdgeBleedFast(pass, sp, stream, &extendPixelOnHost)) {
+    return;
+  }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
   (void)gpu::hostRuntime().launch(launchGrid(sp), launchBlock(), static_cast<gpu::Stream>(stream),
                                   [&pass](int x, int y) { extendPixelOnHost(pass, x, y); });

@@ -7,6 +7,12 @@
 // texture unit clamps) and the pixels of a run that do not fill a vector are computed by
 // jfa_blurPixel itself. A radius below 0.5 copies the field's rows.
 //
+// Which NaN a result holds when several meet in one operation depends on the order of the
+// operands, which the compiler chooses freely for commutative operations (in the body and
+// here alike). Every other value is the same in any order, so the pixels whose result holds
+// a NaN are computed again by the body, compiled as the launcher compiles it (a
+// NaN's sign depends on that compilation too).
+//
 // The row loop is written with Highway and compiled for several instruction sets (this file
 // includes itself once per target); only targets whose MulAdd is a fused multiply-add (as
 // fmaf) are used, else the body runs. Built without contraction, like the bodies.
@@ -39,6 +45,8 @@ struct BlurRun {
   int halfWidth;
   float* out;
   int count;
+  int* recompute;  // receives the pixels whose result holds a NaN
+  int* recomputeCount;
 };
 
 }  // namespace
@@ -79,10 +87,21 @@ HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
     }
     // A seedless pixel, or one whose taps weigh too little, keeps its texel.
     const auto keep = hn::Or(hn::Lt(cx, zero), hn::Lt(weightSum, minWeightSum));
-    hn::StoreInterleaved4(hn::IfThenElse(keep, cx, hn::Div(sx, weightSum)),
-                          hn::IfThenElse(keep, cy, hn::Div(sy, weightSum)),
-                          hn::IfThenElse(keep, cz, hn::Div(sz, weightSum)),
-                          hn::IfThenElse(keep, cw, hn::Div(sw, weightSum)), d, run.out + i0);
+    const V rx = hn::IfThenElse(keep, cx, hn::Div(sx, weightSum));
+    const V ry = hn::IfThenElse(keep, cy, hn::Div(sy, weightSum));
+    const V rz = hn::IfThenElse(keep, cz, hn::Div(sz, weightSum));
+    const V rw = hn::IfThenElse(keep, cw, hn::Div(sw, weightSum));
+    hn::StoreInterleaved4(rx, ry, rz, rw, d, run.out + i0);
+    const auto nan = hn::Or(hn::Or(hn::IsNaN(rx), hn::IsNaN(ry)), hn::Or(hn::IsNaN(rz), hn::IsNaN(rw)));
+    if (!hn::AllFalse(d, nan)) {
+      HWY_ALIGN float lanesOf[hn::MaxLanes(decltype(d)())];
+      hn::Store(hn::VecFromMask(d, nan), d, lanesOf);
+      for (int l = 0; l < lanes; ++l) {
+        if (lanesOf[l] != 0.0f || std::signbit(lanesOf[l])) {
+          run.recompute[(*run.recomputeCount)++] = n + l;
+        }
+      }
+    }
   }
   return n;
 }
@@ -102,7 +121,7 @@ EB_DECLARE_FMA_DISPATCH(blurRunVectors, int, const BlurRun&)
 
 }  // namespace
 
-bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream) {
+bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream, JfaBlurPassPixel bodyPixel) {
   const int width = pass.width;
   const int height = pass.height;
   if (width <= 0 || height <= 0 || pass.field == 0 || pass.fieldView.base == nullptr ||
@@ -137,18 +156,25 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* s
   const ptrdiff_t tapStep = horizontal ? 4 : static_cast<ptrdiff_t>(pass.fieldView.pitch / 4u);
   launchFrameRows(sp, stream, [&](int y) {
     int done = 0;  // pixels of the row the vectors computed, from x0 on
+    std::vector<int> recompute;
+    int recomputeCount = 0;
     if (y >= y0 && y < y1 && x0 < x1) {
       const size_t first = static_cast<size_t>(x0) * 4u;
-      const BlurRun run{field.row(y) + first, tapStep, weights.data(), n, output.row(y) + first, x1 - x0};
+      recompute.resize(static_cast<size_t>(x1 - x0));
+      const BlurRun run{field.row(y) + first,  tapStep, weights.data(),   n,
+                        output.row(y) + first, x1 - x0, recompute.data(), &recomputeCount};
       done = vectors(run);
+    }
+    for (int k = 0; k < recomputeCount; ++k) {
+      bodyPixel(pass, x0 + recompute[static_cast<size_t>(k)], y);
     }
     const int vectorEnd = done > 0 ? x0 + done : 0;
     const int vectorStart = done > 0 ? x0 : 0;
     for (int x = 0; x < vectorStart; ++x) {
-      jfa_blurPixel(pass, x, y);
+      bodyPixel(pass, x, y);
     }
     for (int x = vectorEnd; x < width; ++x) {
-      jfa_blurPixel(pass, x, y);
+      bodyPixel(pass, x, y);
     }
   });
   return true;

@@ -10,6 +10,9 @@ namespace edge_bleed {
 // without running anything where the fast path cannot prove the same result (no texel view,
 // an output surface smaller than the frame, an unknown direction, a CPU without fused
 // multiply-add vectors).
-bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream);
+// bodyPixel(pass, x, y) is the launcher's own compilation of the body; it computes the
+// pixels the vectors leave (see the .cpp).
+using JfaBlurPassPixel = void (*)(const JfaBlurPass& pass, int x, int y);
+bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream, JfaBlurPassPixel bodyPixel);
 
 }  // namespace edge_bleed

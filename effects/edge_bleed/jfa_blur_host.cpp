@@ -36,7 +36,7 @@ extern "C" void call_jfa_blur_kernel_HostPass(void* stream, const SystemParamete
     }
     pass.weights = weights;
   }
-  if (hostFastPathEnabled() && runJfaBlurFast(pass, sp, stream)) {
+  if (hostFastPathEnabled() && runJfaBlurFast(pass, sp, stream, &blurPixelOnHost)) {
     return;
   }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.

@@ -10,11 +10,13 @@ add_library(eb_edge_bleed_kernels STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FastPathSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_core_fast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_fast.cpp
 )
 # The fast CPU paths are vector code: optimise them in every build type.
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/jfa_core_fast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_fast.cpp
   PROPERTIES COMPILE_OPTIONS "-O2")
 target_link_libraries(eb_edge_bleed_kernels PUBLIC eb_gpu_blocks eb_gpu_runtime eb_logger)
 # Both backends must round alike: no contraction into fused multiply-adds behind the code's
