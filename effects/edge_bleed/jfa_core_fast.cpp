@@ -1,18 +1,23 @@
-// Fast CPU path of the flood passes. Per row of the frame, each of the eight candidates of a
-// pixel lies in one of three field rows at a fixed column offset, so the candidates of a run
-// of pixels are contiguous texels and the loop over the pixels of a row vectorises. Every
-// pixel performs jfaFloodPixel's operations in its order, with its roundings:
-//   - the jump test (u + su * dx in [0, 1], likewise v) is evaluated once per pass for every
-//     column and row, with the body's expressions; a candidate that fails it reads a row of
-//     texels without a seed, which the seed test (candidate.x < 0) skips exactly as the
-//     body's jump test does;
-//   - the square-root skip (squared >= squaredBound(best)) becomes part of the selection
-//     mask: the square root is always taken but only chosen when the body would have taken
-//     and chosen it, so the result is the same in every case, NaN included.
-// The row loop is written with Highway and compiled for several instruction sets (this file
-// includes itself once per target); runFloodVectors picks one at run time. The file is built
-// without contraction into fused multiply-adds, like the bodies. Pixels that do not fill a
-// whole vector at the end of a run are computed by jfaFloodPixel itself.
+// Fast CPU path of jfa_coreKernel. Per row of the frame, each of the eight neighbours (seed
+// pass) or candidates (flood passes) of a pixel lies in one of three rows at a fixed column
+// offset, so those of a run of pixels are contiguous texels and the loop over the pixels of a
+// row vectorises. Every pixel performs the body's operations in its order, with its
+// roundings:
+//   - the frame test of a neighbour or jump (u + su * dx in [0, 1], likewise v; one fused
+//     multiply-add in the seed pass) is evaluated once per pass for every column and row with
+//     the body's expressions, and splits each row into runs where every neighbour is either
+//     inside or outside; in the flood passes a candidate outside reads a row of texels without
+//     a seed, which the seed test (candidate.x < 0) skips exactly as the body's jump test does;
+//   - the flood's square-root skip (squared >= squaredBound(best)) becomes part of the
+//     selection mask: the square root is always taken but only chosen when the body would
+//     have taken and chosen it, so the result is the same in every case, NaN included;
+//   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
+//     seeded, in the body's neighbour order.
+// The row loops are written with Highway and compiled for several instruction sets (this file
+// includes itself once per target; FastDispatch.h picks one at run time); the seed pass runs
+// only where the vector multiply-add is fused, as its fmaf. The file is built without
+// contraction into fused multiply-adds, like the bodies. Pixels that do not fill a whole
+// vector at the end of a run are computed by the body itself.
 
 #include "effects/edge_bleed/jfa_core_fast.h"
 
@@ -43,6 +48,21 @@ struct FloodRun {
   float* out;
   int count;
   float v;
+};
+
+// One run of `count` pixels of a row in the seed pass, every pointer at the run's first pixel:
+// neighbour k of the run's pixel n is texel n of neighbours[k] (null: beyond the frame).
+struct SeedRun {
+  const float* centresU;
+  const float* matte;
+  const float* source;
+  const float* neighbours[8];
+  float neighbourV[8];  // fmaf(dy, dv, v) of neighbour k
+  float* out;
+  int count;
+  float v;
+  float du;
+  float threshold;
 };
 
 struct FloodConstants {
@@ -114,6 +134,58 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
   return n;
 }
 
+// The whole vectors of a seed-pass run; returns the pixels done. For every pixel, the first
+// neighbour (in jfa_offsets order) across the threshold places the seed, as jfaSeedPixel's
+// loop does. (The baseline target's version is compiled but never chosen: its MulAdd is not
+// fused.)
+HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const V threshold = hn::Set(d, run.threshold);
+  const V du = hn::Set(d, run.du);
+  const V v = hn::Set(d, run.v);
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0f);
+  const V minStep = hn::Set(d, JFA_MIN_ALPHA_STEP);
+  const V noSeed = hn::Set(d, JFA_NO_SEED);
+  int n = 0;
+  for (; n + lanes <= run.count; n += lanes) {
+    const size_t i = static_cast<size_t>(n) * 4u;
+    V mr, mg, mb, centreAlpha;
+    hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, centreAlpha);
+    V sr, sg, sb, sourceAlpha;
+    hn::LoadInterleaved4(d, run.source + i, sr, sg, sb, sourceAlpha);
+    const V u = hn::LoadU(d, run.centresU + n);
+    const auto inside = hn::Ge(centreAlpha, threshold);
+    auto found = hn::Lt(zero, zero);
+    V seedU = noSeed;
+    V seedV = noSeed;
+    for (int k = 0; k < 8; ++k) {
+      if (run.neighbours[k] == nullptr) {
+        continue;
+      }
+      V nr, ng, nb, neighbourAlpha;
+      hn::LoadInterleaved4(d, run.neighbours[k] + i, nr, ng, nb, neighbourAlpha);
+      const auto across = hn::Xor(hn::Ge(neighbourAlpha, threshold), inside);
+      const V nu = hn::MulAdd(hn::Set(d, static_cast<float>(jfa_offsets[k][0])), du, u);
+      const V nv = hn::Set(d, run.neighbourV[k]);
+      const V delta = hn::Sub(neighbourAlpha, centreAlpha);
+      const V s = hn::Min(hn::Max(hn::Div(hn::Sub(threshold, centreAlpha), delta), zero), one);
+      const auto ramp = hn::Gt(hn::Abs(delta), minStep);
+      const auto take = hn::AndNot(found, across);
+      seedU = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nu, u), s, u), u), seedU);
+      seedV = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nv, v), s, v), v), seedV);
+      found = hn::Or(found, across);
+    }
+    const V distance =
+        hn::IfThenElse(found, hn::IfThenElse(inside, hn::Set(d, -JFA_SEED_DISTANCE), hn::Set(d, JFA_SEED_DISTANCE)),
+                       hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
+    hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
+  }
+  return n;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace edge_bleed
 HWY_AFTER_NAMESPACE();
@@ -126,6 +198,7 @@ namespace edge_bleed {
 namespace {
 
 EB_DECLARE_FAST_DISPATCH(floodRunVectors, int, const FloodRun&, const FloodConstants&)
+EB_DECLARE_FMA_DISPATCH(seedRunVectors, int, const SeedRun&)
 
 // The pixels [first, last) of a row or column whose jump by step * offset passes the body's
 // test; every other pixel fails it.
@@ -140,12 +213,14 @@ struct JumpRange {
 // body computes them). False when the pixels that pass are not one run, or when a pixel that
 // passes would jump outside the frame by its index (the body would then read outside the
 // texel view): the fast path does not reproduce those cases.
-bool jumpRange(const std::vector<float>& centres, float jump, int offset, int step, JumpRange* range) {
+// The seed pass computes the neighbour's coordinate with one fused multiply-add (`fused`).
+bool jumpRange(const std::vector<float>& centres, float jump, int offset, int step, bool fused, JumpRange* range) {
   const int size = static_cast<int>(centres.size());
   int first = -1;
   int last = -1;
   for (int i = 0; i < size; ++i) {
-    const float c = centres[i] + jump * static_cast<float>(offset);
+    const float c = fused ? std::fmaf(static_cast<float>(offset), jump, centres[i])
+                          : centres[i] + jump * static_cast<float>(offset);
     const bool passes = !(c < 0.0f || c > 1.0f);
     if (passes && first < 0) {
       first = i;
@@ -171,6 +246,22 @@ bool jumpRange(const std::vector<float>& centres, float jump, int offset, int st
   return true;
 }
 
+// The runs of a row: between consecutive column-range ends, every candidate column is
+// either entirely passing or entirely failing.
+std::vector<int> runCuts(const JumpRange (&columns)[3], int width) {
+  std::vector<int> cuts = {0, width};
+  for (const JumpRange& r : columns) {
+    for (int edge : {r.first, r.last}) {
+      if (edge > 0 && edge < width) {
+        cuts.push_back(edge);
+      }
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  return cuts;
+}
+
 std::vector<float> pixelCentres(int size) {
   std::vector<float> centres(static_cast<size_t>(size));
   for (int i = 0; i < size; ++i) {
@@ -179,13 +270,74 @@ std::vector<float> pixelCentres(int size) {
   return centres;
 }
 
-}  // namespace
-
-bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* stream) {
+// The seed pass. The clamp of the ramp fraction (fminf, fmaxf) becomes vector min/max, which agree
+// with them here: a NaN quotient gives 0 (it is the first operand), and a quotient of -0
+// instead of +0 leaves the seed at the pixel centre either way (u + (nu - u) * 0 = u).
+bool runSeedFast(const JfaCorePass& pass, const SystemParameters& sp, void* stream, JfaCorePassPixel bodyPixel) {
   const int width = pass.width;
   const int height = pass.height;
-  if (pass.seedPass || width <= 0 || height <= 0 || pass.field == 0 || pass.matte == 0 ||
-      pass.fieldView.base == nullptr || pass.matteView.base == nullptr || pass.step <= 0) {
+  const auto vectors = seedRunVectorsVersion();
+  if (vectors == nullptr || width <= 0 || height <= 0 || pass.matte == 0 || pass.source == 0 ||
+      pass.matteView.base == nullptr || pass.sourceView.base == nullptr) {
+    return false;
+  }
+  OutputRows output;
+  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.matteView, output, width, height) ||
+      !disjointRows(pass.sourceView, output, width, height)) {
+    return false;
+  }
+  const std::vector<float> centresU = pixelCentres(width);
+  const std::vector<float> centresV = pixelCentres(height);
+  JumpRange columns[3];
+  JumpRange rows[3];
+  for (int d = -1; d <= 1; ++d) {
+    if (!jumpRange(centresU, pass.du, d, 1, true, &columns[d + 1]) ||
+        !jumpRange(centresV, pass.dv, d, 1, true, &rows[d + 1])) {
+      return false;
+    }
+  }
+  const std::vector<int> cuts = runCuts(columns, width);
+  const TexelRows matte{pass.matteView.base, pass.matteView.pitch};
+  const TexelRows source{pass.sourceView.base, pass.sourceView.pitch};
+  launchFrameRows(sp, stream, [&](int y) {
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const int x0 = cuts[c];
+      const int x1 = cuts[c + 1];
+      const size_t first = static_cast<size_t>(x0) * 4u;
+      SeedRun run;
+      run.centresU = centresU.data() + x0;
+      run.matte = matte.row(y) + first;
+      run.source = source.row(y) + first;
+      run.out = output.row(y) + first;
+      run.count = x1 - x0;
+      run.v = centresV[static_cast<size_t>(y)];
+      run.du = pass.du;
+      run.threshold = pass.threshold;
+      for (int k = 0; k < 8; ++k) {
+        const int dx = jfa_offsets[k][0];
+        const int dy = jfa_offsets[k][1];
+        const bool inFrame = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+        run.neighbours[k] = inFrame ? matte.row(y + dy) + static_cast<size_t>(x0 + dx) * 4u : nullptr;
+        run.neighbourV[k] = std::fmaf(static_cast<float>(dy), pass.dv, run.v);
+      }
+      for (int x = x0 + vectors(run); x < x1; ++x) {
+        bodyPixel(pass, x, y);
+      }
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
+bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* stream, JfaCorePassPixel bodyPixel) {
+  if (pass.seedPass) {
+    return runSeedFast(pass, sp, stream, bodyPixel);
+  }
+  const int width = pass.width;
+  const int height = pass.height;
+  if (width <= 0 || height <= 0 || pass.field == 0 || pass.matte == 0 || pass.fieldView.base == nullptr ||
+      pass.matteView.base == nullptr || pass.step <= 0) {
     return false;
   }
   OutputRows output;
@@ -197,25 +349,14 @@ bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* s
   JumpRange columns[3];
   JumpRange rows[3];
   for (int d = -1; d <= 1; ++d) {
-    if (!jumpRange(centresU, pass.su, d, pass.step, &columns[d + 1]) ||
-        !jumpRange(centresV, pass.sv, d, pass.step, &rows[d + 1])) {
+    if (!jumpRange(centresU, pass.su, d, pass.step, false, &columns[d + 1]) ||
+        !jumpRange(centresV, pass.sv, d, pass.step, false, &rows[d + 1])) {
       return false;
     }
   }
   // Where the body skips a candidate for its jump, the fast path reads a texel without a seed.
   const std::vector<float> noSeed(static_cast<size_t>(width) * 4u, JFA_NO_SEED);
-  // The runs of a row: between consecutive column-range ends, every candidate column is
-  // either entirely passing or entirely failing.
-  std::vector<int> cuts = {0, width};
-  for (const JumpRange& r : columns) {
-    for (int edge : {r.first, r.last}) {
-      if (edge > 0 && edge < width) {
-        cuts.push_back(edge);
-      }
-    }
-  }
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  const std::vector<int> cuts = runCuts(columns, width);
 
   const TexelRows field{pass.fieldView.base, pass.fieldView.pitch};
   const TexelRows matte{pass.matteView.base, pass.matteView.pitch};

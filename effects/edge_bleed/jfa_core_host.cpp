@@ -31,7 +31,7 @@ extern "C" void call_jfa_core_kernel_HostPass(void* stream, const SystemParamete
   pass.sourceView = makeTexelView(pass.source, sp.width, sp.height);
   pass.matteView = makeTexelView(pass.matte, sp.width, sp.height);
   pass.fieldView = makeTexelView(pass.field, sp.width, sp.height);
-  if (hostFastPathEnabled() && runJfaCoreFast(pass, sp, stream)) {
+  if (hostFastPathEnabled() && runJfaCoreFast(pass, sp, stream, &seedPixelOnHost)) {
     return;
   }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
