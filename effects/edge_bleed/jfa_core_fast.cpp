@@ -341,7 +341,8 @@ bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* s
     return false;
   }
   OutputRows output;
-  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.fieldView, output, width, height)) {
+  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.fieldView, output, width, height) ||
+      !disjointRows(pass.matteView, output, width, height)) {
     return false;
   }
   const std::vector<float> centresU = pixelCentres(width);

@@ -1,7 +1,9 @@
 // The fast CPU paths against the single-source bodies: every pass of whole frames, run once
 // through the bodies (EDGE_BLEED_HOST_PATH=body) and once through the fast paths, must agree
 // bit for bit, over sizes that do and do not fill the vectors, every mode and output, and
-// inputs with NaN and infinity. Frames with a side over 4096 must take the bodies.
+// inputs with NaN and infinity. The blur's first pass and the extend pass read the process
+// outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Frames
+// with a side over 4096 must take the bodies.
 
 #include <gtest/gtest.h>
 
