@@ -2,7 +2,8 @@
 // backend) and prints, side by side, the single-source bodies (EDGE_BLEED_HOST_PATH=body) and
 // the fast CPU paths:
 //   - the frame time at 1920x1080 and 3840x2160 (median of the measured frames, after one
-//     warm-up frame) and the ratio of the two paths;
+//     warm-up frame) and the ratio of the two paths, in wall-clock time and in CPU time of
+//     all threads;
 //   - the kernels' time: the sum of the per-pass times the processor logs;
 //   - bytes per pixel: the growth of the process's peak resident memory while rendering
 //     (warm-up and measured frames), beyond the host's own images, divided by the pixels;
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -119,8 +121,16 @@ void resetPeakMemory() {
   clear << "5";
 }
 
+// CPU time of the whole process (every thread), in milliseconds.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
 struct Figures {
   double frameMs = 0.0;
+  double cpuMs = 0.0;
   double kernelMs = 0.0;
   double bytesPerPixel = 0.0;
   int created[4] = {0, 0, 0, 0};
@@ -157,22 +167,24 @@ int runChild(const char* path, int w, int h, int threads, int frames) {
   (void)kernelMillisecondsSince(offset);
   int before[4], after[4];
   counts(before, true);
-  std::vector<double> frameMs, kernelMs;
+  std::vector<double> frameMs, kernelMs, cpuMs;
   for (int f = 0; f < frames; ++f) {
     options.time = f + 2.0;
+    const double cpuStart = processCpuMs();
     const auto start = std::chrono::steady_clock::now();
     if (instance->render(options) != kOfxStatOK) {
       std::fprintf(stderr, "render failed at %dx%d\n", w, h);
       return 1;
     }
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpuMs.push_back(processCpuMs() - cpuStart);
     kernelMs.push_back(kernelMillisecondsSince(offset));
   }
   const long peak = statusKilobytes("VmHWM");
   counts(after, true);
   const double bytesPerPixel = 1024.0 * static_cast<double>(std::max(0L, peak - baseline)) / (double(w) * h);
-  std::printf("figures %.3f %.3f %.3f %d %d %d %d\n", median(frameMs), median(kernelMs), bytesPerPixel,
-              after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3]);
+  std::printf("figures %.3f %.3f %.3f %d %d %d %d %.3f\n", median(frameMs), median(kernelMs), bytesPerPixel,
+              after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3], median(cpuMs));
   return 0;
 }
 
@@ -185,9 +197,9 @@ Figures measure(const char* path, int w, int h, int threads, int frames) {
   if (child == nullptr) return figures;
   char line[512];
   while (std::fgets(line, sizeof line, child) != nullptr) {
-    if (std::sscanf(line, "figures %lf %lf %lf %d %d %d %d", &figures.frameMs, &figures.kernelMs,
+    if (std::sscanf(line, "figures %lf %lf %lf %d %d %d %d %lf", &figures.frameMs, &figures.kernelMs,
                     &figures.bytesPerPixel, &figures.created[0], &figures.created[1], &figures.created[2],
-                    &figures.created[3]) == 7) {
+                    &figures.created[3], &figures.cpuMs) == 8) {
       figures.ok = true;
     }
   }
@@ -205,8 +217,9 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
   std::printf("Edge Bleed frames through the host, host backend (CPU), %d measured frames per size\n", frames);
   std::printf("body: the single-source kernel bodies; fast: the fast CPU paths (same pixels)\n\n");
-  std::printf("%-10s %8s %10s %10s %8s %8s %8s %8s %8s   %s\n", "size", "threads", "body ms", "fast ms", "ratio",
-              "body kn", "fast kn", "body B/px", "fast B/px", "fast: GPU objects created in steady state");
+  std::printf("%-10s %7s %9s %9s %7s %9s %9s %7s %8s %8s %9s %9s   %s\n", "size", "threads", "body ms", "fast ms",
+              "ratio", "body cpu", "fast cpu", "ratio", "body kn", "fast kn", "body B/px", "fast B/px",
+              "fast: GPU objects created in steady state");
 
   const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
   bool failed = false;
@@ -217,10 +230,11 @@ int main(int argc, char** argv) {
       const Figures fast = measure("fast", w, h, threads, frames);
       failed = failed || !body.ok || !fast.ok;
       const std::string threadLabel = threads == 0 ? "all" : std::to_string(threads);
-      std::printf("%4dx%-5d %8s %10.1f %10.1f %7.2fx %8.1f %8.1f %8.1f %8.1f   %d/%d/%d/%d%s\n", w, h,
+      std::printf("%4dx%-5d %7s %9.1f %9.1f %6.2fx %9.1f %9.1f %6.2fx %8.1f %8.1f %9.1f %9.1f   %d/%d/%d/%d%s\n", w, h,
                   threadLabel.c_str(), body.frameMs, fast.frameMs, fast.frameMs > 0 ? body.frameMs / fast.frameMs : 0.0,
-                  body.kernelMs, fast.kernelMs, body.bytesPerPixel, fast.bytesPerPixel, fast.created[0],
-                  fast.created[1], fast.created[2], fast.created[3], body.ok && fast.ok ? "" : "  (a render failed)");
+                  body.cpuMs, fast.cpuMs, fast.cpuMs > 0 ? body.cpuMs / fast.cpuMs : 0.0, body.kernelMs, fast.kernelMs,
+                  body.bytesPerPixel, fast.bytesPerPixel, fast.created[0], fast.created[1], fast.created[2],
+                  fast.created[3], body.ok && fast.ok ? "" : "  (a render failed)");
     }
   }
   const bool large8k = !(argc > 2 && std::strcmp(argv[2], "--no-large") == 0);
