@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
     std::printf("8192x8192  fast path, one frame: %.1f ms, %.1f bytes per pixel%s\n", large.frameMs,
                 large.bytesPerPixel, large.ok ? "" : "  (render failed)");
   std::printf(
+      "ms = wall-clock ms per frame; cpu = CPU ms per frame of all threads (steadier on a shared machine);\n"
       "kn = kernels' ms (pass times are logged in whole milliseconds); B/px = peak resident growth while\n"
       "rendering beyond the host's Source, Matte and Output images, per pixel\n");
   return failed ? 1 : 0;
