@@ -122,11 +122,7 @@ void resetPeakMemory() {
 }
 
 // CPU time of the whole process (every thread), in milliseconds.
-double processCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
-}
+double processCpuMs() { return 1e3 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 struct Figures {
   double frameMs = 0.0;

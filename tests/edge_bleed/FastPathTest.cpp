@@ -24,8 +24,8 @@ namespace {
 
 using namespace kernel_rig;
 
-enum class Matte { Disc, Noise, Edge, Special, Full };
-enum class Source { Gradient, Special };
+enum class Matte { Disc, Noise, Edge, NonFinite, Full };
+enum class Source { Gradient, NonFinite };
 
 struct FastCase {
   const char* name;
@@ -51,7 +51,7 @@ float hashUnit(int x, int y, int salt) {
 }
 
 // NaN, infinities and out-of-range values at a few pixels, a plain value elsewhere.
-float special(int x, int y, int salt, float plain) {
+float nonFinite(int x, int y, int salt, float plain) {
   const float r = hashUnit(x, y, salt);
   if (r < 0.04f) return std::numeric_limits<float>::quiet_NaN();
   if (r < 0.07f) return std::numeric_limits<float>::infinity();
@@ -74,8 +74,8 @@ float matteAlpha(Matte matte, int x, int y, int w, int h) {
     }
     case Matte::Edge:
       return x * 3 < w ? 1.0f : 0.0f;
-    case Matte::Special:
-      return special(x, y, 2, hashUnit(x, y, 3) < 0.5f ? 1.0f : 0.0f);
+    case Matte::NonFinite:
+      return nonFinite(x, y, 2, hashUnit(x, y, 3) < 0.5f ? 1.0f : 0.0f);
     case Matte::Full:
       return 1.0f;
   }
@@ -88,13 +88,13 @@ Image makeMatte(const FastCase& c) {
 
 Image makeSourceImage(const FastCase& c) {
   Image image = makeSource(c.width, c.height);
-  if (c.source == Source::Special) {
+  if (c.source == Source::NonFinite) {
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
         float4& p = image.at(x, y);
-        p.x = special(x, y, 4, p.x);
-        p.y = special(x, y, 5, p.y);
-        p.w = special(x, y, 6, p.w);
+        p.x = nonFinite(x, y, 4, p.x);
+        p.y = nonFinite(x, y, 5, p.y);
+        p.w = nonFinite(x, y, 6, p.w);
       }
     }
   }
@@ -199,15 +199,15 @@ const FastCase kCases[] = {
     {"ThresholdZero", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 0.0f; }),
      true},
     {"ThresholdOne", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 1.0f; }), true},
-    {"NanAndInfinityInMatte", 47, 31, Matte::Special, Source::Gradient, EffectSettings(), true},
-    {"NanAndInfinityInSource", 47, 31, Matte::Disc, Source::Special, EffectSettings(), true},
-    {"NanAndInfinityMirrorCapped", 47, 31, Matte::Special, Source::Special, with([](EffectSettings& s) {
+    {"NanAndInfinityInMatte", 47, 31, Matte::NonFinite, Source::Gradient, EffectSettings(), true},
+    {"NanAndInfinityInSource", 47, 31, Matte::Disc, Source::NonFinite, EffectSettings(), true},
+    {"NanAndInfinityMirrorCapped", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
        s.mode = 1;
        s.maxDistance = 0.2f;
        s.preserveInside = false;
      }),
      true},
-    {"NanAndInfinityDistanceOutput", 47, 31, Matte::Special, Source::Special,
+    {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.outputMode = 1; }), true},
     {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings(), false},
 };
