@@ -8,10 +8,15 @@
 //   - bytes per pixel: the growth of the process's peak resident memory while rendering
 //     (warm-up and measured frames), beyond the host's own images, divided by the pixels;
 //   - GPU objects the bundle created during the measured (steady-state) frames;
+//   - the framework's own cost on the fast path: frame time minus kernels (set-up, parameter
+//     blocks, texture uploads, buffer copies, blend);
 // then the frame times at 1 and 2 threads, and the fast path's bytes per pixel at 8192x8192.
 // Every configuration runs in a fresh child process, so one's memory does not hide
 // another's. Figures are printed, never asserted.
-// Usage: bench_frame [frames per size, default 4] [--no-large: skip 8192x8192]
+// Usage: bench_frame [frames per size, default 4] [--no-large: skip 8192x8192] [folder]
+// With a folder, the last fast-path frame of each size (all threads) is written there as
+// frame_<w>x<h>.f32 (rows of RGBA floats, bottom row first), so that builds can be compared
+// bit for bit.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -115,6 +120,16 @@ long statusKilobytes(const char* key) {
   return 0;
 }
 
+bool saveFrame(const ofxhost::Image& image, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const OfxRectI bounds = image.bounds();
+  for (int y = bounds.y1; y < bounds.y2; ++y) {
+    out.write(reinterpret_cast<const char*>(image.pixel(bounds.x1, y)),
+              static_cast<std::streamsize>(sizeof(float)) * 4 * (bounds.x2 - bounds.x1));
+  }
+  return out.good();
+}
+
 // Lets VmHWM restart from the current resident size.
 void resetPeakMemory() {
   std::ofstream clear("/proc/self/clear_refs");
@@ -134,7 +149,8 @@ struct Figures {
 };
 
 // One configuration, in this process: renders a warm-up frame and `frames` measured frames.
-int runChild(const char* path, int w, int h, int threads, int frames) {
+// With a folder, the last frame is written there (see the usage above).
+int runChild(const char* path, int w, int h, int threads, int frames, const char* folder) {
   setenv("EDGE_BLEED_HOST_PATH", path, 1);
   std::unique_ptr<ofxhost::Bundle> bundle = ofxhost::Bundle::open(FRAME_BENCH_BUNDLE);
   OfxStatus status = kOfxStatOK;
@@ -147,7 +163,8 @@ int runChild(const char* path, int w, int h, int threads, int frames) {
   if (g_hooks != nullptr) g_hooks->setHostThreads(threads);
   instance->setClipImage("Source", sourcePicture(w, h));
   instance->setClipImage("Matte", mattePicture(w, h));
-  instance->setClipImage("Output", std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h}));
+  const auto output = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
+  instance->setClipImage("Output", output);
   resetPeakMemory();
   const long baseline = statusKilobytes("VmRSS");
   ofxhost::RenderOptions options;
@@ -177,6 +194,11 @@ int runChild(const char* path, int w, int h, int threads, int frames) {
     kernelMs.push_back(kernelMillisecondsSince(offset));
   }
   const long peak = statusKilobytes("VmHWM");
+  if (folder != nullptr &&
+      !saveFrame(*output, std::string(folder) + "/frame_" + std::to_string(w) + "x" + std::to_string(h) + ".f32")) {
+    std::fprintf(stderr, "could not write the frame into %s\n", folder);
+    return 1;
+  }
   counts(after, true);
   const double bytesPerPixel = 1024.0 * static_cast<double>(std::max(0L, peak - baseline)) / (double(w) * h);
   std::printf("figures %.3f %.3f %.3f %d %d %d %d %.3f\n", median(frameMs), median(kernelMs), bytesPerPixel,
@@ -185,10 +207,11 @@ int runChild(const char* path, int w, int h, int threads, int frames) {
 }
 
 // Runs one configuration in a child process (this program with --child) and reads its figures.
-Figures measure(const char* path, int w, int h, int threads, int frames) {
+Figures measure(const char* path, int w, int h, int threads, int frames, const std::string& folder = {}) {
   Figures figures;
-  const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --child " + path + " " + std::to_string(w) +
-                              " " + std::to_string(h) + " " + std::to_string(threads) + " " + std::to_string(frames);
+  std::string command = "/proc/" + std::to_string(getpid()) + "/exe --child " + path + " " + std::to_string(w) + " " +
+                        std::to_string(h) + " " + std::to_string(threads) + " " + std::to_string(frames);
+  if (!folder.empty()) command += " '" + folder + "'";
   FILE* child = popen(command.c_str(), "r");
   if (child == nullptr) return figures;
   char line[512];
@@ -206,15 +229,24 @@ Figures measure(const char* path, int w, int h, int threads, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 7 && std::strcmp(argv[1], "--child") == 0) {
+  if ((argc == 7 || argc == 8) && std::strcmp(argv[1], "--child") == 0) {
     return runChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                    std::max(1, std::atoi(argv[6])));
+                    std::max(1, std::atoi(argv[6])), argc == 8 ? argv[7] : nullptr);
   }
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+  bool large8k = true;
+  std::string folder;
+  for (int a = 2; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--no-large") == 0) {
+      large8k = false;
+    } else {
+      folder = argv[a];
+    }
+  }
   std::printf("Edge Bleed frames through the host, host backend (CPU), %d measured frames per size\n", frames);
   std::printf("body: the single-source kernel bodies; fast: the fast CPU paths (same pixels)\n\n");
-  std::printf("%-10s %7s %9s %9s %7s %9s %9s %7s %8s %8s %9s %9s   %s\n", "size", "threads", "body ms", "fast ms",
-              "ratio", "body cpu", "fast cpu", "ratio", "body kn", "fast kn", "body B/px", "fast B/px",
+  std::printf("%-10s %7s %9s %9s %7s %9s %9s %7s %8s %8s %8s %9s %9s   %s\n", "size", "threads", "body ms", "fast ms",
+              "ratio", "body cpu", "fast cpu", "ratio", "body kn", "fast kn", "fast fw", "body B/px", "fast B/px",
               "fast: GPU objects created in steady state");
 
   const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
@@ -223,17 +255,17 @@ int main(int argc, char** argv) {
     for (const auto& size : sizes) {
       const int w = size[0], h = size[1];
       const Figures body = measure("body", w, h, threads, frames);
-      const Figures fast = measure("fast", w, h, threads, frames);
+      const Figures fast = measure("fast", w, h, threads, frames, threads == 0 ? folder : std::string());
       failed = failed || !body.ok || !fast.ok;
       const std::string threadLabel = threads == 0 ? "all" : std::to_string(threads);
-      std::printf("%4dx%-5d %7s %9.1f %9.1f %6.2fx %9.1f %9.1f %6.2fx %8.1f %8.1f %9.1f %9.1f   %d/%d/%d/%d%s\n", w, h,
-                  threadLabel.c_str(), body.frameMs, fast.frameMs, fast.frameMs > 0 ? body.frameMs / fast.frameMs : 0.0,
-                  body.cpuMs, fast.cpuMs, fast.cpuMs > 0 ? body.cpuMs / fast.cpuMs : 0.0, body.kernelMs, fast.kernelMs,
-                  body.bytesPerPixel, fast.bytesPerPixel, fast.created[0], fast.created[1], fast.created[2],
-                  fast.created[3], body.ok && fast.ok ? "" : "  (a render failed)");
+      std::printf("%4dx%-5d %7s %9.1f %9.1f %6.2fx %9.1f %9.1f %6.2fx %8.1f %8.1f %8.1f %9.1f %9.1f   %d/%d/%d/%d%s\n",
+                  w, h, threadLabel.c_str(), body.frameMs, fast.frameMs,
+                  fast.frameMs > 0 ? body.frameMs / fast.frameMs : 0.0, body.cpuMs, fast.cpuMs,
+                  fast.cpuMs > 0 ? body.cpuMs / fast.cpuMs : 0.0, body.kernelMs, fast.kernelMs,
+                  std::max(0.0, fast.frameMs - fast.kernelMs), body.bytesPerPixel, fast.bytesPerPixel, fast.created[0],
+                  fast.created[1], fast.created[2], fast.created[3], body.ok && fast.ok ? "" : "  (a render failed)");
     }
   }
-  const bool large8k = !(argc > 2 && std::strcmp(argv[2], "--no-large") == 0);
   const Figures large = large8k ? measure("fast", 8192, 8192, 0, 1) : Figures();
   failed = failed || (large8k && !large.ok);
   if (large8k)
@@ -241,7 +273,8 @@ int main(int argc, char** argv) {
                 large.bytesPerPixel, large.ok ? "" : "  (render failed)");
   std::printf(
       "ms = wall-clock ms per frame; cpu = CPU ms per frame of all threads (steadier on a shared machine);\n"
-      "kn = kernels' ms (pass times are logged in whole milliseconds); B/px = peak resident growth while\n"
+      "kn = kernels' ms (pass times are logged in whole milliseconds); fw = the framework's ms (frame - kn);\n"
+      "B/px = peak resident growth while\n"
       "rendering beyond the host's Source, Matte and Output images, per pixel\n");
   return failed ? 1 : 0;
 }

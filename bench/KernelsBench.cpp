@@ -1,6 +1,7 @@
 // Timings of the Edge Bleed kernels (printed, never asserted): each pass kind and a whole
-// frame (13 flood + 2 blur + 1 extend passes, the copies of each process's result into its
-// output buffer, and the final blend pass when the framework's buffer manager is built), on
+// frame (the jfa_core passes a render of the size runs: 13 at 1920x1080, 14 at 3840x2160;
+// then 2 blur + 1 extend passes, the copies of each process's result into its output buffer,
+// and the final blend pass when the framework's buffer manager is built), on
 // the host backend using every core and on CUDA when a device is present.
 //
 // Every pass goes through the kernel registry's dispatch, launch check and stream wait, as
@@ -148,9 +149,9 @@ void BM_WholeFrame(benchmark::State& state, gpu::Backend backend) {
   manager.cleanup();
   runtime.free(sourceBuffer);
   runtime.free(outputBuffer);
-  state.SetLabel("13 jfa + 2 blur + 1 extend + copies + final blend");
+  state.SetLabel(std::to_string(setup.rig->floodExecutions()) + " jfa + 2 blur + 1 extend + copies + final blend");
 #else
-  state.SetLabel("13 jfa + 2 blur + 1 extend + copies");
+  state.SetLabel(std::to_string(setup.rig->floodExecutions()) + " jfa + 2 blur + 1 extend + copies");
 #endif
   state.SetItemsProcessed(state.iterations() * width * height);
 }

@@ -14,6 +14,7 @@ eb_add_effect_bundle(bench_frame_bundle
   BUNDLE_NAME bench_frame
   IDENTIFIER bench_frame
   DEFINITION_TARGET bench_frame_definition
+  KERNELS eb_edge_bleed_kernels
   OUTPUT_DIR "${CMAKE_CURRENT_BINARY_DIR}/bundles")
 target_sources(bench_frame_bundle PRIVATE "${PROJECT_SOURCE_DIR}/tests/render/support/BundleTestHooks.cpp")
 target_compile_definitions(bench_frame_bundle PRIVATE RENDER_TEST_BUNDLE="bench_frame")

@@ -4,7 +4,7 @@ add_executable(bench_kernels
   ${CMAKE_CURRENT_LIST_DIR}/KernelsBench.cpp
   ${PROJECT_SOURCE_DIR}/tests/edge_bleed/support/KernelRig.cpp
 )
-target_link_libraries(bench_kernels PRIVATE eb_kernel_registry eb_edge_bleed_kernels eb_edge_bleed_definition
+target_link_libraries(bench_kernels PRIVATE eb_kernel_registry eb_edge_bleed_kernels eb_edge_bleed_definition eb_parameter_slots
                       eb_gpu_runtime benchmark::benchmark)
 if(TARGET eb_gpu_buffers)
   # The framework's final blend pass joins the whole-frame figure.

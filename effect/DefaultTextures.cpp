@@ -10,26 +10,30 @@ struct DefaultColour {
 };
 
 // Makes one 1x1 array texture of `colour`; the failure messages name the colour.
-bool makeDefaultTexture(gpu::Runtime& runtime, const DefaultColour& colour, TextureCache& out) {
+bool makeDefaultTexture(gpu::Runtime& runtime, const DefaultColour& colour, TextureCache& out, gpu::Error* failure) {
+  const auto fail = [failure](gpu::Error e) {
+    if (failure != nullptr) *failure = e;
+    return false;
+  };
   Logger& log = Logger::getInstance();
   gpu::Array array = nullptr;
   gpu::Error e = runtime.mallocArray(&array, gpu::float4ChannelDesc(), 1, 1, 0);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to allocate %s texture array: %s", colour.name, runtime.getErrorString(e));
-    return false;
+    return fail(e);
   }
   e = runtime.memcpy2DToArray(array, 0, 0, colour.rgba, 16, 16, 1, gpu::MemcpyKind::HostToDevice);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to copy %s texture data: %s", colour.name, runtime.getErrorString(e));
     (void)runtime.freeArray(array);
-    return false;
+    return fail(e);
   }
   gpu::TextureObject texture = 0;
   e = runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), frame_textures::standardTextureDesc());
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to create %s texture object: %s", colour.name, runtime.getErrorString(e));
     (void)runtime.freeArray(array);
-    return false;
+    return fail(e);
   }
   out = TextureCache();
   out.array = array;
@@ -46,7 +50,7 @@ bool makeDefaultTexture(gpu::Runtime& runtime, const DefaultColour& colour, Text
 
 DefaultTextures::~DefaultTextures() { release(); }
 
-bool DefaultTextures::createDefaultTextures(gpu::Runtime& runtime, int width, int height) {
+bool DefaultTextures::createDefaultTextures(gpu::Runtime& runtime, int width, int height, gpu::Error* failure) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (created_ && black_.runtime == &runtime) return true;
   // Textures of another runtime, or left by an earlier failed attempt, go first.
@@ -57,8 +61,8 @@ bool DefaultTextures::createDefaultTextures(gpu::Runtime& runtime, int width, in
   static const DefaultColour kBlack{"black", {0.0f, 0.0f, 0.0f, 1.0f}};
   static const DefaultColour kWhite{"white", {1.0f, 1.0f, 1.0f, 1.0f}};
   static const DefaultColour kTransparent{"transparent", {0.0f, 0.0f, 0.0f, 0.0f}};
-  if (!makeDefaultTexture(runtime, kBlack, black_) || !makeDefaultTexture(runtime, kWhite, white_) ||
-      !makeDefaultTexture(runtime, kTransparent, transparent_)) {
+  if (!makeDefaultTexture(runtime, kBlack, black_, failure) || !makeDefaultTexture(runtime, kWhite, white_, failure) ||
+      !makeDefaultTexture(runtime, kTransparent, transparent_, failure)) {
     releaseLocked();
     return false;
   }

@@ -19,9 +19,9 @@ class DefaultTextures {
   DefaultTextures& operator=(const DefaultTextures&) = delete;
 
   // Makes the three textures on `runtime` unless they exist there already; width and height
-  // of the frame only appear in the log. False, with the failure logged, when one of them
-  // could not be made.
-  bool createDefaultTextures(gpu::Runtime& runtime, int width, int height);
+  // of the frame only appear in the log. False, with the failure logged and its runtime error
+  // stored in `failure` when given, when one of them could not be made.
+  bool createDefaultTextures(gpu::Runtime& runtime, int width, int height, gpu::Error* failure = nullptr);
 
   // The texture object for a no-input mode (1, 2, 3), 0 for any other mode; 0 with
   // "Default textures not created yet" before a successful creation.

@@ -43,8 +43,11 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   ~GenericEffect() override;
 
   // The render action. Throws the suite status kOfxStatErrValue without an output clip and
-  // kOfxStatErrUnsupported for any output format other than 32-bit float RGBA; a failing frame
-  // throws its std::exception (the host sees kOfxStatFailed).
+  // kOfxStatErrUnsupported for any output format other than 32-bit float RGBA. A GPU step of
+  // the frame that fails (an allocation, a copy, a launch, a pass) throws gpu::RenderFailure:
+  // on the CUDA backend the host sees kOfxStatGPUOutOfMemory or kOfxStatGPURenderFailed, on the
+  // host backend kOfxStatErrMemory or kOfxStatFailed. Any other failing frame throws its
+  // std::exception (the host sees kOfxStatFailed).
   void render(const OFX::RenderArguments& args) override;
   // True when one of the definition's identity conditions holds (OR, first in definition
   // order), passing the first input through at the same time.
@@ -66,8 +69,8 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // Renders the frame or throws.
   void setupAndProcess(const OFX::RenderArguments& args);
   // Copies pipeline buffer `pipelineIndex` into the effect-output buffer (feedback between
-  // effect executions). The Metal queue is not used.
-  void copyPipelineToEffectOutput(int pipelineIndex, void* metalQueue, void* cudaStream);
+  // effect executions) and returns the copy's runtime error. The Metal queue is not used.
+  gpu::Error copyPipelineToEffectOutput(int pipelineIndex, void* metalQueue, void* cudaStream);
 
   // GenericEffectHooks: the 1x1 texture of a no-input mode, 0 when there is none.
   unsigned long long getDefaultTexture(int mode) override;

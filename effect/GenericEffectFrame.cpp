@@ -8,6 +8,7 @@
 #include "effect/GenericEffect.h"
 #include "gpu/GenericProcessor.h"
 #include "gpu/RenderRuntimeChoice.h"
+#include "gpu/RenderStatus.h"
 #include "openfx/support/Image.h"
 #include "plugin/Logger.h"
 
@@ -98,16 +99,18 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
     log.logMessage(LOG_DEBUG, "Frame %dx%d on the %s backend", frame.width, frame.height, frame.runtime->name());
 
     // 3. Default textures for inputs without a texture.
+    gpu::Error failure = gpu::Error::Success;
     if (!defaultTextures.created()) {
       log.logMessage(LOG_INFO, "Creating default textures for noinput feature");
-      if (defaultTextures.createDefaultTextures(*frame.runtime, frame.width, frame.height)) {
+      if (defaultTextures.createDefaultTextures(*frame.runtime, frame.width, frame.height, &failure)) {
         log.logMessage(LOG_INFO, "Default textures created successfully");
       } else {
         log.logMessage(LOG_ERROR, "Failed to create default textures");
+        gpu::throwRenderFailure(*frame.runtime, failure, "Failed to create default textures");
       }
-    } else {
+    } else if (!defaultTextures.createDefaultTextures(*frame.runtime, frame.width, frame.height, &failure)) {
       // Moves them when the frame's backend changed; nothing happens otherwise.
-      (void)defaultTextures.createDefaultTextures(*frame.runtime, frame.width, frame.height);
+      gpu::throwRenderFailure(*frame.runtime, failure, "Failed to create default textures");
     }
 
     // 4. Bundled resources, once (again only if the backend changed since).
@@ -203,9 +206,14 @@ void GenericEffect::gatherInputs(FrameState& frame) {
                      input.name.c_str());
       continue;
     }
+    gpu::Error failure = gpu::Error::Success;
     const gpu::TextureObject texture =
-        textureCaches.refreshInput(*frame.runtime, input.name, pixels, rowBytes, width, height);
-    if (texture != 0) frame.textures[input.name] = textureValue(texture);
+        textureCaches.refreshInput(*frame.runtime, input.name, pixels, rowBytes, width, height, &failure);
+    // Kernels would sample nothing where the picture should be: the frame fails instead.
+    if (texture == 0) {
+      gpu::throwRenderFailure(*frame.runtime, failure, "Failed to make the texture of input " + input.name);
+    }
+    frame.textures[input.name] = textureValue(texture);
   }
 }
 
@@ -274,12 +282,17 @@ void GenericEffect::runPipelines(FrameState& frame) {
       runSinglePipeline(frame, run);
     }
     if (!lastEffectExecution) {
+      gpu::Error copied = gpu::Error::Success;
       if (multiPipeline) {
-        copyPipelineToEffectOutput(pipelineCount - 1, frame.args.pMetalCmdQ, frame.stream);
+        copied = copyPipelineToEffectOutput(pipelineCount - 1, frame.args.pMetalCmdQ, frame.stream);
       } else {
         // Without a pipeline list every run writes the host image (pipeline buffer 0 is never
         // written), so that image is what the next execution must see as "effectOutput".
-        pipelineBuffers.copyImageToEffectOutput(frame.outputPixels, frame.outputRowBytes, frame.stream);
+        copied = pipelineBuffers.copyImageToEffectOutput(frame.outputPixels, frame.outputRowBytes, frame.stream);
+      }
+      // The next execution would read a stale "effectOutput".
+      if (copied != gpu::Error::Success) {
+        gpu::throwRenderFailure(*frame.runtime, copied, "Failed to copy the result for the next effect execution");
       }
     }
   }
@@ -317,8 +330,8 @@ void GenericEffect::runSinglePipeline(FrameState& frame, const PipelineRun& run)
   processor.process();
 }
 
-void GenericEffect::copyPipelineToEffectOutput(int pipelineIndex, void* /*metalQueue*/, void* cudaStream) {
-  pipelineBuffers.copyToEffectOutput(pipelineIndex, cudaStream);
+gpu::Error GenericEffect::copyPipelineToEffectOutput(int pipelineIndex, void* /*metalQueue*/, void* cudaStream) {
+  return pipelineBuffers.copyToEffectOutput(pipelineIndex, cudaStream);
 }
 
 void GenericEffect::applyFinalBlend(FrameState& frame) {
@@ -374,6 +387,7 @@ void GenericEffect::applyFinalBlend(FrameState& frame) {
     if (!currentBufferManager->applyFinalProcessing(nullptr, &system, sourcePixels, frame.outputPixels, frame.width,
                                                     frame.height, sourceRowBytes, frame.outputRowBytes)) {
       log.logMessage(LOG_ERROR, "Final processing (blend) failed");
+      gpu::throwRenderFailure(*frame.runtime, currentBufferManager->lastError(), "Final processing (blend) failed");
     }
   }
 }

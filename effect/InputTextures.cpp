@@ -15,6 +15,12 @@ bool usableImage(const float* pixels, int width, int height, int rowBytes) {
          static_cast<long long>(rowBytes) >= static_cast<long long>(width) * 16;
 }
 
+// Hands the error of a failed step to the caller (when it asked for it); always false.
+bool fail(gpu::Error* failure, gpu::Error e) {
+  if (failure != nullptr) *failure = e;
+  return false;
+}
+
 }  // namespace
 
 InputTextureCache::~InputTextureCache() { cleanupTextures(); }
@@ -27,7 +33,7 @@ InputTextureCache::Refresh InputTextureCache::decide(const TextureCache* entry, 
 }
 
 gpu::TextureObject InputTextureCache::refreshInput(gpu::Runtime& runtime, const std::string& name, const float* pixels,
-                                                   int rowBytes, int width, int height) {
+                                                   int rowBytes, int width, int height, gpu::Error* failure) {
   Logger& log = Logger::getInstance();
   const bool isDevice = frame_textures::isDeviceMemory(runtime, pixels, false);
 
@@ -41,7 +47,7 @@ gpu::TextureObject InputTextureCache::refreshInput(gpu::Runtime& runtime, const 
   bool ok = false;
   switch (action) {
     case Refresh::Create:
-      ok = createTexture(runtime, name, width, height, pixels, rowBytes);
+      ok = createTexture(runtime, name, width, height, pixels, rowBytes, failure);
       if (ok) {
         log.logMessage(LOG_DEBUG, "Created texture for: %s", name.c_str());
       } else {
@@ -49,11 +55,11 @@ gpu::TextureObject InputTextureCache::refreshInput(gpu::Runtime& runtime, const 
       }
       break;
     case Refresh::Rebuild:
-      ok = createTexture(runtime, name, width, height, pixels, rowBytes);
+      ok = createTexture(runtime, name, width, height, pixels, rowBytes, failure);
       if (ok) log.logMessage(LOG_DEBUG, "Recreated texture for dimension change: %s", name.c_str());
       break;
     case Refresh::Update:
-      ok = updateTextureData(name, pixels, rowBytes);
+      ok = updateTextureData(name, pixels, rowBytes, failure);
       break;
   }
   if (!ok) return 0;
@@ -63,13 +69,13 @@ gpu::TextureObject InputTextureCache::refreshInput(gpu::Runtime& runtime, const 
 }
 
 bool InputTextureCache::createTexture(gpu::Runtime& runtime, const std::string& name, int width, int height,
-                                      const float* pixels, int rowBytes) {
+                                      const float* pixels, int rowBytes, gpu::Error* failure) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return createTextureLocked(runtime, name, width, height, pixels, rowBytes);
+  return createTextureLocked(runtime, name, width, height, pixels, rowBytes, failure);
 }
 
 bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::string& name, int width, int height,
-                                            const float* pixels, int rowBytes) {
+                                            const float* pixels, int rowBytes, gpu::Error* failure) {
   Logger& log = Logger::getInstance();
 
   // The old entry goes first: a failed creation leaves the input without one, and the next
@@ -83,7 +89,7 @@ bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::st
   if (!usableImage(pixels, width, height, rowBytes)) {
     log.logMessage(LOG_ERROR, "Unusable image for texture %s (%p, %dx%d, pitch=%d)", name.c_str(),
                    static_cast<const void*>(pixels), width, height, rowBytes);
-    return false;
+    return fail(failure, gpu::Error::InvalidValue);
   }
 
   const bool isDevice = frame_textures::isDeviceMemory(runtime, pixels, true);
@@ -119,21 +125,21 @@ bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::st
       runtime.mallocArray(&array, gpu::float4ChannelDesc(), static_cast<size_t>(width), static_cast<size_t>(height), 0);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMallocArray failed: %s", runtime.getErrorString(e));
-    return false;
+    return fail(failure, e);
   }
   e = runtime.memcpy2DToArray(array, 0, 0, pixels, static_cast<size_t>(rowBytes), static_cast<size_t>(width) * 16,
                               static_cast<size_t>(height), kind);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMemcpy2DToArray failed (%s): %s", copyKindName(kind), runtime.getErrorString(e));
     (void)runtime.freeArray(array);
-    return false;
+    return fail(failure, e);
   }
   gpu::TextureObject texture = 0;
   e = runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), textureDesc);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaCreateTextureObject failed: %s", runtime.getErrorString(e));
     (void)runtime.freeArray(array);
-    return false;
+    return fail(failure, e);
   }
   entry.array = array;
   entry.texture = texture;
@@ -142,28 +148,30 @@ bool InputTextureCache::createTextureLocked(gpu::Runtime& runtime, const std::st
   return true;
 }
 
-bool InputTextureCache::updateTextureData(const std::string& name, const float* pixels, int rowBytes) {
+bool InputTextureCache::updateTextureData(const std::string& name, const float* pixels, int rowBytes,
+                                          gpu::Error* failure) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return updateTextureLocked(name, pixels, rowBytes);
+  return updateTextureLocked(name, pixels, rowBytes, failure);
 }
 
-bool InputTextureCache::updateTextureLocked(const std::string& name, const float* pixels, int rowBytes) {
+bool InputTextureCache::updateTextureLocked(const std::string& name, const float* pixels, int rowBytes,
+                                            gpu::Error* failure) {
   Logger& log = Logger::getInstance();
   const auto found = caches_.find(name);
   if (found == caches_.end()) {
     log.logMessage(LOG_ERROR, "No cached texture found for %s", name.c_str());
-    return false;
+    return fail(failure, gpu::Error::InvalidValue);
   }
   TextureCache& entry = found->second;
-  if (entry.platform == "metal") return false;
+  if (entry.platform == "metal") return fail(failure, gpu::Error::InvalidValue);
   if (entry.platform != "cuda") {
     log.logMessage(LOG_ERROR, "Platform %s not implemented yet", entry.platform.c_str());
-    return false;
+    return fail(failure, gpu::Error::InvalidValue);
   }
   if (entry.runtime == nullptr || !usableImage(pixels, entry.width, entry.height, rowBytes)) {
     log.logMessage(LOG_ERROR, "Unusable image for texture %s (%p, %dx%d, pitch=%d)", name.c_str(),
                    static_cast<const void*>(pixels), entry.width, entry.height, rowBytes);
-    return false;
+    return fail(failure, gpu::Error::InvalidValue);
   }
   gpu::Runtime& runtime = *entry.runtime;
 
@@ -178,7 +186,7 @@ bool InputTextureCache::updateTextureLocked(const std::string& name, const float
     const gpu::Error e = runtime.createTextureObject(&texture, view, frame_textures::standardTextureDesc());
     if (e != gpu::Error::Success) {
       log.logMessage(LOG_ERROR, "cudaCreateTextureObject (pitch2D update) failed: %s", runtime.getErrorString(e));
-      return false;
+      return fail(failure, e);
     }
     entry.texture = texture;
     return true;
@@ -191,7 +199,7 @@ bool InputTextureCache::updateTextureLocked(const std::string& name, const float
                               static_cast<size_t>(entry.width) * 16, static_cast<size_t>(entry.height), kind);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMemcpy2DToArray failed (%s): %s", copyKindName(kind), runtime.getErrorString(e));
-    return false;
+    return fail(failure, e);
   }
   return true;
 }

@@ -38,20 +38,23 @@ class InputTextureCache {
                         const gpu::Runtime& runtime);
 
   // Brings the input's texture up to date for this frame (decide, then create or update) and
-  // returns the texture object to enter in the frame's texture map, or 0 when the input must
-  // be left out (the failure is logged). Logs "Created texture for: %s" and "Recreated
-  // texture for dimension change: %s".
+  // returns the texture object to enter in the frame's texture map, or 0 when it could not
+  // (the failure is logged, and its runtime error stored in `failure` when given; InvalidValue
+  // for an image or entry the cache refuses itself). Logs "Created texture for: %s" and
+  // "Recreated texture for dimension change: %s".
   gpu::TextureObject refreshInput(gpu::Runtime& runtime, const std::string& name, const float* pixels, int rowBytes,
-                                  int width, int height);
+                                  int width, int height, gpu::Error* failure = nullptr);
 
   // Builds a new entry for `name` (releasing any earlier one first), zero-copy when the
-  // pixels are device memory and the view is accepted, an array copy otherwise.
+  // pixels are device memory and the view is accepted, an array copy otherwise. A failure
+  // stores its error in `failure` when given, as refreshInput does.
   bool createTexture(gpu::Runtime& runtime, const std::string& name, int width, int height, const float* pixels,
-                     int rowBytes);
+                     int rowBytes, gpu::Error* failure = nullptr);
 
   // Refreshes the existing entry from `pixels` (same size): a new view for a zero-copy entry
-  // (the texture is left at 0 when that fails), a copy into the array otherwise.
-  bool updateTextureData(const std::string& name, const float* pixels, int rowBytes);
+  // (the texture is left at 0 when that fails), a copy into the array otherwise. A failure
+  // stores its error in `failure` when given.
+  bool updateTextureData(const std::string& name, const float* pixels, int rowBytes, gpu::Error* failure = nullptr);
 
   // Releases every entry; the cache is empty afterwards.
   void cleanupTextures();
@@ -62,8 +65,8 @@ class InputTextureCache {
 
  private:
   bool createTextureLocked(gpu::Runtime& runtime, const std::string& name, int width, int height, const float* pixels,
-                           int rowBytes);
-  bool updateTextureLocked(const std::string& name, const float* pixels, int rowBytes);
+                           int rowBytes, gpu::Error* failure);
+  bool updateTextureLocked(const std::string& name, const float* pixels, int rowBytes, gpu::Error* failure);
 
   mutable std::mutex mutex_;
   std::map<std::string, TextureCache> caches_;

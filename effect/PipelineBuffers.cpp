@@ -1,7 +1,6 @@
 #include "effect/PipelineBuffers.h"
 
-#include <stdexcept>
-
+#include "gpu/RenderStatus.h"
 #include "plugin/Logger.h"
 
 PipelineBuffers::~PipelineBuffers() { release(); }
@@ -16,14 +15,12 @@ float* PipelineBuffers::pipelineBuffer(int index) const {
   return pipelines_[static_cast<size_t>(index)];
 }
 
-gpu::TextureObject PipelineBuffers::createTexture(float* buffer) const {
+gpu::TextureObject PipelineBuffers::createTexture(float* buffer, gpu::Error& error) const {
   gpu::TextureObject texture = 0;
   const gpu::ResourceDesc resource = gpu::ResourceDesc::forPitch2D(
       buffer, static_cast<size_t>(width_), static_cast<size_t>(height_), static_cast<size_t>(rowBytes()));
-  if (runtime_->createTextureObject(&texture, resource, gpu::TextureDesc::standard()) != gpu::Error::Success) {
-    return 0;
-  }
-  return texture;
+  error = runtime_->createTextureObject(&texture, resource, gpu::TextureDesc::standard());
+  return error == gpu::Error::Success ? texture : 0;
 }
 
 void PipelineBuffers::ensure(gpu::Runtime& runtime, int width, int height, int pipelineCount) {
@@ -47,7 +44,7 @@ void PipelineBuffers::ensure(gpu::Runtime& runtime, int width, int height, int p
   if (error != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Phase 3a.2: Failed to allocate effectOutput CUDA buffer: %s",
                    runtime.getErrorString(error));
-    throw std::runtime_error("Failed to allocate effectOutput CUDA buffer");
+    gpu::throwRenderFailure(runtime, error, "Failed to allocate effectOutput CUDA buffer");
   }
   effectOutput_ = static_cast<float*>(memory);
 
@@ -58,23 +55,30 @@ void PipelineBuffers::ensure(gpu::Runtime& runtime, int width, int height, int p
       log.logMessage(LOG_ERROR, "Phase 3a.2: Failed to allocate pipelineOutput[%d] CUDA buffer: %s", k,
                      runtime.getErrorString(error));
       freeBuffers();
-      throw std::runtime_error("Failed to allocate pipeline CUDA buffer");
+      gpu::throwRenderFailure(runtime, error, "Failed to allocate pipeline CUDA buffer");
     }
     pipelines_.push_back(static_cast<float*>(memory));
   }
 
   width_ = width;
   height_ = height;
-  effectOutputTexture_ = createTexture(effectOutput_);
+  // A kernel that samples a missing texture would read nothing: the frame fails instead.
+  effectOutputTexture_ = createTexture(effectOutput_, error);
   if (effectOutputTexture_ == 0) {
     log.logMessage(LOG_ERROR, "Failed to create cached effectOutput pitch2D texture: %s",
-                   runtime.getErrorString(runtime.getLastError()));
+                   runtime.getErrorString(error));
+    (void)runtime.getLastError();
+    release();
+    gpu::throwRenderFailure(runtime, error, "Failed to create cached effectOutput pitch2D texture");
   }
   for (size_t k = 0; k < pipelines_.size(); ++k) {
-    const gpu::TextureObject texture = createTexture(pipelines_[k]);
+    const gpu::TextureObject texture = createTexture(pipelines_[k], error);
     if (texture == 0) {
       log.logMessage(LOG_ERROR, "Failed to create cached pipelineOutput_%zu pitch2D texture: %s", k,
-                     runtime.getErrorString(runtime.getLastError()));
+                     runtime.getErrorString(error));
+      (void)runtime.getLastError();
+      release();
+      gpu::throwRenderFailure(runtime, error, "Failed to create cached pipelineOutput pitch2D texture");
     }
     pipelineTextures_.push_back(texture);
   }
@@ -91,11 +95,11 @@ void PipelineBuffers::publishTextures(std::map<std::string, void*>& textures) co
   }
 }
 
-void PipelineBuffers::copyToEffectOutput(int index, void* stream) {
+gpu::Error PipelineBuffers::copyToEffectOutput(int index, void* stream) {
   Logger& log = Logger::getInstance();
   if (index < 0 || static_cast<size_t>(index) >= pipelines_.size() || effectOutput_ == nullptr) {
     log.logMessage(LOG_ERROR, "Invalid pipeline index %d for feedback copy", index);
-    return;
+    return gpu::Error::InvalidValue;
   }
   const size_t bytes = static_cast<size_t>(rowBytes_) * static_cast<size_t>(height_);
   gpu::Stream cudaStream = static_cast<gpu::Stream>(stream);
@@ -104,21 +108,22 @@ void PipelineBuffers::copyToEffectOutput(int index, void* stream) {
   if (error != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "CUDA feedback copy failed (pipeline %d → effectOutput): %s", index,
                    runtime_->getErrorString(error));
-    return;
+    return error;
   }
   error = runtime_->streamSynchronize(cudaStream);
   if (error != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "CUDA stream sync after feedback copy failed: %s", runtime_->getErrorString(error));
-    return;
+    return error;
   }
   log.logMessage(LOG_DEBUG, "Feedback copy: pipelineOutput_%d -> effectOutput", index);
+  return gpu::Error::Success;
 }
 
-void PipelineBuffers::copyImageToEffectOutput(const float* pixels, int rowBytes, void* stream) {
+gpu::Error PipelineBuffers::copyImageToEffectOutput(const float* pixels, int rowBytes, void* stream) {
   Logger& log = Logger::getInstance();
   if (effectOutput_ == nullptr || pixels == nullptr) {
     log.logMessage(LOG_ERROR, "No effectOutput buffer for the feedback copy");
-    return;
+    return gpu::Error::InvalidValue;
   }
   gpu::Error error =
       runtime_->memcpy2D(effectOutput_, static_cast<size_t>(rowBytes_), pixels, static_cast<size_t>(rowBytes),
@@ -127,9 +132,10 @@ void PipelineBuffers::copyImageToEffectOutput(const float* pixels, int rowBytes,
   if (error != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "CUDA feedback copy failed (output image → effectOutput): %s",
                    runtime_->getErrorString(error));
-    return;
+    return error;
   }
   log.logMessage(LOG_DEBUG, "Feedback copy: output image -> effectOutput");
+  return gpu::Error::Success;
 }
 
 void PipelineBuffers::destroyTextures() {

@@ -7,9 +7,10 @@
 // device's texture pitch alignment (32 or 64 bytes), which a packed odd width would break.
 //
 // They survive from frame to frame, contents included, and are rebuilt only when the frame
-// size, the pipeline count or the runtime changes. Allocation failures throw (the frame
-// fails and the next frame starts again with nothing allocated); texture failures are logged
-// and leave that texture at 0. Used by the render thread only.
+// size, the pipeline count or the runtime changes. Allocation and texture failures throw
+// gpu::RenderFailure with the status for the runtime error (the frame fails and the next
+// frame starts again with nothing allocated); failed copies return their error. Used by the
+// render thread only.
 
 #include <map>
 #include <string>
@@ -27,8 +28,9 @@ class PipelineBuffers {
   PipelineBuffers& operator=(const PipelineBuffers&) = delete;
 
   // Makes sure `pipelineCount` buffers and the effect-output buffer exist for the size on
-  // `runtime`; reuses them when nothing changed. Throws std::runtime_error
-  // ("Failed to allocate effectOutput CUDA buffer" / "Failed to allocate pipeline CUDA buffer").
+  // `runtime`; reuses them when nothing changed. Throws gpu::RenderFailure
+  // ("Failed to allocate effectOutput CUDA buffer" / "Failed to allocate pipeline CUDA buffer" /
+  // "Failed to create cached pitch2D texture", each followed by the runtime's error text).
   void ensure(gpu::Runtime& runtime, int width, int height, int pipelineCount);
 
   // Enters "effectOutput" and every non-zero "pipelineOutput_<k>" texture in `textures`
@@ -36,12 +38,16 @@ class PipelineBuffers {
   void publishTextures(std::map<std::string, void*>& textures) const;
 
   // Copies pipeline buffer `index` into the effect-output buffer on `stream` and waits for
-  // it; failures are logged.
-  void copyToEffectOutput(int index, void* stream);
+  // it; failures are logged and returned (InvalidValue for an index or buffer that does not
+  // exist).
+  gpu::Error copyToEffectOutput(int index, void* stream);
 
   // Copies a frame-sized image (the host output, `rowBytes` apart) into the effect-output
-  // buffer on `stream` and waits for it; failures are logged.
-  void copyImageToEffectOutput(const float* pixels, int rowBytes, void* stream);
+  // buffer on `stream` and waits for it; failures are logged and returned as above.
+  gpu::Error copyImageToEffectOutput(const float* pixels, int rowBytes, void* stream);
+
+  // The runtime the buffers live on (null before the first ensure()).
+  gpu::Runtime* runtime() const { return runtime_; }
 
   // Destroys the textures, then frees the effect-output buffer and the pipeline buffers,
   // logging what was released.
@@ -62,7 +68,7 @@ class PipelineBuffers {
  private:
   void destroyTextures();
   void freeBuffers();
-  gpu::TextureObject createTexture(float* buffer) const;
+  gpu::TextureObject createTexture(float* buffer, gpu::Error& error) const;
 
   gpu::Runtime* runtime_ = nullptr;
   float* effectOutput_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "gpu/OfxProcessorEffectAccess.h"
 #include "gpu/RenderRuntimeChoice.h"
+#include "gpu/RenderStatus.h"
 #include "plugin/Logger.h"
 
 GenericProcessor::GenericProcessor(OFX::ImageEffect& effect, const XMLEffectDefinition& definition)
@@ -102,12 +103,39 @@ PassLoopDestination GenericProcessor::destination() const {
   return d;
 }
 
+namespace {
+
+// What a failed run did not do, for the frame's error message.
+const char* failureText(KernelPassLoop::Outcome outcome) {
+  switch (outcome) {
+    case KernelPassLoop::Outcome::NoDestination:
+      return "No usable output target for the kernel passes";
+    case KernelPassLoop::Outcome::NoBufferManager:
+      return "No render buffers for the kernel passes";
+    case KernelPassLoop::Outcome::BuffersFailed:
+      return "Failed to allocate the render buffers";
+    case KernelPassLoop::Outcome::PassFailed:
+      return "A kernel pass failed";
+    case KernelPassLoop::Outcome::FinalCopyFailed:
+      return "Failed to copy the result to the output";
+    case KernelPassLoop::Outcome::Completed:
+    case KernelPassLoop::Outcome::NoKernels:
+      break;
+  }
+  return "The kernel passes failed";
+}
+
+}  // namespace
+
 void GenericProcessor::runPasses(gpu::Runtime& runtime, void* stream) {
   KernelPassLoop loop(state_, *access_, passRunner_);
   lastOutcome_ = loop.run(runtime, stream, destination());
+  lastError_ = loop.error();
+  lastRuntime_ = &runtime;
 }
 
 void GenericProcessor::process() {
+  lastRuntime_ = nullptr;
   preProcess();
   if (_isEnabledCudaRender) {
     processImagesCUDA();
@@ -123,6 +151,9 @@ void GenericProcessor::process() {
     runPasses(runtime, nullptr);
   }
   postProcess();
+  if (lastRuntime_ != nullptr && KernelPassLoop::failed(lastOutcome_)) {
+    gpu::throwRenderFailure(*lastRuntime_, lastError_, failureText(lastOutcome_));
+  }
 }
 
 void GenericProcessor::processImagesCUDA() {

@@ -15,7 +15,9 @@
 //
 // An effect that implements GenericEffectHooks (ProcessorEffectAccess.h) is treated as the
 // framework's instance: "Blend" is read for globalBlend and unconnected inputs get default
-// textures. Nothing is thrown except what the host's parameter reads throw.
+// textures. A run that fails (KernelPassLoop::failed) makes process() throw gpu::RenderFailure
+// with the status for the runtime error and backend (gpu/RenderStatus.h), so the frame fails
+// instead of being reported as rendered; otherwise only the host's parameter reads throw.
 
 #include <map>
 #include <memory>
@@ -64,6 +66,7 @@ class GenericProcessor : public OFX::ImageProcessor {
 
   // Runs the kernel list: CUDA path when CUDA render is enabled, host backend when no GPU
   // mode is, the OpenCL refusal, or nothing for Metal; between preProcess and postProcess.
+  // Throws gpu::RenderFailure, after postProcess, when the pass loop ran and failed.
   void process() override;
 
   void processImagesCUDA() override;
@@ -73,8 +76,9 @@ class GenericProcessor : public OFX::ImageProcessor {
   // instead). Copies the first required input into the destination inside `window`.
   void multiThreadProcessImages(OfxRectI window) override;
 
-  // What the last run ended with.
+  // What the last run ended with, and the runtime error that ended it (Success when none).
   KernelPassLoop::Outcome lastOutcome() const { return lastOutcome_; }
+  gpu::Error lastError() const { return lastError_; }
 
  private:
   // Runs the pass loop on `runtime` with `stream`.
@@ -87,4 +91,7 @@ class GenericProcessor : public OFX::ImageProcessor {
   gpu::Runtime* runtime_ = nullptr;
   KernelPassRunner passRunner_;
   KernelPassLoop::Outcome lastOutcome_ = KernelPassLoop::Outcome::NoKernels;
+  gpu::Error lastError_ = gpu::Error::Success;
+  // The runtime of the last run; null until the pass loop ran.
+  gpu::Runtime* lastRuntime_ = nullptr;
 };

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "gpu/slots/ParameterSlotRule.h"
 #include "plugin/Logger.h"
 
 namespace {
@@ -205,36 +207,36 @@ AnimatedParameters buildAnimatedParameters(const ProcessorState& state, Processo
   };
 
   for (const XMLEffectDefinition::ParameterDef& param : state.definition.getParameters()) {
-    const std::string& type = param.type;
+    const std::optional<gpu::SlotKind> kind = gpu::slotKindOfType(param.type);
+    if (!kind) continue;  // curve, string, filepath, pushbutton take no slot
     const auto value = state.parameterValues.find(param.name);
     const bool hasValue = value != state.parameterValues.end();
 
-    if (type == "double" || type == "float") {
-      if (hasValue && block.floatCount < MAX_FLOAT_PARAMETERS)
-        block.floatValues[block.floatCount++] = static_cast<float>(value->second.asDouble());
-      continue;
-    }
-    if (type == "int" || type == "choice") {
-      if (hasValue && block.intCount < MAX_INT_PARAMETERS) block.intValues[block.intCount++] = value->second.asInt();
-      continue;
-    }
-    if (type == "bool") {
-      if (hasValue && block.boolCount < MAX_BOOL_PARAMETERS)
-        block.boolValues[block.boolCount++] = value->second.asBool() ? 1 : 0;
-      continue;
-    }
-
     VectorSlot slot{};
-    if (type == "vec2") {
-      slot = {ProcessorEffectAccess::VectorKind::Vec2, 2, &block.vec2Count, &block.vec2Values[0][0]};
-    } else if (type == "vec3") {
-      slot = {ProcessorEffectAccess::VectorKind::Vec3, 3, &block.vec3Count, &block.vec3Values[0][0]};
-    } else if (type == "color") {
-      slot = {ProcessorEffectAccess::VectorKind::Color, 3, &block.colorCount, &block.colorValues[0][0]};
-    } else if (type == "color_rgba") {
-      slot = {ProcessorEffectAccess::VectorKind::ColorRGBA, 4, &block.rgbaCount, &block.rgbaValues[0][0]};
-    } else {
-      continue;  // curve, string, filepath, pushbutton take no slot
+    switch (*kind) {
+      case gpu::SlotKind::Float:
+        if (hasValue && block.floatCount < MAX_FLOAT_PARAMETERS)
+          block.floatValues[block.floatCount++] = static_cast<float>(value->second.asDouble());
+        continue;
+      case gpu::SlotKind::Int:
+        if (hasValue && block.intCount < MAX_INT_PARAMETERS) block.intValues[block.intCount++] = value->second.asInt();
+        continue;
+      case gpu::SlotKind::Bool:
+        if (hasValue && block.boolCount < MAX_BOOL_PARAMETERS)
+          block.boolValues[block.boolCount++] = value->second.asBool() ? 1 : 0;
+        continue;
+      case gpu::SlotKind::Vec2:
+        slot = {ProcessorEffectAccess::VectorKind::Vec2, 2, &block.vec2Count, &block.vec2Values[0][0]};
+        break;
+      case gpu::SlotKind::Vec3:
+        slot = {ProcessorEffectAccess::VectorKind::Vec3, 3, &block.vec3Count, &block.vec3Values[0][0]};
+        break;
+      case gpu::SlotKind::Color:
+        slot = {ProcessorEffectAccess::VectorKind::Color, 3, &block.colorCount, &block.colorValues[0][0]};
+        break;
+      case gpu::SlotKind::ColorRgba:
+        slot = {ProcessorEffectAccess::VectorKind::ColorRGBA, 4, &block.rgbaCount, &block.rgbaValues[0][0]};
+        break;
     }
     if (*slot.count >= MAX_VECTOR_PARAMETERS) continue;
     try {

@@ -24,8 +24,8 @@ KernelPassRunner registryKernelPassRunner() {
   return [](gpu::Runtime& runtime, void* stream, const SystemParameters& sp, const PipelineParameters& pp,
             const SourceConnections& sc, const AnimatedParameters& ap, const BundledResources& br,
             const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture, void* outputSurface) {
-    RunGenericKernelPass(runtime.backend(), stream, sp, pp, sc, ap, br, definition, kernelFile, inputTexture,
-                         outputSurface);
+    return RunGenericKernelPass(runtime.backend(), stream, sp, pp, sc, ap, br, definition, kernelFile, inputTexture,
+                                outputSurface);
   };
 }
 
@@ -62,9 +62,14 @@ void KernelPassLoop::logOutputDiagnostics(gpu::Runtime& runtime, const float* ou
 KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
                                             const PassLoopDestination& destination) {
   Logger& log = Logger::getInstance();
+  error_ = gpu::Error::Success;
 
-  const std::vector<XMLEffectDefinition::KernelDef> kernels =
+  std::vector<XMLEffectDefinition::KernelDef> kernels =
       !state_.kernels.empty() ? state_.kernels : state_.definition.getKernelsForPlatform("cuda");
+  // A kernel whose schedule depends on the frame size runs what this frame needs.
+  for (XMLEffectDefinition::KernelDef& kernel : kernels) {
+    kernel.executions = kernelExecutionsForFrame(kernel.file, kernel.executions, destination.width, destination.height);
+  }
   if (kernels.empty()) {
     log.logMessage(LOG_ERROR, "No CUDA kernels defined");
     return Outcome::NoKernels;
@@ -119,6 +124,7 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
   manager->setRuntime(runtime);
   if (!manager->initializeCUDA(width, height, stream, output, totalPasses)) {
     log.logMessage(LOG_ERROR, "Failed to initialize CUDA render buffers - aborting");
+    error_ = manager->lastError();
     return Outcome::BuffersFailed;
   }
 
@@ -151,10 +157,16 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
       log.logMessage(LOG_ERROR, "[TIMING] Setup: params=%lld μs, sources=%lld μs", paramsTime, sourcesTime);
 
       const Clock::time_point passStart = Clock::now();
-      runner_(runtime, stream, sp, pp, sc, ap, state_.bundledResources, state_.definition, kernel.file.c_str(),
-              inputTexture, outputSurface);
+      const gpu::Error passError = runner_(runtime, stream, sp, pp, sc, ap, state_.bundledResources, state_.definition,
+                                           kernel.file.c_str(), inputTexture, outputSurface);
       log.logMessage(LOG_ERROR, "⏱️  %s (exec %d/%d) took: %lldms", kernel.file.c_str(), execution + 1,
                      kernel.executions, millisecondsSince(passStart));
+      // Later passes would read what this one failed to write.
+      if (passError != gpu::Error::Success) {
+        log.logMessage(LOG_ERROR, "Kernel pass %d failed - aborting: %s", pass, runtime.getErrorString(passError));
+        error_ = passError;
+        return Outcome::PassFailed;
+      }
       ++pass;
     }
   }
@@ -162,6 +174,7 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
   const Clock::time_point copyStart = Clock::now();
   if (!manager->copyFinalArrayToBuffer(stream, totalPasses, output, width, height, rowBytes)) {
     log.logMessage(LOG_ERROR, "Failed to copy final cudaArray to output buffer");
+    error_ = manager->lastError();
     return Outcome::FinalCopyFailed;
   }
   log.logMessage(LOG_ERROR, "⏱️  Final copy took: %lldms", millisecondsSince(copyStart));

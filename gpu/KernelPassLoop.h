@@ -1,6 +1,7 @@
 #pragma once
 // The pass loop of a GenericProcessor run: every kernel of the list runs as many consecutive
-// passes as its execution count says; pass p reads the array that pass p - 1 wrote (pass 0
+// passes as its execution count says (for a kernel whose schedule depends on the frame, the
+// count this frame needs: kernelExecutionsForFrame); pass p reads the array that pass p - 1 wrote (pass 0
 // reads only its sources) and writes the other one of the buffer manager's ping-pong pair;
 // after the last pass the array written last is copied into the output target with the
 // target's own row pitch.
@@ -8,18 +9,20 @@
 // The loop runs on whichever runtime it is given (CUDA or host backend), with the buffer
 // manager moved onto that runtime. Each pass is handed to a KernelPassRunner, by default the
 // kernel registry's dispatch for the runtime's backend; tests substitute their own.
-// Failures are logged and end the run (or, for one pass, are left to the runner); nothing
-// throws except what the effect's parameter reads throw (a frame failure).
+// Failures are logged and end the run: a failing pass stops it before the next pass, and
+// error() tells which runtime error ended it. Nothing throws except what the effect's
+// parameter reads throw (a frame failure).
 
 #include <functional>
 
 #include "gpu/KernelParameterBuilders.h"
 #include "gpu/runtime/Runtime.h"
 
-using KernelPassRunner =
-    std::function<void(gpu::Runtime& runtime, void* stream, const SystemParameters&, const PipelineParameters&,
-                       const SourceConnections&, const AnimatedParameters&, const BundledResources&,
-                       const XMLEffectDefinition&, const char* kernelFile, void* inputTexture, void* outputSurface)>;
+// Runs one pass; returns its first runtime error (Success when the pass ran and finished).
+using KernelPassRunner = std::function<gpu::Error(
+    gpu::Runtime& runtime, void* stream, const SystemParameters&, const PipelineParameters&, const SourceConnections&,
+    const AnimatedParameters&, const BundledResources&, const XMLEffectDefinition&, const char* kernelFile,
+    void* inputTexture, void* outputSurface)>;
 
 // RunGenericKernelPass (KernelRegistry.h) on the runtime's backend.
 KernelPassRunner registryKernelPassRunner();
@@ -37,18 +40,27 @@ struct PassLoopDestination {
 class KernelPassLoop {
  public:
   enum class Outcome {
-    Completed,        // every pass ran (or was logged as failed) and the result was copied
+    Completed,        // every pass ran and the result was copied
     NoKernels,        // "No CUDA kernels defined"
     NoDestination,    // no destination image, no usable size or no output pixels
     NoBufferManager,  // "No buffer manager provided to GenericProcessor!"
     BuffersFailed,    // "Failed to initialize CUDA render buffers - aborting"
+    PassFailed,       // "Kernel pass N failed - aborting"
     FinalCopyFailed,  // "Failed to copy final cudaArray to output buffer"
   };
+
+  // True when the run was meant to render but did not: every outcome except Completed and
+  // NoKernels (a definition without kernels for the platform has nothing to run).
+  static bool failed(Outcome outcome) { return outcome != Outcome::Completed && outcome != Outcome::NoKernels; }
 
   KernelPassLoop(ProcessorState& state, ProcessorEffectAccess& effect, KernelPassRunner runner);
 
   // Runs the state's kernels (or, when it has none, the definition's flat "cuda" kernels).
   Outcome run(gpu::Runtime& runtime, void* stream, const PassLoopDestination& destination);
+
+  // The runtime error that ended the last run: the failed pass's, or the buffer manager's for
+  // BuffersFailed and FinalCopyFailed; Success for every other outcome.
+  gpu::Error error() const { return error_; }
 
  private:
   void logOutputDiagnostics(gpu::Runtime& runtime, const float* output, int width, int height, int rowBytes);
@@ -56,4 +68,5 @@ class KernelPassLoop {
   ProcessorState& state_;
   ProcessorEffectAccess& effect_;
   KernelPassRunner runner_;
+  gpu::Error error_ = gpu::Error::Success;
 };

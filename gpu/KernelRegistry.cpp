@@ -2,31 +2,12 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
+#include <vector>
 
 #include "definition/XMLEffectDefinition.h"
-#include "effects/edge_bleed/EdgeBleedLaunchers.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "plugin/Logger.h"
-
-#if defined(EDGE_BLEED_KERNELS_HAVE_CUDA)
-#define EB_CUDA_LAUNCHER(name) &name
-#else
-#define EB_CUDA_LAUNCHER(name) nullptr
-#endif
-
-const KernelRegistryEntry kernelRegistry[KERNEL_REGISTRY_SIZE] = {
-    {"jfa_core", EB_CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-    {"jfa_blur", EB_CUDA_LAUNCHER(call_jfa_blur_kernel_Pass)},
-    {"edge_bleed", EB_CUDA_LAUNCHER(call_edge_bleed_kernel_Pass)},
-};
-
-const KernelRegistryEntry hostKernelRegistry[KERNEL_REGISTRY_SIZE] = {
-    {"jfa_core", &call_jfa_core_kernel_HostPass},
-    {"jfa_blur", &call_jfa_blur_kernel_HostPass},
-    {"edge_bleed", &call_edge_bleed_kernel_HostPass},
-};
-
-const char* const lookupNames[KERNEL_REGISTRY_SIZE] = {"jfa_core", "jfa_blur", "edge_bleed"};
 
 namespace {
 
@@ -36,22 +17,36 @@ long long microsecondsSince(Clock::time_point start) {
   return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 }
 
-KernelPassFunction lookUp(const KernelRegistryEntry (&table)[KERNEL_REGISTRY_SIZE], const std::string& kernelFile) {
+struct RegisteredKernel {
+  std::string name;
+  KernelLaunchers launchers;
+  KernelExecutionsForFrame executionsForFrame;
+};
+
+// Filled while modules load (KernelRegistration), read afterwards.
+std::vector<RegisteredKernel>& registeredKernels() {
+  static std::vector<RegisteredKernel> kernels;
+  return kernels;
+}
+
+RegisteredKernel* findKernel(const std::string& kernelFile) {
   const std::string name = kernelRegistryName(kernelFile);
-  for (const KernelRegistryEntry& entry : table) {
-    if (name == entry.name) {
-      return entry.launcher;
+  for (RegisteredKernel& kernel : registeredKernels()) {
+    if (kernel.name == name) {
+      return &kernel;
     }
   }
   return nullptr;
 }
 
-// The pass algorithm shared by both backends; `runtime` answers the error checks.
-void runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std::string&), void* stream,
-                   const SystemParameters& systemParameters, const PipelineParameters& pipelineParameters,
-                   const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
-                   const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                   const char* kernelFile, void* inputTexture, void* outputSurface) {
+// The pass algorithm shared by both backends; `runtime` answers the error checks. Returns the
+// first error of the pass: InvalidDeviceFunction when no launcher exists for the file, the
+// launch error, else the execution error; MemoryAllocation or Unknown for an exception.
+gpu::Error runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std::string&), void* stream,
+                         const SystemParameters& systemParameters, const PipelineParameters& pipelineParameters,
+                         const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
+                         const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                         const char* kernelFile, void* inputTexture, void* outputSurface) {
   Logger& log = Logger::getInstance();
   const char* file = kernelFile != nullptr ? kernelFile : "";
   try {
@@ -64,7 +59,7 @@ void runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std
     if (launcher == nullptr) {
       log.logMessage(LOG_ERROR, "No multi-pass kernel function found for kernel: %s (effect: %s)", file,
                      definition.getName().c_str());
-      return;
+      return gpu::Error::InvalidDeviceFunction;
     }
     log.logMessage(LOG_ERROR, "[TIMING] Kernel lookup: %lld μs", lookupTime);
 
@@ -85,14 +80,19 @@ void runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std
     if (executionError != gpu::Error::Success) {
       log.logMessage(LOG_ERROR, "❌ CUDA kernel EXECUTION error (pass %d): %s", systemParameters.currentPass,
                      runtime.getErrorString(executionError));
-    } else {
+    } else if (launchError == gpu::Error::Success) {
       log.logMessage(LOG_INFO, "✅ Kernel pass %d completed successfully", systemParameters.currentPass);
     }
+    return launchError != gpu::Error::Success ? launchError : executionError;
+  } catch (const std::bad_alloc& e) {
+    log.logMessage(LOG_ERROR, "Exception in CUDA kernel pass: %s", e.what());
+    return gpu::Error::MemoryAllocation;
   } catch (const std::exception& e) {
     log.logMessage(LOG_ERROR, "Exception in CUDA kernel pass: %s", e.what());
   } catch (...) {
     log.logMessage(LOG_ERROR, "Unknown exception in CUDA kernel pass");
   }
+  return gpu::Error::Unknown;
 }
 
 }  // namespace
@@ -110,60 +110,87 @@ std::string kernelRegistryName(const std::string& kernelFile) {
   return name;
 }
 
-KernelPassFunction getKernelPassFunction(const std::string& kernelFile) { return lookUp(kernelRegistry, kernelFile); }
+KernelRegistration::KernelRegistration(std::initializer_list<Kernel> kernels) {
+  for (const Kernel& kernel : kernels) {
+    RegisteredKernel* known = findKernel(kernel.name);
+    if (known != nullptr) {
+      known->launchers = kernel.launchers;
+      known->executionsForFrame = kernel.executionsForFrame;
+    } else {
+      registeredKernels().push_back({kernel.name, kernel.launchers, kernel.executionsForFrame});
+    }
+  }
+}
+
+KernelPassFunction getKernelPassFunction(const std::string& kernelFile) {
+  const RegisteredKernel* kernel = findKernel(kernelFile);
+  return kernel != nullptr ? kernel->launchers.cuda : nullptr;
+}
 
 KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile) {
-  return lookUp(hostKernelRegistry, kernelFile);
+  const RegisteredKernel* kernel = findKernel(kernelFile);
+  return kernel != nullptr ? kernel->launchers.cpu : nullptr;
+}
+
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height) {
+  const RegisteredKernel* kernel = findKernel(kernelFile);
+  if (kernel == nullptr || kernel->executionsForFrame == nullptr) {
+    return defined;
+  }
+  return kernel->executionsForFrame(width, height, defined);
 }
 
 KernelFunction getKernelFunction(const std::string&) { return nullptr; }
 
-int getRegisteredEffectCount() { return KERNEL_REGISTRY_SIZE; }
+int getRegisteredEffectCount() { return static_cast<int>(registeredKernels().size()); }
 
 std::string getEffectName(int index) {
-  if (index < 0 || index >= KERNEL_REGISTRY_SIZE) {
+  if (index < 0 || index >= getRegisteredEffectCount()) {
     return std::string();
   }
-  return lookupNames[index];
+  return registeredKernels()[static_cast<size_t>(index)].name;
 }
 
-void RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface) {
+gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface) {
   gpu::Runtime* runtime = gpu::cudaRuntime();
   if (runtime == nullptr) {
     Logger::getInstance().logMessage(LOG_ERROR, "CUDA kernel pass %d skipped: %s", systemParameters.currentPass,
                                      gpu::cudaUnavailableReason());
-    return;
+    return gpu::Error::NoDevice;
   }
-  runKernelPass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters, sourceConnections,
-                animatedParameters, bundledResources, definition, kernelFile, inputTexture, outputSurface);
+  return runKernelPass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters,
+                       sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
+                       outputSurface);
 }
 
-void RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface) {
-  runKernelPass(gpu::hostRuntime(), &getHostKernelPassFunction, stream, systemParameters, pipelineParameters,
-                sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
-                outputSurface);
+gpu::Error RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface) {
+  return runKernelPass(gpu::hostRuntime(), &getHostKernelPassFunction, stream, systemParameters, pipelineParameters,
+                       sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
+                       outputSurface);
 }
 
-void RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
-                          const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                          const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                          const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                          void* outputSurface) {
+gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
+                                const PipelineParameters& pipelineParameters,
+                                const SourceConnections& sourceConnections,
+                                const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                                const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                                void* outputSurface) {
   if (backend == gpu::Backend::Cuda) {
-    RunGenericCudaKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
-                             bundledResources, definition, kernelFile, inputTexture, outputSurface);
-  } else {
-    RunGenericHostKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
-                             bundledResources, definition, kernelFile, inputTexture, outputSurface);
+    return RunGenericCudaKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                                    bundledResources, definition, kernelFile, inputTexture, outputSurface);
   }
+  return RunGenericHostKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                                  bundledResources, definition, kernelFile, inputTexture, outputSurface);
 }
 
 void RunGenericCudaKernel(void* stream, const SystemParameters& systemParameters,

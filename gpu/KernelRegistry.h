@@ -3,11 +3,12 @@
 // compiled pass launchers, and the dispatch that runs one pass, checks the launch and waits
 // for it.
 //
-// Two twins of everything: the CUDA launchers (call_<stem>_kernel_Pass, present in builds
-// with the CUDA backend) and the host backend's launchers (call_<stem>_kernel_HostPass),
-// which run the same kernel bodies on the CPU. The dispatch functions log the same lines on
-// both backends, never throw, and report failures only through the log.
+// The registry starts empty: effects fill it with their kernels (KernelRegistration), each with
+// a launcher per backend (KernelLaunchers.h), so the framework includes nothing of any effect.
+// The dispatch functions log the same lines on both backends, never throw, and return the
+// pass's first runtime error (Success when the pass ran and finished).
 
+#include <initializer_list>
 #include <string>
 
 #include "gpu/KernelParameters.h"
@@ -25,19 +26,29 @@ using KernelPassFunction = void (*)(void* stream, const SystemParameters&, const
 using KernelFunction = void (*)(void* stream, const SystemParameters&, const PipelineParameters&,
                                 const SourceConnections&, const AnimatedParameters&, float* output);
 
-struct KernelRegistryEntry {
-  const char* name;
-  KernelPassFunction launcher;
+// A kernel's launchers: the CPU backend's, and the CUDA one (null in builds without CUDA).
+struct KernelLaunchers {
+  KernelPassFunction cpu;
+  KernelPassFunction cuda;
 };
 
-constexpr int KERNEL_REGISTRY_SIZE = 3;
+// The passes a kernel runs in a frame of width x height when the definition declares `defined`
+// executions, for a kernel whose schedule depends on the frame size.
+using KernelExecutionsForFrame = int (*)(int width, int height, int defined);
 
-// "jfa_core", "jfa_blur", "edge_bleed" with the CUDA launchers (null without the CUDA backend).
-extern const KernelRegistryEntry kernelRegistry[KERNEL_REGISTRY_SIZE];
-// The same names with the host backend's launchers.
-extern const KernelRegistryEntry hostKernelRegistry[KERNEL_REGISTRY_SIZE];
-// The registered names, for diagnostics.
-extern const char* const lookupNames[KERNEL_REGISTRY_SIZE];
+// An effect's kernels join the registry by defining one of these at namespace scope in its
+// kernel library, listing each kernel under its file stem ("jfa_core" for jfa_core.cu) with its
+// launchers (gpu::launchersOf, KernelLaunchers.h), in the definition's order. It registers
+// while the module loads; a name registered again takes the newer launchers.
+class KernelRegistration {
+ public:
+  struct Kernel {
+    const char* name;
+    KernelLaunchers launchers;
+    KernelExecutionsForFrame executionsForFrame = nullptr;  // null: the declared count
+  };
+  KernelRegistration(std::initializer_list<Kernel> kernels);
+};
 
 // The registry name of a kernel file: cut at the first ".cu", then at the first ".metal".
 std::string kernelRegistryName(const std::string& kernelFile);
@@ -47,33 +58,43 @@ KernelPassFunction getKernelPassFunction(const std::string& kernelFile);
 // The host backend's launcher of a kernel file, or null.
 KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile);
 
+// The passes a kernel file runs in a frame of width x height when its definition declares
+// `defined` executions: the declared count, unless the kernel registered its own rule for the
+// frame size (Edge Bleed's flood must reach a step of 1). Both backends run the same count.
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height);
+
 // Single-launch functions by effect name: none is registered, so always null.
 KernelFunction getKernelFunction(const std::string& effectName);
+// The number of registered kernel names, and the name registered index-th ("" outside).
 int getRegisteredEffectCount();
-// lookupNames[index] for 0 <= index < 3, else "".
 std::string getEffectName(int index);
 
 // One pass on the CUDA backend: look the launcher up, launch, read and clear the launch error,
-// wait for the stream; every failure is logged and the pass is skipped or left as it is.
-void RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface);
+// wait for the stream. Every failure is logged and returned: InvalidDeviceFunction when no
+// launcher exists for the file, NoDevice when the CUDA backend cannot run, the launch error,
+// else the execution error (MemoryAllocation or Unknown for an exception of the launcher).
+gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface);
 
-// The same pass on the host backend (gpu::hostRuntime()), with the same log lines.
-void RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                              const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                              const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                              const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                              void* outputSurface);
+// The same pass on the host backend (gpu::hostRuntime()), with the same log lines and errors.
+gpu::Error RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
+                                    const PipelineParameters& pipelineParameters,
+                                    const SourceConnections& sourceConnections,
+                                    const AnimatedParameters& animatedParameters,
+                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                    const char* kernelFile, void* inputTexture, void* outputSurface);
 
 // RunGenericCudaKernelPass or RunGenericHostKernelPass, by backend.
-void RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
-                          const PipelineParameters& pipelineParameters, const SourceConnections& sourceConnections,
-                          const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
-                          const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
-                          void* outputSurface);
+gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
+                                const PipelineParameters& pipelineParameters,
+                                const SourceConnections& sourceConnections,
+                                const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
+                                const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
+                                void* outputSurface);
 
 // The single-launch path, kept beside the pass path; with no function registered it only
 // logs what it looked for.

@@ -24,6 +24,7 @@ void RenderBufferManager::setRuntime(gpu::Runtime& runtime) {
 bool RenderBufferManager::initializeCUDA(int newWidth, int newHeight, void* stream, void* dstImgBuffer,
                                          int newTotalPasses) {
   Logger& log = Logger::getInstance();
+  lastError_ = gpu::Error::Success;
 
   if (initialized && newWidth == width && newHeight == height) {
     if (newTotalPasses == totalPasses) {
@@ -64,6 +65,7 @@ bool RenderBufferManager::initializeCUDA(int newWidth, int newHeight, void* stre
     log.logMessage(LOG_ERROR, "RenderBufferManager: Invalid buffer size %dx%d", newWidth, newHeight);
     log.logMessage(LOG_ERROR, "Failed to initialize CUDA buffers");
     ++stats.totalFailures;
+    lastError_ = gpu::Error::InvalidValue;
     return false;
   }
 
@@ -74,7 +76,8 @@ bool RenderBufferManager::initializeCUDA(int newWidth, int newHeight, void* stre
                  height, bufferSize / 1048576.0);
 
   if (!RenderBufferManagerCUDA::initialize(*runtime_, &bufferA, &bufferB, &textureA, &textureB, &surfaceA, &surfaceB,
-                                           &arrayA, &arrayB, stream, width, height, dstImgBuffer, newTotalPasses)) {
+                                           &arrayA, &arrayB, stream, width, height, dstImgBuffer, newTotalPasses,
+                                           &lastError_)) {
     log.logMessage(LOG_ERROR, "Failed to initialize CUDA buffers");
     ++stats.totalFailures;
     return false;
@@ -124,8 +127,10 @@ float* RenderBufferManager::getFinalOutput(int passes) { return getOutputBuffer(
 bool RenderBufferManager::copyFinalArrayToBuffer(void* stream, int passes, float* dst, int dstWidth, int dstHeight,
                                                  int dstPitch) {
   Logger& log = Logger::getInstance();
+  lastError_ = gpu::Error::Success;
   if (!initialized) {
     log.logMessage(LOG_ERROR, "RenderBufferManager not initialized for final copy");
+    lastError_ = gpu::Error::InvalidValue;
     return false;
   }
   // The last pass (passes - 1) wrote array A when it was even, i.e. when passes is odd.
@@ -133,18 +138,21 @@ bool RenderBufferManager::copyFinalArrayToBuffer(void* stream, int passes, float
   log.logMessage(LOG_INFO, "Copying final result from cudaArray%s to output buffer (pitch=%d bytes)", fromA ? "A" : "B",
                  dstPitch);
   return RenderBufferManagerCUDA::copyArrayToBuffer(*runtime_, static_cast<CUstream_st*>(stream),
-                                                    fromA ? arrayA : arrayB, dst, dstWidth, dstHeight, dstPitch);
+                                                    fromA ? arrayA : arrayB, dst, dstWidth, dstHeight, dstPitch,
+                                                    &lastError_);
 }
 
 bool RenderBufferManager::applyFinalProcessing(void* stream, void* systemParameters, float* source, float* output,
                                                int frameWidth, int frameHeight, int sourcePitch, int outputPitch) {
+  lastError_ = gpu::Error::Success;
   if (!initialized) {
     Logger::getInstance().logMessage(LOG_ERROR, "RenderBufferManager not initialized for final processing");
+    lastError_ = gpu::Error::InvalidValue;
     return false;
   }
-  return RenderBufferManagerCUDA::applyFinalProcessing(*runtime_, static_cast<CUstream_st*>(stream),
-                                                       static_cast<const SystemParameters*>(systemParameters), source,
-                                                       output, frameWidth, frameHeight, sourcePitch, outputPitch);
+  return RenderBufferManagerCUDA::applyFinalProcessing(
+      *runtime_, static_cast<CUstream_st*>(stream), static_cast<const SystemParameters*>(systemParameters), source,
+      output, frameWidth, frameHeight, sourcePitch, outputPitch, &lastError_);
 }
 
 void RenderBufferManager::cleanup() {

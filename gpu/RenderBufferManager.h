@@ -10,8 +10,8 @@
 // manager whose objects live on one runtime releases them before allocating on another.
 // All GPU calls are made by the stateless helpers of RenderBufferManagerCUDA.h.
 //
-// Failures are logged and reported as false or 0/null; nothing throws. Not thread-safe: a
-// manager serves one render at a time.
+// Failures are logged and reported as false or 0/null, with the runtime error of the failed
+// step in lastError(); nothing throws. Not thread-safe: a manager serves one render at a time.
 
 #include <cstddef>
 #include <ctime>
@@ -65,6 +65,11 @@ class RenderBufferManager {
   void setRuntime(gpu::Runtime& runtime);
   gpu::Runtime& runtime() const { return *runtime_; }
 
+  // The runtime error of the last initializeCUDA, copyFinalArrayToBuffer or
+  // applyFinalProcessing that returned false (InvalidValue when it refused its arguments or
+  // was not initialised); Success after one that succeeded.
+  gpu::Error lastError() const { return lastError_; }
+
   bool isInitialized() const { return initialized; }
   int getWidth() const { return width; }
   int getHeight() const { return height; }
@@ -93,4 +98,5 @@ class RenderBufferManager {
   gpu::Array arrayA = nullptr;
   gpu::Array arrayB = nullptr;
   gpu::Runtime* runtime_;
+  gpu::Error lastError_ = gpu::Error::Success;
 };

@@ -12,6 +12,12 @@ constexpr double kMiB = 1048576.0;
 
 const char* text(gpu::Runtime& rt, gpu::Error e) { return rt.getErrorString(e); }
 
+// Hands the error of a failed step to the caller (when it asked for it); always false.
+bool fail(gpu::Error* failure, gpu::Error e) {
+  if (failure != nullptr) *failure = e;
+  return false;
+}
+
 // Releases whatever is non-zero: textures, then surfaces, then arrays, then buffers.
 void release(gpu::Runtime& rt, float* bufferA, float* bufferB, unsigned long long textureA, unsigned long long textureB,
              unsigned long long surfaceA, unsigned long long surfaceB, cudaArray* arrayA, cudaArray* arrayB) {
@@ -30,7 +36,7 @@ void release(gpu::Runtime& rt, float* bufferA, float* bufferB, unsigned long lon
 bool initialize(gpu::Runtime& rt, float** bufferA, float** bufferB, unsigned long long* textureA,
                 unsigned long long* textureB, unsigned long long* surfaceA, unsigned long long* surfaceB,
                 cudaArray** arrayA, cudaArray** arrayB, void* stream, int width, int height, void* dstImgBuffer,
-                int totalPasses) {
+                int totalPasses, gpu::Error* failure) {
   (void)stream;
   (void)dstImgBuffer;
   Logger& log = Logger::getInstance();
@@ -45,13 +51,13 @@ bool initialize(gpu::Runtime& rt, float** bufferA, float** bufferB, unsigned lon
   gpu::Error e = rt.malloc(&a, bytes);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to allocate bufferA: %s", text(rt, e));
-    return false;
+    return fail(failure, e);
   }
   e = rt.malloc(&b, bytes);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to allocate bufferB: %s", text(rt, e));
     release(rt, static_cast<float*>(a), nullptr, 0, 0, 0, 0, nullptr, nullptr);
-    return false;
+    return fail(failure, e);
   }
   log.logMessage(LOG_INFO, "RenderBufferManager: Allocated both ping-pong buffers (%.2f MB each, %.2f MB total)",
                  bytes / kMiB, 2.0 * bytes / kMiB);
@@ -61,13 +67,13 @@ bool initialize(gpu::Runtime& rt, float** bufferA, float** bufferB, unsigned lon
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to allocate CUDA array A: %s", text(rt, e));
     release(rt, static_cast<float*>(a), static_cast<float*>(b), 0, 0, 0, 0, nullptr, nullptr);
-    return false;
+    return fail(failure, e);
   }
   e = rt.mallocArray(&arrB, desc, width, height, gpu::kArraySurfaceLoadStore);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to allocate CUDA array B: %s", text(rt, e));
     release(rt, static_cast<float*>(a), static_cast<float*>(b), 0, 0, 0, 0, arrA, nullptr);
-    return false;
+    return fail(failure, e);
   }
 
   const gpu::TextureDesc texDesc = gpu::TextureDesc::standard();
@@ -75,25 +81,25 @@ bool initialize(gpu::Runtime& rt, float** bufferA, float** bufferB, unsigned lon
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to create texture object A: %s", text(rt, e));
     release(rt, static_cast<float*>(a), static_cast<float*>(b), 0, 0, 0, 0, arrA, arrB);
-    return false;
+    return fail(failure, e);
   }
   e = rt.createTextureObject(&texB, gpu::ResourceDesc::forArray(arrB), texDesc);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to create texture object B: %s", text(rt, e));
     release(rt, static_cast<float*>(a), static_cast<float*>(b), texA, 0, 0, 0, arrA, arrB);
-    return false;
+    return fail(failure, e);
   }
   e = rt.createSurfaceObject(&surfA, arrA);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to create surface object A: %s", text(rt, e));
     release(rt, static_cast<float*>(a), static_cast<float*>(b), texA, texB, 0, 0, arrA, arrB);
-    return false;
+    return fail(failure, e);
   }
   e = rt.createSurfaceObject(&surfB, arrB);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to create surface object B: %s", text(rt, e));
     release(rt, static_cast<float*>(a), static_cast<float*>(b), texA, texB, surfA, 0, arrA, arrB);
-    return false;
+    return fail(failure, e);
   }
 
   *bufferA = static_cast<float*>(a);
@@ -110,47 +116,48 @@ bool initialize(gpu::Runtime& rt, float** bufferA, float** bufferB, unsigned lon
 }
 
 bool copyArrayToBuffer(gpu::Runtime& rt, CUstream_st* stream, cudaArray* array, float* dst, int width, int height,
-                       int dstPitch) {
+                       int dstPitch, gpu::Error* failure) {
   Logger& log = Logger::getInstance();
   gpu::Error e =
       rt.memcpy2DFromArrayAsync(dst, static_cast<size_t>(dstPitch), array, 0, 0, static_cast<size_t>(width) * 16,
                                 static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMemcpy2DFromArray failed: %s", text(rt, e));
-    return false;
+    return fail(failure, e);
   }
   e = rt.streamSynchronize(stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaStreamSynchronize after array→buffer copy failed: %s", text(rt, e));
-    return false;
+    return fail(failure, e);
   }
   return true;
 }
 
 bool copyBufferToArray(gpu::Runtime& rt, CUstream_st* stream, float* src, cudaArray* array, int width, int height,
-                       int srcPitch) {
+                       int srcPitch, gpu::Error* failure) {
   Logger& log = Logger::getInstance();
   gpu::Error e =
       rt.memcpy2DToArrayAsync(array, 0, 0, src, static_cast<size_t>(srcPitch), static_cast<size_t>(width) * 16,
                               static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaMemcpy2DToArray failed: %s", text(rt, e));
-    return false;
+    return fail(failure, e);
   }
   e = rt.streamSynchronize(stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "cudaStreamSynchronize after buffer→array copy failed: %s", text(rt, e));
-    return false;
+    return fail(failure, e);
   }
   return true;
 }
 
 bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemParameters* systemParameters,
-                          float* source, float* output, int width, int height, int sourcePitch, int outputPitch) {
+                          float* source, float* output, int width, int height, int sourcePitch, int outputPitch,
+                          gpu::Error* failure) {
   Logger& log = Logger::getInstance();
   if (systemParameters == nullptr) {
     log.logMessage(LOG_ERROR, "Final processing called without system parameters");
-    return false;
+    return fail(failure, gpu::Error::InvalidValue);
   }
   const size_t rowBytes = static_cast<size_t>(width) * 16;
   const gpu::ChannelFormatDesc desc = gpu::Runtime::createChannelDesc(32, 32, 32, 32, gpu::ChannelFormatKind::Float);
@@ -169,20 +176,20 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
   gpu::Error e = rt.mallocArray(&outputArray, desc, width, height, gpu::kArraySurfaceLoadStore);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to allocate output array for final processing: %s", text(rt, e));
-    return false;
+    return fail(failure, e);
   }
   e = rt.memcpy2DToArrayAsync(outputArray, 0, 0, output, static_cast<size_t>(outputPitch), rowBytes,
                               static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to copy output buffer to array: %s", text(rt, e));
     releaseAll();
-    return false;
+    return fail(failure, e);
   }
   e = rt.createSurfaceObject(&outputSurface, outputArray);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to create output surface: %s", text(rt, e));
     releaseAll();
-    return false;
+    return fail(failure, e);
   }
 
   if (source != nullptr && systemParameters->globalBlend < 1.0f) {
@@ -190,20 +197,20 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
     if (e != gpu::Error::Success) {
       log.logMessage(LOG_ERROR, "Failed to allocate source array for final processing: %s", text(rt, e));
       releaseAll();
-      return false;
+      return fail(failure, e);
     }
     e = rt.memcpy2DToArrayAsync(sourceArray, 0, 0, source, static_cast<size_t>(sourcePitch), rowBytes,
                                 static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
     if (e != gpu::Error::Success) {
       log.logMessage(LOG_ERROR, "Failed to copy source buffer to array: %s", text(rt, e));
       releaseAll();
-      return false;
+      return fail(failure, e);
     }
     e = rt.createSurfaceObject(&sourceSurface, sourceArray);
     if (e != gpu::Error::Success) {
       log.logMessage(LOG_ERROR, "Failed to create source surface: %s", text(rt, e));
       releaseAll();
-      return false;
+      return fail(failure, e);
     }
   }
 
@@ -215,13 +222,13 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to launch final processing kernel: %s", text(rt, e));
     releaseAll();
-    return false;
+    return fail(failure, e);
   }
   e = rt.streamSynchronize(stream);
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Final processing kernel failed: %s", text(rt, e));
     releaseAll();
-    return false;
+    return fail(failure, e);
   }
   e = rt.memcpy2DFromArrayAsync(output, static_cast<size_t>(outputPitch), outputArray, 0, 0, rowBytes,
                                 static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
@@ -230,7 +237,7 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
   if (e != gpu::Error::Success) {
     log.logMessage(LOG_ERROR, "Failed to copy result back to output buffer: %s", text(rt, e));
     releaseAll();
-    return false;
+    return fail(failure, e);
   }
 
   releaseAll();

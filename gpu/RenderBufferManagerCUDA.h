@@ -1,7 +1,8 @@
 #pragma once
 // Stateless helpers that make every GPU call of RenderBufferManager, on the runtime passed
 // first (CUDA or host backend). Each returns bool, logs failures with the runtime's error
-// text and never throws.
+// text and never throws; when `failure` is given, a failing helper stores the runtime error
+// of the step that failed there (InvalidValue for arguments it refuses itself).
 
 #include "gpu/runtime/Runtime.h"
 
@@ -17,22 +18,23 @@ namespace RenderBufferManagerCUDA {
 bool initialize(gpu::Runtime& runtime, float** bufferA, float** bufferB, unsigned long long* textureA,
                 unsigned long long* textureB, unsigned long long* surfaceA, unsigned long long* surfaceB,
                 cudaArray** arrayA, cudaArray** arrayB, void* stream, int width, int height, void* dstImgBuffer,
-                int totalPasses);
+                int totalPasses, gpu::Error* failure = nullptr);
 
 // Device-to-device 2D copy of the whole array into dst (pitch dstPitch; width*16 bytes per
 // row written), then a stream synchronisation.
 bool copyArrayToBuffer(gpu::Runtime& runtime, CUstream_st* stream, cudaArray* array, float* dst, int width, int height,
-                       int dstPitch);
+                       int dstPitch, gpu::Error* failure = nullptr);
 
 // The mirror copy from src (pitch srcPitch) into the array, then a stream synchronisation.
 bool copyBufferToArray(gpu::Runtime& runtime, CUstream_st* stream, float* src, cudaArray* array, int width, int height,
-                       int srcPitch);
+                       int srcPitch, gpu::Error* failure = nullptr);
 
 // The final blend pass: output = globalBlend * output + (1 - globalBlend) * source on the
 // colour channels, alpha kept, through temporary arrays and surfaces. True when the
 // blended result is back in output. source may be null (no blending).
 bool applyFinalProcessing(gpu::Runtime& runtime, CUstream_st* stream, const SystemParameters* systemParameters,
-                          float* source, float* output, int width, int height, int sourcePitch, int outputPitch);
+                          float* source, float* output, int width, int height, int sourcePitch, int outputPitch,
+                          gpu::Error* failure = nullptr);
 
 // Destroys each non-zero texture and surface object and frees each non-null array and
 // buffer: textures, then surfaces, then arrays, then buffers. The bool has no effect.

@@ -1,5 +1,7 @@
 #include "host/HostError.h"
 
+#include "ofxGPURender.h"
+
 namespace ofxhost {
 
 std::string statusName(OfxStatus status) {
@@ -19,6 +21,8 @@ std::string statusName(OfxStatus status) {
                                        "kOfxStatReplyNo",
                                        "kOfxStatReplyDefault"};
   if (status >= 0 && status < static_cast<int>(sizeof(kNames) / sizeof(kNames[0]))) return kNames[status];
+  if (status == kOfxStatGPUOutOfMemory) return "kOfxStatGPUOutOfMemory";
+  if (status == kOfxStatGPURenderFailed) return "kOfxStatGPURenderFailed";
   return "status " + std::to_string(status);
 }
 

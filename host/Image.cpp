@@ -1,5 +1,8 @@
 #include "host/Image.h"
 
+#include <climits>
+#include <string>
+
 #include "host/HostError.h"
 #include "ofxImageEffect.h"
 
@@ -23,10 +26,21 @@ Image::Image(OfxRectI bounds, int bytesPerPixel, int rowPadding) : bounds_(bound
   if (bounds.x2 < bounds.x1 || bounds.y2 < bounds.y1) throw HostError("image bounds are inverted");
   if (bytesPerPixel <= 0) throw HostError("image pixel size must be positive");
   if (rowPadding < 0 || rowPadding % 4 != 0) throw HostError("row padding must be a non-negative multiple of 4");
-  const long long packed = static_cast<long long>(width()) * bytesPerPixel;
+  // Sizes in 64 bits: the width and height must be ints, the row pitch too, and the picture's
+  // bytes a size_t.
+  const long long width64 = static_cast<long long>(bounds.x2) - bounds.x1;
+  const long long height64 = static_cast<long long>(bounds.y2) - bounds.y1;
+  if (width64 > INT_MAX || height64 > INT_MAX) throw HostError("image bounds are wider than an int");
   // Rows stay 4-byte aligned so float pixels are never misaligned.
-  rowBytes_ = static_cast<int>((packed + 3) / 4 * 4) + rowPadding;
-  storage_.assign((byteSize() + 3) / 4, 0.0f);
+  const long long rowBytes = (width64 * bytesPerPixel + 3) / 4 * 4 + rowPadding;
+  if (rowBytes > INT_MAX) throw HostError("image rows of " + std::to_string(width64) + " pixels are too long");
+  rowBytes_ = static_cast<int>(rowBytes);
+  size_t bytes = 0;
+  if (__builtin_mul_overflow(static_cast<size_t>(rowBytes), static_cast<size_t>(height64), &bytes)) {
+    throw HostError("an image of " + std::to_string(width64) + " x " + std::to_string(height64) +
+                    " pixels is too large");
+  }
+  storage_.assign((bytes + 3) / 4, 0.0f);
 }
 
 Image Image::filled(OfxRectI bounds, float r, float g, float b, float a, int rowPadding) {

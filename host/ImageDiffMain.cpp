@@ -1,4 +1,4 @@
-// edge_bleed_image_diff: compares two pictures (EXR or PNG) channel by channel and prints the
+// edge_bleed_image_diff: compares two pictures (any format the renderer reads) channel by channel and prints the
 // largest absolute difference, where it is, and how many pixels differ by more than a
 // tolerance. Exit status 0 when the pictures have the same size, 1 otherwise or on errors.
 //   edge_bleed_image_diff A B [tolerance, default 1e-3]

@@ -1,31 +1,39 @@
 #include "host/ImageFile.h"
 
-#include <png.h>
-#include <tinyexr.h>
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/imageio.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/HostError.h"
 
 namespace ofxhost {
+
+struct ImageFileHeader {
+  OIIO::ImageSpec spec;
+};
+
 namespace {
 
-std::string lowerCase(std::string text) {
-  for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+// Rows converted at a time: bounds the reading buffer for tall pictures.
+constexpr int kRowsPerChunk = 64;
 
-bool endsWith(const std::string &text, const std::string &suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+const char *const kExrCompressions[] = {"none", "rle", "zips", "zip", "piz", "pxr24", "b44", "b44a", "dwaa", "dwab"};
 
 [[noreturn]] void readFailure(const std::string &path, const std::string &reason) {
   throw HostError("cannot read image " + path + ": " + reason);
@@ -35,68 +43,175 @@ bool endsWith(const std::string &text, const std::string &suffix) {
   throw HostError("cannot write image " + path + ": " + reason);
 }
 
-// A picture of the file's size whose row r counted from the top is filled by `row(r, dst)`.
-template <class RowFill>
-std::unique_ptr<Image> pictureFromTopDownRows(int width, int height, RowFill row) {
-  auto image = std::make_unique<Image>(OfxRectI{0, 0, width, height});
-  for (int r = 0; r < height; ++r) row(r, image->pixel(0, height - 1 - r));
-  return image;
+std::string oiioError(std::string text, const char *fallback) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text.empty() ? fallback : text;
 }
 
-// The picture's rows from the top, packed as 4 floats per pixel.
-std::vector<float> topDownPixels(const Image &image) {
-  const int width = image.width();
-  const int height = image.height();
-  std::vector<float> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
-  for (int r = 0; r < height; ++r) {
-    const float *src = image.pixel(image.bounds().x1, image.bounds().y2 - 1 - r);
-    std::memcpy(&pixels[static_cast<size_t>(r) * static_cast<size_t>(width) * 4u], src,
-                static_cast<size_t>(width) * 16u);
-  }
-  return pixels;
+// Where each of R, G, B and A comes from: a channel index, or -1 for "alpha 1".
+struct ChannelMap {
+  int source[4];
+};
+
+ChannelMap channelMap(const OIIO::ImageSpec &spec) {
+  const int n = spec.nchannels;
+  if (n == 1) return {{0, 0, 0, -1}};
+  if (n == 2) return {{0, 0, 0, 1}};
+  const int alpha = spec.alpha_channel >= 3 && spec.alpha_channel < n ? spec.alpha_channel : -1;
+  return {{0, 1, 2, alpha}};
 }
 
-std::unique_ptr<Image> readExr(const std::string &path) {
-  float *rgba = nullptr;
-  int width = 0;
-  int height = 0;
-  const char *error = nullptr;
-  if (LoadEXR(&rgba, &width, &height, path.c_str(), &error) != TINYEXR_SUCCESS) {
-    const std::string reason = error != nullptr ? error : "not a readable OpenEXR file";
-    if (error != nullptr) FreeEXRErrorMessage(error);
-    std::free(rgba);
-    readFailure(path, reason);
-  }
-  std::unique_ptr<float, decltype(&std::free)> owned(rgba, &std::free);
-  if (width <= 0 || height <= 0) readFailure(path, "empty image");
-  return pictureFromTopDownRows(width, height, [&](int r, float *dst) {
-    std::memcpy(dst, rgba + static_cast<size_t>(r) * static_cast<size_t>(width) * 4u, static_cast<size_t>(width) * 16u);
-  });
+bool isExrFormat(const std::string &formatName) { return formatName == "openexr"; }
+
+std::string fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a special file";
 }
 
-std::unique_ptr<Image> readPng(const std::string &path) {
-  png_image png;
-  std::memset(&png, 0, sizeof(png));
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    const std::string reason = png.message[0] != '\0' ? png.message : "not a readable PNG file";
-    png_image_free(&png);
-    readFailure(path, reason);
+// The largest reading buffer: 1 GiB of floats (a row of tiles of a wide picture with many
+// channels); a file needing more is refused rather than allocated.
+constexpr size_t kLargestChunkFloats = size_t(1) << 28;
+
+// The product of the factors, false when it does not fit in size_t.
+bool multiplySizes(std::initializer_list<size_t> factors, size_t &product) {
+  product = 1;
+  for (const size_t factor : factors) {
+    if (__builtin_mul_overflow(product, factor, &product)) return false;
   }
-  png.format = PNG_FORMAT_RGBA;
-  const int width = static_cast<int>(png.width);
-  const int height = static_cast<int>(png.height);
-  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
-    const std::string reason = png.message[0] != '\0' ? png.message : "corrupt PNG data";
-    png_image_free(&png);
-    readFailure(path, reason);
+  return true;
+}
+
+// Refuses, from the header alone, a picture beyond the limits. Sides are positive ints, so
+// their product is exact in 64 bits.
+void checkLimits(const std::string &path, const OIIO::ImageSpec &spec, const ImageLimits &limits) {
+  const long long width = spec.width;
+  const long long height = spec.height;
+  if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels) {
+    readFailure(path, std::to_string(width) + " x " + std::to_string(height) + " pixels is more than the limit of " +
+                          std::to_string(limits.maxSide) + " pixels on a side and " + std::to_string(limits.maxPixels) +
+                          " pixels in all (--max-pixels changes it)");
   }
-  if (width <= 0 || height <= 0) readFailure(path, "empty image");
-  return pictureFromTopDownRows(width, height, [&](int r, float *dst) {
-    const png_byte *src = &bytes[static_cast<size_t>(r) * static_cast<size_t>(width) * 4u];
-    for (int i = 0; i < width * 4; ++i) dst[i] = static_cast<float>(src[i]) / 255.0f;
-  });
+}
+
+// Attributes that describe how the input file was stored rather than what it shows; they are
+// not carried over to an output, which is stored the way the renderer chooses.
+bool isStorageAttribute(const std::string &name) {
+  static const char *const kNames[] = {"compression",
+                                       "Compression",
+                                       "planarconfig",
+                                       "tiff:Compression",
+                                       "tiff:PlanarConfiguration",
+                                       "tiff:RowsPerStrip",
+                                       "tiff:PhotometricInterpretation",
+                                       "openexr:chunkCount",
+                                       "openexr:lineOrder",
+                                       "openexr:dwaCompressionLevel",
+                                       "png:compressionLevel",
+                                       "jpeg:subsampling",
+                                       "CompressionQuality",
+                                       "dpx:Packing",
+                                       "dpx:Encoding"};
+  if (name.compare(0, 5, "oiio:") == 0) return true;
+  for (const char *storage : kNames) {
+    if (name == storage) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool isExrCompression(const std::string &name) {
+  for (const char *known : kExrCompressions) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+bool canWriteImageFormat(const std::string &path) {
+  const std::string extension = OIIO::Filesystem::extension(path, false);
+  if (extension.empty()) return false;
+  return OIIO::ImageOutput::create(path) != nullptr;
+}
+
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+  // Regular files (or links to them) only: a FIFO would block the reader for ever, and a
+  // folder or device is no picture.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) readFailure(path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) readFailure(path, "not a regular file but " + fileKind(info.st_mode));
+  if (access(path.c_str(), R_OK) != 0) readFailure(path, std::strerror(errno));
+  // Integer formats keep their stored (unassociated) alpha, so code values read as they are.
+  OIIO::ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path, &config);
+  if (!in) readFailure(path, oiioError(OIIO::geterror(), "not an image file OpenImageIO can read"));
+  const OIIO::ImageSpec &spec = in->spec();
+  if (spec.deep) readFailure(path, "deep images are not supported");
+  if (spec.depth > 1) readFailure(path, "volume images are not supported");
+  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) readFailure(path, "empty image");
+  checkLimits(path, spec, limits);
+
+  const int width = spec.width;
+  const int height = spec.height;
+  const ChannelMap map = channelMap(spec);
+  // Only the channels up to the last one used are read.
+  const int channels = 1 + *std::max_element(std::begin(map.source), std::end(map.source));
+  auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
+  // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
+  const int rowsPerChunk =
+      spec.tile_height > 0 ? std::max(1, kRowsPerChunk / spec.tile_height) * spec.tile_height : kRowsPerChunk;
+  size_t chunkFloats = 0;
+  if (!multiplySizes({static_cast<size_t>(rowsPerChunk), static_cast<size_t>(width), static_cast<size_t>(channels)},
+                     chunkFloats) ||
+      chunkFloats > kLargestChunkFloats) {
+    readFailure(path, "rows of " + std::to_string(width) + " pixels in tiles " + std::to_string(spec.tile_height) +
+                          " high with " + std::to_string(channels) + " channels are too large to read");
+  }
+  std::vector<float> rows(chunkFloats);
+  for (int top = 0; top < height; top += rowsPerChunk) {
+    const int count = std::min(rowsPerChunk, height - top);
+    const int y0 = spec.y + top;
+    const bool read = spec.tile_width > 0 ? in->read_tiles(0, 0, spec.x, spec.x + width, y0, y0 + count, spec.z,
+                                                           spec.z + 1, 0, channels, OIIO::TypeDesc::FLOAT, rows.data())
+                                          : in->read_scanlines(0, 0, y0, y0 + count, spec.z, 0, channels,
+                                                               OIIO::TypeDesc::FLOAT, rows.data());
+    if (!read) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
+    for (int r = 0; r < count; ++r) {
+      const float *src = &rows[static_cast<size_t>(r) * static_cast<size_t>(width) * static_cast<size_t>(channels)];
+      float *dst = picture->pixel(0, height - 1 - (top + r));
+      for (int x = 0; x < width; ++x, src += channels, dst += 4) {
+        for (int c = 0; c < 4; ++c) dst[c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
+      }
+    }
+  }
+  auto header = std::make_shared<ImageFileHeader>();
+  header->spec = spec;
+  in->close();
+  return {std::move(picture), std::move(header)};
+}
+
+std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits) {
+  return readImageFileContents(path, limits).picture;
+}
+
+namespace {
+
+// The temporary file being written, guarded by a mutex that the signal thread takes too: it
+// sees either no file or a file that exists under the recorded name, never a file being
+// created or renamed.
+std::mutex gTemporaryMutex;
+std::string gTemporaryPath;
+
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void discardTemporaryFile(const std::string &temporary) {
+  std::lock_guard<std::mutex> lock(gTemporaryMutex);
+  gTemporaryPath.clear();
+  std::remove(temporary.c_str());
 }
 
 // A temporary file in the target's folder, so that the final rename stays on one file system.
@@ -104,8 +219,10 @@ std::string makeTemporaryFile(const std::string &path) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  std::lock_guard<std::mutex> lock(gTemporaryMutex);
   const int fd = mkstemp(name.data());
   if (fd < 0) writeFailure(path, std::strerror(errno));
+  gTemporaryPath = name.data();
   // mkstemp makes the file private; the finished picture gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
@@ -115,6 +232,8 @@ std::string makeTemporaryFile(const std::string &path) {
 }
 
 void commitTemporaryFile(const std::string &temporary, const std::string &path) {
+  std::lock_guard<std::mutex> lock(gTemporaryMutex);
+  gTemporaryPath.clear();
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string reason = std::strerror(errno);
     std::remove(temporary.c_str());
@@ -122,73 +241,112 @@ void commitTemporaryFile(const std::string &temporary, const std::string &path) 
   }
 }
 
-void writeExr(const std::string &temporary, const std::string &path, const Image &image) {
-  const std::vector<float> pixels = topDownPixels(image);
-  const char *error = nullptr;
-  if (SaveEXR(pixels.data(), image.width(), image.height(), 4, 0, temporary.c_str(), &error) != TINYEXR_SUCCESS) {
-    const std::string reason = error != nullptr ? error : "OpenEXR encoding failed";
-    if (error != nullptr) FreeEXRErrorMessage(error);
-    std::remove(temporary.c_str());
-    writeFailure(path, reason);
+// The description of the file to write: size and channels of the picture, the pixel type of
+// the format, and the windows and metadata of `like` when it describes a picture of this size.
+OIIO::ImageSpec outputSpec(const OIIO::ImageOutput &out, const Image &image, const ImageWriteOptions &options) {
+  const bool exr = isExrFormat(out.format_name());
+  const int channels = out.supports("alpha") ? 4 : 3;
+  OIIO::TypeDesc type = OIIO::TypeDesc::UINT8;
+  if (exr) {
+    type = options.exrType == ExrPixelType::Half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT;
+  } else if (options.like) {
+    type = options.like->spec.format;
   }
+  OIIO::ImageSpec spec(image.width(), image.height(), channels, type);
+  spec.channelnames = {"R", "G", "B"};
+  if (channels == 4) {
+    spec.channelnames.push_back("A");
+    spec.alpha_channel = 3;
+  }
+  if (options.like && options.like->spec.width == image.width() && options.like->spec.height == image.height()) {
+    const OIIO::ImageSpec &like = options.like->spec;
+    spec.x = like.x;
+    spec.y = like.y;
+    spec.full_x = like.full_x;
+    spec.full_y = like.full_y;
+    spec.full_width = like.full_width;
+    spec.full_height = like.full_height;
+    for (const OIIO::ParamValue &attribute : like.extra_attribs) {
+      if (!isStorageAttribute(attribute.name().string())) spec.extra_attribs.push_back(attribute);
+    }
+    if (!exr) {
+      const int bits = like.get_int_attribute("oiio:BitsPerSample", 0);
+      if (bits > 0) spec.attribute("oiio:BitsPerSample", bits);
+    }
+  }
+  // The picture's alpha is not multiplied into its colour by the writer (see the reading rule).
+  spec.attribute("oiio:UnassociatedAlpha", 1);
+  if (exr) spec.attribute("compression", options.exrCompression);
+  return spec;
 }
 
-void writePng(const std::string &temporary, const std::string &path, const Image &image) {
-  const std::vector<float> pixels = topDownPixels(image);
-  std::vector<png_byte> bytes(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const float v = std::isnan(pixels[i]) ? 0.0f : std::min(1.0f, std::max(0.0f, pixels[i]));
-    bytes[i] = static_cast<png_byte>(std::lround(v * 255.0f));
-  }
-  png_image png;
-  std::memset(&png, 0, sizeof(png));
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width());
-  png.height = static_cast<png_uint_32>(image.height());
-  png.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&png, temporary.c_str(), 0, bytes.data(), 0, nullptr)) {
-    const std::string reason = png.message[0] != '\0' ? png.message : "PNG encoding failed";
-    png_image_free(&png);
-    std::remove(temporary.c_str());
-    writeFailure(path, reason);
+void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &spec, const Image &image, const std::string &path) {
+  const bool integer = !spec.format.is_floating_point();
+  std::vector<float> row(static_cast<size_t>(image.width()) * 4u);
+  for (int r = 0; r < image.height(); ++r) {
+    const float *src = image.pixel(image.bounds().x1, image.bounds().y2 - 1 - r);
+    std::memcpy(row.data(), src, row.size() * sizeof(float));
+    // Integer code values: NaN writes as 0, the rest is clamped to 0..1 by the conversion.
+    if (integer) {
+      for (float &v : row) v = std::isnan(v) ? 0.0f : v;
+    }
+    if (!out.write_scanline(spec.y + r, 0, OIIO::TypeDesc::FLOAT, row.data(), 4 * sizeof(float))) {
+      writeFailure(path, oiioError(out.geterror(), "encoding failed"));
+    }
   }
 }
 
 }  // namespace
 
-ImageFileFormat imageFileFormat(const std::string &path) {
-  const std::string lower = lowerCase(path);
-  if (endsWith(lower, ".exr")) return ImageFileFormat::Exr;
-  if (endsWith(lower, ".png")) return ImageFileFormat::Png;
-  return ImageFileFormat::Unknown;
-}
-
-std::unique_ptr<Image> readImageFile(const std::string &path) {
-  if (access(path.c_str(), R_OK) != 0) readFailure(path, std::strerror(errno));
-  switch (imageFileFormat(path)) {
-    case ImageFileFormat::Exr:
-      return readExr(path);
-    case ImageFileFormat::Png:
-      return readPng(path);
-    case ImageFileFormat::Unknown:
-      break;
-  }
-  readFailure(path, "unknown image format (use .exr or .png)");
-}
-
-void writeImageFile(const std::string &path, const Image &image) {
-  const ImageFileFormat format = imageFileFormat(path);
-  if (format == ImageFileFormat::Unknown) writeFailure(path, "unknown image format (use .exr or .png)");
+void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options) {
+  std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
+  if (!out) writeFailure(path, "unknown image format (" + oiioError(OIIO::geterror(), "no writer for it") + ")");
   if (image.bytesPerPixel() != 16 || image.width() <= 0 || image.height() <= 0) {
     writeFailure(path, "only non-empty float RGBA pictures can be written");
   }
-  const std::string temporary = makeTemporaryFile(path);
-  if (format == ImageFileFormat::Exr) {
-    writeExr(temporary, path, image);
-  } else {
-    writePng(temporary, path, image);
+  if (isExrFormat(out->format_name()) && !isExrCompression(options.exrCompression)) {
+    writeFailure(path, "unknown OpenEXR compression '" + options.exrCompression + "'");
   }
+  const OIIO::ImageSpec spec = outputSpec(*out, image, options);
+  const std::string temporary = makeTemporaryFile(path);
+  try {
+    if (!out->open(temporary, spec)) writeFailure(path, oiioError(out->geterror(), "cannot create the file"));
+    writePixels(*out, spec, image, path);
+    if (!out->close()) writeFailure(path, oiioError(out->geterror(), "cannot finish the file"));
+  } catch (...) {
+    out.reset();
+    discardTemporaryFile(temporary);
+    throw;
+  }
+  out.reset();
   commitTemporaryFile(temporary, path);
+}
+
+void removeTemporaryFilesOnSignals() {
+  // The signals are blocked in this thread and so in every thread it starts later, and one
+  // thread waits for them: a signal can never run a handler in the middle of creating or
+  // renaming the temporary file.
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int signal : kCleanupSignals) {
+    struct sigaction current;
+    // A signal the caller ignores (nohup) stays ignored.
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&handled, signal);
+  }
+  if (pthread_sigmask(SIG_BLOCK, &handled, nullptr) != 0) return;
+  std::thread([handled] {
+    int signal = 0;
+    if (sigwait(&handled, &signal) != 0) return;
+    std::lock_guard<std::mutex> lock(gTemporaryMutex);  // held until the process ends
+    if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
+    // End the way the signal ends a process, so the caller sees the conventional status.
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+  }).detach();
 }
 
 }  // namespace ofxhost

@@ -1,12 +1,20 @@
 #pragma once
-// Reading and writing the pictures of the command-line renderer: OpenEXR (tinyexr, 32-bit
-// float RGBA) and PNG (libpng, 8-bit RGBA), chosen by the file extension.
+// Reading and writing the pictures of the command-line renderer through OpenImageIO: every
+// format it reads (OpenEXR of any compression, tiled or multi-part, DPX, TIFF, PNG, JPEG, ...)
+// and every format it writes, chosen by the file extension.
+//
+// Only regular files (and links to them) are read: a FIFO, folder or device is refused.
+// Reading takes the file's first subimage and turns it into float RGBA: a file without alpha
+// reads with alpha 1, one channel reads as grey, two as grey and alpha, and of more channels
+// the first three are the colour and the file's alpha channel (if any) the alpha. Code values
+// of integer formats map to 0..1 as they are (no colour-space conversion) and alpha is left
+// unassociated as stored, the same rules both ways, so a PNG read and written again is unchanged.
 //
 // Files store their top row first, OpenFX pictures their bottom row first (y grows upwards);
-// both directions flip rows so that a picture looks the same in a viewer and in the host.
-// PNG code values map to 0..1 as they are (no colour-space conversion, the same rule both
-// ways, so a PNG read and written again is unchanged); values outside 0..1 are clamped when
-// written. EXR keeps full float precision.
+// both directions flip rows so that a picture looks the same in a viewer and in the host. A
+// picture always has bounds (0, 0, width, height) of the file's data window; the window's
+// position, the display window and the file's metadata travel separately (ImageFileHeader) so
+// that an output can be written with the windows and metadata of an input.
 //
 // Writing is atomic: the picture goes to a temporary file next to the target, which is
 // renamed over the target only when complete, so a failure never leaves a half-written file.
@@ -18,16 +26,55 @@
 
 namespace ofxhost {
 
-enum class ImageFileFormat { Unknown, Exr, Png };
+// The windows and metadata of a file as read (OpenImageIO's description of it).
+struct ImageFileHeader;
 
-// By extension, case-insensitive: ".exr" or ".png".
-ImageFileFormat imageFileFormat(const std::string &path);
+// The largest picture a file may describe, checked from its header before any pixel memory is
+// allocated: at most `maxSide` pixels wide and high and `maxPixels` pixels in all.
+struct ImageLimits {
+  long long maxSide = 16384;
+  long long maxPixels = 1LL << 28;
+};
+// The largest limits that can be set: a picture's row of float RGBA pixels must stay within
+// the host's int row pitch, and its pixels within a 64-bit byte count.
+constexpr long long kLargestImageSide = 1LL << 26;
+constexpr long long kLargestImagePixels = 1LL << 40;
+
+struct ImageFileContents {
+  std::unique_ptr<Image> picture;
+  std::shared_ptr<const ImageFileHeader> header;
+};
+
+enum class ExrPixelType { Half, Float };
+
+struct ImageWriteOptions {
+  // OpenEXR only: the pixel type and the compression ("none", "rle", "zips", "zip", "piz",
+  // "pxr24", "b44", "b44a", "dwaa", "dwab").
+  ExrPixelType exrType = ExrPixelType::Float;
+  std::string exrCompression = "zip";
+  // When set and of the picture's size: the data window position, display window and
+  // metadata written with the picture, as far as the format can hold them.
+  std::shared_ptr<const ImageFileHeader> like;
+};
+
+// True when OpenImageIO can write a file of this name (by its extension).
+bool canWriteImageFormat(const std::string &path);
+// True when `name` is one of the OpenEXR compressions listed above.
+bool isExrCompression(const std::string &name);
 
 // Reads a picture as float RGBA with bounds (0, 0, width, height). Throws HostError with a
-// message naming the file ("cannot read image ...: <reason>").
-std::unique_ptr<Image> readImageFile(const std::string &path);
+// message naming the file ("cannot read image ...: <reason>"), also for a file whose header
+// describes a picture beyond `limits` (nothing is allocated for it).
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {});
+std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits = {});
 
 // Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
-void writeImageFile(const std::string &path, const Image &image);
+void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});
+
+// For programs that write pictures, called first thing in main, before any thread exists:
+// SIGINT, SIGTERM or SIGHUP removes the temporary file being written, if any, then ends the
+// process as the signal would have (status 128 + signal in a shell). The signals are blocked
+// in every thread and taken by one waiting thread. Signals the process ignores stay ignored.
+void removeTemporaryFilesOnSignals();
 
 }  // namespace ofxhost

@@ -54,8 +54,8 @@ std::string directoryOf(const std::string &path) {
 }
 
 void checkOutputPath(const std::string &pattern) {
-  if (imageFileFormat(pattern) == ImageFileFormat::Unknown) {
-    throw HostError("--output " + pattern + ": unknown image format (use .exr or .png)");
+  if (!canWriteImageFormat(pattern)) {
+    throw HostError("--output " + pattern + ": no image format writes files of this extension");
   }
   const std::string folder = directoryOf(pattern);
   struct stat info;
@@ -107,25 +107,48 @@ Session openSession(const RenderRequest &request) {
   return session;
 }
 
-// Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
-void connectInputs(const RenderRequest &request, EffectInstance &instance, int frame,
-                   std::map<std::string, std::shared_ptr<Image>> &stills) {
+// The input whose file's windows and metadata the output takes: the clip "Source" when it is
+// given, else the first input.
+std::string layoutClip(const RenderRequest &request) {
   for (const auto &input : request.inputs) {
-    const std::string path = pathForFrame(input.second, frame);
-    std::shared_ptr<Image> image;
+    if (input.first == kOfxImageEffectSimpleSourceClipName) return input.first;
+  }
+  return request.inputs.empty() ? std::string() : request.inputs.front().first;
+}
+
+// A picture read once for every frame (a path without a frame pattern).
+struct Still {
+  std::shared_ptr<Image> picture;
+  std::shared_ptr<const ImageFileHeader> header;
+};
+
+// Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
+// Returns the header of the layout clip's file.
+std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
+                                                     long long frame, std::map<std::string, Still> &stills) {
+  const std::string layout = layoutClip(request);
+  std::shared_ptr<const ImageFileHeader> header;
+  for (const auto &input : request.inputs) {
+    Still picture;
     if (!hasFramePattern(input.second)) {
       auto found = stills.find(input.first);
-      if (found == stills.end()) found = stills.emplace(input.first, std::shared_ptr<Image>(readImageFile(path))).first;
-      image = found->second;
+      if (found == stills.end()) {
+        ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
+        found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
+      }
+      picture = found->second;
     } else {
-      image = std::shared_ptr<Image>(readImageFile(path));
+      ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
+      picture = Still{std::move(contents.picture), contents.header};
     }
-    instance.setClipImage(input.first, image);
+    if (input.first == layout) header = picture.header;
+    instance.setClipImage(input.first, picture.picture);
   }
+  return header;
 }
 
 // The output picture of a frame: rendered, or a copy of the clip the effect passes through.
-void renderFrame(EffectInstance &instance, int frame, bool cuda) {
+void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   RenderOptions options;
   options.time = static_cast<double>(frame);
   options.cudaEnabled = cuda;
@@ -171,20 +194,25 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       if (!warning.empty()) err << "warning: " << warning << "\n";
     }
 
-    std::map<std::string, std::shared_ptr<Image>> stills;
-    const int total = request.lastFrame - request.firstFrame + 1;
-    for (int frame = request.firstFrame; frame <= request.lastFrame; ++frame) {
+    std::map<std::string, Still> stills;
+    ImageWriteOptions writing;
+    writing.exrType = request.exrType;
+    writing.exrCompression = request.exrCompression;
+    // Counted in 64 bits: the range may span every int, and the loop ends at the last frame
+    // even when that is the largest int.
+    const long long total = frameCount(request);
+    for (long long frame = request.firstFrame; frame <= request.lastFrame; ++frame) {
       const auto start = std::chrono::steady_clock::now();
-      connectInputs(request, instance, frame, stills);
+      writing.like = connectInputs(request, instance, frame, stills);
       renderFrame(instance, frame, request.cuda);
       std::shared_ptr<Image> result = instance.clipImage(kOfxImageEffectOutputClipName);
       if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
       const std::string path = pathForFrame(request.output, frame);
-      writeImageFile(path, *result);
+      writeImageFile(path, *result, writing);
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       if (!request.quiet) {
-        const int done = frame - request.firstFrame + 1;
+        const long long done = frame - request.firstFrame + 1;
         if (total > 1) out << "[" << done << "/" << total << "] ";
         out << "frame " << frame << " -> " << path << " (" << result->width() << "x" << result->height() << ", " << ms
             << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";

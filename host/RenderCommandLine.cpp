@@ -20,6 +20,17 @@ bool parseInteger(const std::string &text, int &value) {
   return true;
 }
 
+// A whole number 1..largest, in 64 bits.
+bool parseCount(const std::string &text, long long largest, long long &value) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  char *end = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || parsed < 1 || parsed > largest) return false;
+  value = parsed;
+  return true;
+}
+
 std::pair<std::string, std::string> splitAssignment(const std::string &option, const std::string &text) {
   const size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
@@ -73,14 +84,20 @@ bool hasFramePattern(const std::string &path) {
   return findFrameField(path, start, length, width);
 }
 
-std::string pathForFrame(const std::string &path, int frame) {
+std::string pathForFrame(const std::string &path, long long frame) {
   size_t start = 0, length = 0;
   int width = 0;
   if (!findFrameField(path, start, length, width)) return unescapePercent(path);
-  std::string number = std::to_string(frame < 0 ? -static_cast<long long>(frame) : frame);
+  // The magnitude as unsigned, so that the most negative number has one too.
+  const unsigned long long magnitude = frame < 0 ? 0ull - static_cast<unsigned long long>(frame) : frame;
+  std::string number = std::to_string(magnitude);
   if (static_cast<int>(number.size()) < width) number.insert(0, static_cast<size_t>(width) - number.size(), '0');
   if (frame < 0) number.insert(0, "-");
   return unescapePercent(path.substr(0, start)) + number + unescapePercent(path.substr(start + length));
+}
+
+long long frameCount(const RenderRequest &request) {
+  return static_cast<long long>(request.lastFrame) - request.firstFrame + 1;
 }
 
 RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) {
@@ -111,6 +128,30 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
     } else if (arg == "--output" || arg == "-o") {
       if (!request.output.empty()) throw HostError("--output given twice");
       request.output = value(i, arg);
+    } else if (arg == "--exr-type") {
+      const std::string &text = value(i, arg);
+      if (text != "half" && text != "float") throw HostError("--exr-type expects half or float, got '" + text + "'");
+      request.exrType = text == "half" ? ExrPixelType::Half : ExrPixelType::Float;
+    } else if (arg == "--exr-compression") {
+      const std::string &text = value(i, arg);
+      if (!isExrCompression(text)) {
+        throw HostError(
+            "--exr-compression expects one of none, rle, zips, zip, piz, pxr24, b44, b44a, dwaa, dwab, got '" + text +
+            "'");
+      }
+      request.exrCompression = text;
+    } else if (arg == "--max-pixels") {
+      // COUNT[,SIDE]: pixels per picture and, optionally, pixels per side.
+      const std::string &text = value(i, arg);
+      const size_t comma = text.find(',');
+      ImageLimits limits;
+      if (!parseCount(text.substr(0, comma), kLargestImagePixels, limits.maxPixels) ||
+          (comma != std::string::npos && !parseCount(text.substr(comma + 1), kLargestImageSide, limits.maxSide))) {
+        throw HostError("--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most " +
+                        std::to_string(kLargestImagePixels) + ", SIDE at most " + std::to_string(kLargestImageSide) +
+                        "), got '" + text + "'");
+      }
+      request.limits = limits;
     } else if (arg == "--frame") {
       if (request.frameGiven) throw HostError("give one --frame or --frames");
       const std::string &text = value(i, arg);

@@ -2,7 +2,8 @@
 // The arguments of the command-line renderer:
 //
 //   edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]
-//                     (--frame N | --frames A-B) --output FILE [--cuda] [--quiet]
+//                     (--frame N | --frames A-B) --output FILE [--exr-type half|float]
+//                     [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
 // Parsing checks only the form of the arguments; files, clips and parameters are checked
@@ -11,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/ImageFile.h"
 
 namespace ofxhost {
 
@@ -28,6 +31,11 @@ struct RenderRequest {
   int lastFrame = 1;
   bool frameGiven = false;
   std::string output;  // may hold a frame pattern
+  // OpenEXR outputs: pixel type and compression (ImageFile.h).
+  ExrPixelType exrType = ExrPixelType::Float;
+  std::string exrCompression = "zip";
+  // The largest input picture, checked from each file's header (ImageFile.h).
+  ImageLimits limits;
   bool cuda = false;
   bool quiet = false;
 };
@@ -38,6 +46,9 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments);
 // True when `path` holds one printf-style frame field (%d or %0Nd); "%%" is a literal "%".
 bool hasFramePattern(const std::string &path);
 // The path for `frame`: the field replaced by the number (zero-padded to N digits for %0Nd).
-std::string pathForFrame(const std::string &path, int frame);
+std::string pathForFrame(const std::string &path, long long frame);
+
+// The number of frames from firstFrame to lastFrame (both included), in 64 bits: up to 2^32.
+long long frameCount(const RenderRequest &request);
 
 }  // namespace ofxhost

@@ -1,12 +1,13 @@
 // edge_bleed_render: the command-line host. Renders frames of any OpenFX bundle's first image
-// effect from EXR/PNG inputs into EXR/PNG files, or lists a bundle's plug-ins with their
-// clips and parameters (--list).
+// effect from picture files of any format OpenImageIO reads into files of any format it writes, or lists a bundle's
+// plug-ins with their clips and parameters (--list).
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/Bundle.h"
 #include "host/HostError.h"
+#include "host/ImageFile.h"
 #include "host/ParamDescription.h"
 #include "host/RenderCommand.h"
 #include "host/RenderCommandLine.h"
@@ -16,18 +17,24 @@ namespace {
 void printUsage(std::ostream &out) {
   out << "usage: edge_bleed_render --list <bundle>\n"
          "       edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]\n"
-         "                         (--frame N | --frames FIRST-LAST) --output FILE [--cuda] [--quiet]\n"
+         "                         (--frame N | --frames FIRST-LAST) --output FILE [--exr-type half|float]\n"
+         "                         [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]\n"
          "  --list <bundle>     print the plug-ins of an OpenFX bundle (.ofx.bundle folder or .ofx binary),\n"
          "                      with their contexts, clips and parameters\n"
-         "  --input CLIP=FILE   picture for an input clip (.exr or .png); FILE may hold a frame\n"
-         "                      pattern such as src.%04d.exr\n"
+         "  --input CLIP=FILE   picture for an input clip (EXR, DPX, TIFF, PNG, JPEG or any format\n"
+         "                      OpenImageIO reads); FILE may hold a frame pattern such as src.%04d.exr\n"
          "  --preset NAME       apply a factory or user preset by name (factory first when both\n"
          "                      have it) before any --set, which then adjusts it\n"
          "  --set PARAM=VALUE   parameter by name: a number, true/false, a choice label or index,\n"
          "                      or comma-separated numbers for colours and vectors\n"
          "  --frame N           render frame N (default 1); --frames FIRST-LAST renders a range\n"
-         "  --output FILE       .exr (32-bit float) or .png (8-bit); a range needs a frame pattern\n"
-         "                      (out.%04d.png); files are replaced only once complete\n"
+         "  --output FILE       format by extension (.exr, .dpx, .tif, .png, .jpg, ...); a range needs a\n"
+         "                      frame pattern (out.%04d.exr); files are replaced only once complete\n"
+         "  --exr-type T        OpenEXR pixels as half or float (default float)\n"
+         "  --exr-compression C none, rle, zips, zip (default), piz, pxr24, b44, b44a, dwaa or dwab\n"
+         "  --max-pixels N[,S]  refuse input pictures of more than N pixels (default 268435456 = 2^28)\n"
+         "                      or more than S pixels on a side (default 16384), checked before\n"
+         "                      any pixel memory is allocated\n"
          "  --cuda              render with CUDA enabled (pictures in GPU memory)\n"
          "  --quiet             no progress lines\n";
 }
@@ -45,6 +52,8 @@ int listBundle(const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Before any thread exists, so that every thread leaves the signals to the cleanup thread.
+  ofxhost::removeTemporaryFilesOnSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty()) {
     printUsage(std::cerr);

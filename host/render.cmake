@@ -1,11 +1,22 @@
-# The renderer's own parts: command line, picture files (EXR through tinyexr, PNG through
-# libpng), parameter settings from text and the render loop. A library so tests can use them.
+# The renderer's own parts: command line, picture files (through OpenImageIO), parameter
+# settings from text and the render loop. A library so tests can use them. Only the renderer
+# links OpenImageIO: the plug-in bundle stays free of it (a host may carry its own copy).
+# Debian's CMake package of OpenImageIO also names its command-line tools, which live in another
+# package, so the library and headers are found directly.
+if(NOT TARGET edge_bleed_oiio)
+  find_path(EDGE_BLEED_OIIO_INCLUDE_DIR OpenImageIO/imageio.h REQUIRED)
+  find_library(EDGE_BLEED_OIIO_LIBRARY OpenImageIO REQUIRED)
+  find_library(EDGE_BLEED_OIIO_UTIL_LIBRARY OpenImageIO_Util REQUIRED)
+  add_library(edge_bleed_oiio INTERFACE IMPORTED GLOBAL)
+  target_include_directories(edge_bleed_oiio INTERFACE ${EDGE_BLEED_OIIO_INCLUDE_DIR})
+  target_link_libraries(edge_bleed_oiio INTERFACE ${EDGE_BLEED_OIIO_LIBRARY} ${EDGE_BLEED_OIIO_UTIL_LIBRARY})
+endif()
 add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommand.cpp)
-target_link_libraries(ofx_render_command PUBLIC ofx_host tinyexr::tinyexr PNG::PNG)
+target_link_libraries(ofx_render_command PUBLIC ofx_host PRIVATE edge_bleed_oiio)
 target_link_libraries(edge_bleed_render PRIVATE ofx_render_command)
 
 # Compares two pictures; the GPU check uses it to set CUDA renders against CPU renders.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -92,8 +93,12 @@ void Logger::setEffectName(const std::string& name) {
     m_stream = nullptr;
   }
 
-  const std::string path = logPathFor(name);
-  const std::string backup = backupPathFor(name);
+  rotateAndOpen(false);
+}
+
+void Logger::rotateAndOpen(bool continued) {
+  const std::string path = logPathFor(m_effectName);
+  const std::string backup = backupPathFor(m_effectName);
 
   // Existence test without following links: a dangling planted link still counts as
   // "something there", and renaming it moves the link itself out of the way.
@@ -102,16 +107,22 @@ void Logger::setEffectName(const std::string& name) {
     (void)std::rename(path.c_str(), backup.c_str());
   }
 
-  openLogFile(path);
+  openLogFile(path, continued);
 }
 
-void Logger::openLogFile(const std::string& path) {
+void Logger::openLogFile(const std::string& path, bool continued) {
+  m_written = 0;
   m_stream = openWithoutFollowingLinks(path);
   if (!m_stream) {
     return;
   }
 
-  std::fprintf(m_stream, "=== %s Plugin Session Started ===\n", m_effectName.c_str());
+  if (continued) {
+    std::fprintf(m_stream, "=== %s Plugin Log Continued (earlier lines in %s) ===\n", m_effectName.c_str(),
+                 backupPathFor(m_effectName).c_str());
+  } else {
+    std::fprintf(m_stream, "=== %s Plugin Session Started ===\n", m_effectName.c_str());
+  }
   std::fflush(m_stream);
 
   char timeText[80] = "";
@@ -124,7 +135,13 @@ void Logger::openLogFile(const std::string& path) {
   std::fprintf(m_stream, "Log file: %s\n", path.c_str());
   std::fprintf(m_stream, "Debug level: %s\n", wordFor(m_level.load()));
   std::fflush(m_stream);
+  const long position = std::ftell(m_stream);
+  m_written = position > 0 ? position : 0;
 }
+
+void Logger::setRotationBytes(long long bytes) { m_rotationBytes = bytes; }
+
+long long Logger::getRotationBytes() const { return m_rotationBytes.load(); }
 
 void Logger::setDebugLevel(LogLevel level) { m_level = level; }
 
@@ -154,9 +171,19 @@ void Logger::writeLine(LogLevel level, bool flushAfter, const char* format, va_l
   if (m_level < level || !m_stream) {
     return;
   }
-  std::fputs(prefixFor(level), m_stream);
-  std::vfprintf(m_stream, format, args);
+  const char* prefix = prefixFor(level);
+  std::fputs(prefix, m_stream);
+  const int length = std::vfprintf(m_stream, format, args);
   std::fputc('\n', m_stream);
+  m_written += static_cast<long long>(std::strlen(prefix)) + (length > 0 ? length : 0) + 1;
+  if (m_written > m_rotationBytes.load()) {
+    // The whole line is in this file; the next one starts the fresh file.
+    std::fflush(m_stream);
+    std::fclose(m_stream);
+    m_stream = nullptr;
+    rotateAndOpen(true);
+    return;
+  }
   if (flushAfter) {
     std::fflush(m_stream);
   }

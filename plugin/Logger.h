@@ -17,6 +17,9 @@ enum LogLevel : int {
 // The one process-wide diagnostic log. It writes "/tmp/<effect name>_plugin_log.txt",
 // keeps one previous generation as "_plugin_log.old", and drops every message until an
 // effect name has been set. It never throws and never reports failures to its callers.
+// A log file that grows past the rotation size (10 MiB) is moved to the backup path like at
+// start-up and a fresh file continues it, so a long render keeps at most two bounded files
+// per log; lines are never cut between the two.
 class Logger {
  public:
   static Logger& getInstance();
@@ -35,6 +38,11 @@ class Logger {
 
   void flush();
 
+  // The size past which the current file is rotated (after the line that passes it).
+  static constexpr long long kDefaultRotationBytes = 10LL * 1024 * 1024;
+  void setRotationBytes(long long bytes);
+  long long getRotationBytes() const;
+
   // The current effect name and level, for callers that need to report them.
   std::string getEffectName();
   LogLevel getDebugLevel() const;
@@ -51,11 +59,17 @@ class Logger {
   ~Logger();
 
   void writeLine(LogLevel level, bool flushAfter, const char* format, va_list args);
-  void openLogFile(const std::string& path);
+  // Moves whatever is at the log path to the backup path (a link is moved as a link) and
+  // opens a fresh file there. Called with the mutex held.
+  void rotateAndOpen(bool continued);
+  void openLogFile(const std::string& path, bool continued);
 
   FILE* m_stream = nullptr;
   std::string m_effectName = "UnknownEffect";
   // Written without the mutex (a plain store), read under it.
   std::atomic<int> m_level{LOG_ERROR};
+  // Bytes in the current file, and the size that rotates it.
+  long long m_written = 0;
+  std::atomic<long long> m_rotationBytes{kDefaultRotationBytes};
   std::mutex m_mutex;
 };

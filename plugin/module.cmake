@@ -33,6 +33,7 @@ set(EB_PLUGIN_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "plugin/ sou
 #                      [OUTPUT_DIR <folder>]       default: the calling folder's binary folder
 #                      [DEFINITION_PATH <path>]    default: <install dir>/<name>.ofx.bundle/Contents/effects/<identifier>.xml
 #                      [RESOURCES_TARGET <target>] default: eb_no_embedded_resources (see eb_embed_resources)
+#                      [KERNELS <target>...]       the effect's kernel libraries, which register themselves
 #                      [INSTALL])
 #
 # Builds <OUTPUT_DIR>/<name>.ofx.bundle/Contents/Linux-x86-64/<name>.ofx, a module that exports
@@ -41,7 +42,7 @@ set(EB_PLUGIN_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "plugin/ sou
 # identifier (com.lanternkit.<file stem>) and is never opened. INSTALL adds install rules that
 # place the bundle under EDGE_BLEED_OFX_INSTALL_DIR.
 function(eb_add_effect_bundle target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "INSTALL" "IDENTIFIER;DEFINITION_TARGET;BUNDLE_NAME;OUTPUT_DIR;DEFINITION_PATH;RESOURCES_TARGET" "")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "INSTALL" "IDENTIFIER;DEFINITION_TARGET;BUNDLE_NAME;OUTPUT_DIR;DEFINITION_PATH;RESOURCES_TARGET" "KERNELS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "eb_add_effect_bundle(${target}): unexpected arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -82,7 +83,7 @@ function(eb_add_effect_bundle target)
     set(ARG_RESOURCES_TARGET eb_no_embedded_resources)
   endif()
   # The table is whole-archived: eb_frame, which reads it, comes later on the link line.
-  target_link_libraries(${target} PRIVATE eb_plugin_framework ${ARG_DEFINITION_TARGET}
+  target_link_libraries(${target} PRIVATE eb_plugin_framework ${ARG_DEFINITION_TARGET} ${ARG_KERNELS}
                         "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_RESOURCES_TARGET}>")
   set_target_properties(${target} PROPERTIES
     PREFIX ""
@@ -129,5 +130,6 @@ eb_add_effect_bundle(edge_bleed_plugin
   BUNDLE_NAME edge_bleed
   IDENTIFIER edge_bleed
   DEFINITION_TARGET eb_edge_bleed_definition
+  KERNELS eb_edge_bleed_kernels
   OUTPUT_DIR "${eb_bundle_parent}"
   INSTALL)

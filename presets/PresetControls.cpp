@@ -144,12 +144,14 @@ bool PresetControls::handlePresetLoad() {
   Logger& log = Logger::getInstance();
   const std::vector<std::string> names = userPresetNames();
   std::string name;
+  bool fromList = false;
   {
     std::lock_guard<std::mutex> lock(m_instance.paramMutex);
     int selected = 0;
     if (OFX::ChoiceParam* list = lookup<OFX::ChoiceParam>("preset_list")) selected = list->getValue();
     if (selected >= 2 && static_cast<std::size_t>(selected - 2) < names.size()) {
       name = names[static_cast<std::size_t>(selected - 2)];
+      fromList = true;
       log.logMessage(LOG_INFO, "Loading preset from dropdown: %s (index %d)", name.c_str(), selected);
     } else if (OFX::StringParam* typed = lookup<OFX::StringParam>("preset_name")) {
       name = typed->getValue();
@@ -159,13 +161,20 @@ bool PresetControls::handlePresetLoad() {
     log.logMessage(LOG_ERROR, "No preset selected - choose from dropdown or enter name");
     return false;
   }
+  // A listed name is the file name without its one ".xml": it loads exactly the file it was
+  // listed from ("ok.xml" is the file ok.xml.xml). A typed name may carry ".xml" itself.
   std::string path;
-  if (!PresetManager::getUserPresetPath(effectName(), name, path)) return false;
+  if (fromList) {
+    path = userPresetFolder() + "/" + name + ".xml";
+  } else if (!PresetManager::getUserPresetPath(effectName(), name, path)) {
+    return false;
+  }
   log.logMessage(LOG_INFO, "Loading preset from: %s", path.c_str());
 
   std::string storedEffect;
   std::string storedVersion;
-  const std::map<std::string, ParameterValue> values = PresetManager::loadPreset(path, storedEffect, storedVersion);
+  const std::map<std::string, ParameterValue> values =
+      PresetManager::loadPreset(path, storedEffect, storedVersion, &m_instance.definition);
   if (values.empty()) {
     log.logMessage(LOG_ERROR, "Failed to load preset or preset is empty: %s", path.c_str());
     return false;
@@ -213,7 +222,8 @@ bool PresetControls::handleFactoryPresetLoad() {
 
   std::string storedEffect;
   std::string storedVersion;
-  const std::map<std::string, ParameterValue> values = PresetManager::loadPreset(path, storedEffect, storedVersion);
+  const std::map<std::string, ParameterValue> values =
+      PresetManager::loadPreset(path, storedEffect, storedVersion, &m_instance.definition);
   if (values.empty()) {
     log.logMessage(LOG_ERROR, "Failed to load factory preset or preset is empty");
     return false;

@@ -32,36 +32,42 @@ int componentCountOf(const std::string& presetType) {
   return 0;
 }
 
-// Converts one param element's value text by its type. Returns false when the parameter is
-// left out; `parseError` is set only when a number could not be parsed (which is logged).
-bool readValue(const std::string& type, const std::string& text, ParameterValue& value, std::string& parseError) {
+enum class ReadOutcome { Read, UnknownType, NotOfItsKind };
+
+// Converts one param element's value text by its type. A text that is not exactly a value of
+// the type (a complete finite number, a whole number, true/false/1/0, as many numbers as the
+// vector has) is NotOfItsKind; a type presets do not hold is UnknownType.
+ReadOutcome readValue(const std::string& type, const std::string& text, ParameterValue& value) {
   if (type == "float" || type == "double") {
     double number = 0.0;
-    if (!preset_text::parseDouble(text, number, parseError)) return false;
+    if (!preset_text::parseFiniteNumber(text, number)) return ReadOutcome::NotOfItsKind;
     value = ParameterValue(number);
-    return true;
+    return ReadOutcome::Read;
   }
   if (type == "int" || type == "choice") {
     int number = 0;
-    if (!preset_text::parseInt(text, number, parseError)) return false;
+    if (!preset_text::parseWholeNumber(text, number)) return ReadOutcome::NotOfItsKind;
     value = ParameterValue(number);
-    return true;
+    return ReadOutcome::Read;
   }
   if (type == "bool") {
+    if (text != "true" && text != "false" && text != "1" && text != "0") return ReadOutcome::NotOfItsKind;
     value = ParameterValue(text == "true" || text == "1");
-    return true;
+    return ReadOutcome::Read;
   }
   if (type == "string" || type == "filepath") {
     value = ParameterValue(text);
-    return true;
+    return ReadOutcome::Read;
   }
   const int count = componentCountOf(type);
-  if (count == 0) return false;
-  const std::vector<std::string> pieces = PresetManager::splitString(text, ',');
-  if (static_cast<int>(pieces.size()) < count) return false;
+  if (count == 0) return ReadOutcome::UnknownType;
+  // Split keeping a trailing empty piece, so "1,2," has three pieces.
+  std::vector<std::string> pieces = PresetManager::splitString(text, ',');
+  if (!text.empty() && text.back() == ',') pieces.emplace_back();
+  if (static_cast<int>(pieces.size()) != count) return ReadOutcome::NotOfItsKind;
   double c[4] = {0.0, 0.0, 0.0, 0.0};
   for (int i = 0; i < count; ++i) {
-    if (!preset_text::parseDouble(pieces[i], c[i], parseError)) return false;
+    if (!preset_text::parseFiniteNumber(pieces[i], c[i])) return ReadOutcome::NotOfItsKind;
   }
   if (count == 2) {
     value = ParameterValue(c[0], c[1]);
@@ -70,8 +76,80 @@ bool readValue(const std::string& type, const std::string& text, ParameterValue&
   } else {
     value = ParameterValue(c[0], c[1], c[2], c[3]);
   }
-  return true;
+  return ReadOutcome::Read;
 }
+
+// What a value text of the type must be, for the log.
+const char* kindText(const std::string& type) {
+  if (type == "int" || type == "choice") return "a whole number";
+  if (type == "bool") return "true, false, 1 or 0";
+  if (type == "vec2") return "2 finite numbers separated by commas";
+  if (type == "vec3" || type == "color") return "3 finite numbers separated by commas";
+  if (type == "vec4" || type == "color_rgba") return "4 finite numbers separated by commas";
+  return "a complete finite number";
+}
+
+// The range a value must lie in, per component.
+struct Range {
+  double low;
+  double high;
+};
+
+// The ranges of the parameter as the plug-in gives them to the host; none for kinds the host
+// does not limit (colours, booleans, strings).
+std::vector<Range> rangesOf(const XMLEffectDefinition::ParameterDef& parameter) {
+  const std::string& t = parameter.type;
+  if (t == "double" || t == "float" || t == "int") return {{parameter.minValue, parameter.maxValue}};
+  if (t == "choice") {
+    if (parameter.options.empty()) return {};
+    return {{0.0, static_cast<double>(parameter.options.size() - 1)}};
+  }
+  if (t == "vec2" || t == "vec3") {
+    std::vector<Range> ranges;
+    for (const char* axis : {"x", "y", "z"}) {
+      if (t == "vec2" && std::string(axis) == "z") break;
+      Range range{0.0, 1.0};  // a missing component has the range 0..1
+      for (const auto& component : parameter.components) {
+        if (component.name == axis) range = {component.minValue, component.maxValue};
+      }
+      ranges.push_back(range);
+    }
+    return ranges;
+  }
+  return {};
+}
+
+// The value's numbers, in component order.
+std::vector<double> numbersOf(const ParameterValue& value, std::size_t count) {
+  float c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (count == 1) return {value.asDouble()};
+  if (count == 2) value.asVec2(c[0], c[1]);
+  if (count == 3) value.asVec3(c[0], c[1], c[2]);
+  return std::vector<double>(c, c + count);
+}
+
+// The first range the value leaves, or null.
+const Range* rangeLeft(const XMLEffectDefinition::ParameterDef& parameter, const ParameterValue& value,
+                       std::vector<Range>& ranges) {
+  ranges = rangesOf(parameter);
+  if (ranges.empty()) return nullptr;
+  const std::vector<double> numbers = numbersOf(value, ranges.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (numbers[i] < ranges[i].low || numbers[i] > ranges[i].high) return &ranges[i];
+  }
+  return nullptr;
+}
+
+const XMLEffectDefinition::ParameterDef* findParameter(const XMLEffectDefinition* definition, const std::string& name) {
+  if (definition == nullptr) return nullptr;
+  for (const XMLEffectDefinition::ParameterDef& parameter : definition->getParameters()) {
+    if (parameter.name == name) return &parameter;
+  }
+  return nullptr;
+}
+
+// A value text as it goes into the log: at most 80 characters.
+std::string shown(const std::string& text) { return text.size() <= 80 ? text : text.substr(0, 77) + "..."; }
 
 }  // namespace
 
@@ -162,7 +240,8 @@ bool PresetManager::savePreset(const std::string& filePath, const std::string& e
 }
 
 std::map<std::string, ParameterValue> PresetManager::loadPreset(const std::string& filePath, std::string& effectName,
-                                                                std::string& effectVersion) {
+                                                                std::string& effectVersion,
+                                                                const XMLEffectDefinition* definition) {
   Logger& log = Logger::getInstance();
   std::map<std::string, ParameterValue> result;
 
@@ -190,12 +269,21 @@ std::map<std::string, ParameterValue> PresetManager::loadPreset(const std::strin
     const std::string text = param.attribute("value").value();
     if (name.empty()) continue;
     ParameterValue value;
-    std::string parseError;
-    if (!readValue(type, text, value, parseError)) {
-      if (!parseError.empty()) {
-        log.logMessage(LOG_INFO, "Failed to parse preset param '%s': %s", name.c_str(), parseError.c_str());
-      }
+    const ReadOutcome outcome = readValue(type, text, value);
+    if (outcome == ReadOutcome::UnknownType) continue;
+    if (outcome == ReadOutcome::NotOfItsKind) {
+      log.logMessage(LOG_ERROR, "Preset %s: parameter '%s' left unchanged - '%s' is not %s", filePath.c_str(),
+                     name.c_str(), shown(text).c_str(), kindText(type));
       continue;
+    }
+    if (const XMLEffectDefinition::ParameterDef* parameter = findParameter(definition, name)) {
+      std::vector<Range> ranges;
+      if (const Range* left = rangeLeft(*parameter, value, ranges)) {
+        log.logMessage(LOG_ERROR, "Preset %s: parameter '%s' left unchanged - '%s' is outside its range %s to %s",
+                       filePath.c_str(), name.c_str(), shown(text).c_str(),
+                       preset_text::formatNumber(left->low).c_str(), preset_text::formatNumber(left->high).c_str());
+        continue;
+      }
     }
     result[name] = value;
   }

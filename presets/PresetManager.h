@@ -23,9 +23,14 @@ class PresetManager {
 
   // Reads a preset file. `effectName` and `effectVersion` receive the texts stored in
   // its meta element (left as passed when the file has none). Returns the values by
-  // parameter name; empty when nothing usable was found.
+  // parameter name; empty when nothing usable was found. A value text that is not exactly a
+  // value of its type (a complete finite number, a whole number, true/false/1/0, as many
+  // numbers as the vector has) or, with a `definition`, lies outside the range of the
+  // definition's parameter of that name, is left out with one LOG_ERROR line naming the
+  // preset, the parameter and the text; the other values still apply.
   static std::map<std::string, ParameterValue> loadPreset(const std::string& filePath, std::string& effectName,
-                                                          std::string& effectVersion);
+                                                          std::string& effectVersion,
+                                                          const XMLEffectDefinition* definition = nullptr);
 
   // $HOME/.config/brightmoor/presets/<effect name> ("/tmp" when HOME is not set).
   static std::string getUserPresetDirectory(const std::string& effectName);

@@ -1,22 +1,12 @@
 #include "presets/PresetNumberText.h"
 
-#include <cerrno>
+#include <cctype>
 #include <charconv>
-#include <climits>
-#include <cstdlib>
-#include <locale.h>
+#include <cmath>
+#include <system_error>
+#include <utility>
 
 namespace preset_text {
-namespace {
-
-// The "C" locale, created once, for the *_l conversions. It always exists; should creating
-// it fail anyway, the plain conversions are used.
-locale_t classicLocale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return locale;
-}
-
-}  // namespace
 
 std::string formatNumber(double value) {
   // std::to_chars in general format with a precision is defined as printf("%.10g") in the
@@ -36,37 +26,35 @@ std::string formatComponents(const float* components, int count) {
   return text;
 }
 
-bool parseDouble(const std::string& text, double& value, std::string& error) {
+namespace {
+
+// The text without the white space around it.
+std::pair<const char*, const char*> trimmed(const std::string& text) {
   const char* begin = text.c_str();
-  char* end = nullptr;
-  const int savedErrno = errno;
-  errno = 0;
-  const locale_t locale = classicLocale();
-  const double parsed = locale != locale_t(0) ? strtod_l(begin, &end, locale) : std::strtod(begin, &end);
-  const bool outOfRange = errno == ERANGE;
-  errno = savedErrno;
-  if (end == begin || outOfRange) {
-    error = "stod";
-    return false;
-  }
+  const char* end = begin + text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  return {begin, end};
+}
+
+}  // namespace
+
+bool parseFiniteNumber(const std::string& text, double& value) {
+  const auto [begin, end] = trimmed(text);
+  double parsed = 0.0;
+  // from_chars reads decimal numbers only and never consults the locale.
+  const std::from_chars_result result = std::from_chars(begin, end, parsed, std::chars_format::general);
+  if (begin == end || result.ec != std::errc() || result.ptr != end || !std::isfinite(parsed)) return false;
   value = parsed;
   return true;
 }
 
-bool parseInt(const std::string& text, int& value, std::string& error) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const int savedErrno = errno;
-  errno = 0;
-  const locale_t locale = classicLocale();
-  const long parsed = locale != locale_t(0) ? strtol_l(begin, &end, 10, locale) : std::strtol(begin, &end, 10);
-  const bool outOfRange = errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX;
-  errno = savedErrno;
-  if (end == begin || outOfRange) {
-    error = "stoi";
-    return false;
-  }
-  value = static_cast<int>(parsed);
+bool parseWholeNumber(const std::string& text, int& value) {
+  const auto [begin, end] = trimmed(text);
+  int parsed = 0;
+  const std::from_chars_result result = std::from_chars(begin, end, parsed, 10);
+  if (begin == end || result.ec != std::errc() || result.ptr != end) return false;
+  value = parsed;
   return true;
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 
 // Number texts of preset files. Numbers are written in the general notation at 10
-// significant digits (what "%.10g" gives in the C locale) and read back like the standard
-// string-to-number conversions. Both directions ignore the process locale: a host that
+// significant digits (what "%.10g" gives in the C locale) and read back strictly: a value
+// text is one complete number or it is refused. Both directions ignore the process locale: a host that
 // switched LC_NUMERIC to a comma-decimal locale must still write "0.5", and must still be
 // able to read the files it wrote before.
 namespace preset_text {
@@ -16,12 +16,13 @@ std::string formatNumber(double value);
 // without blanks: (0.1, 0.25) -> "0.1000000015,0.25".
 std::string formatComponents(const float* components, int count);
 
-// Parses like std::stod: leading white space skipped, the longest valid prefix used.
-// Returns false with the conversion's error text ("stod") when no number starts the text
-// or the number is out of range.
-bool parseDouble(const std::string& text, double& value, std::string& error);
+// A complete finite decimal number ("0.5", "-3", "1e+12"), white space around it allowed and
+// nothing else: no text after the number, no hexadecimal, no "nan" or "inf", nothing beyond
+// double's range. False leaves `value` unchanged.
+bool parseFiniteNumber(const std::string& text, double& value);
 
-// Parses like std::stoi (base 10); error text "stoi".
-bool parseInt(const std::string& text, int& value, std::string& error);
+// A complete whole decimal number within int's range ("7", "-2"), white space around it
+// allowed and nothing else ("12.7", "1e5" and "0x10" are refused).
+bool parseWholeNumber(const std::string& text, int& value);
 
 }  // namespace preset_text

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, skipping those already present.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
-          libpugixml-dev libtinyexr-dev libpng-dev zlib1g-dev
+          libpugixml-dev libtinyexr-dev libopenimageio-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -40,9 +40,9 @@ scripts/install-deps.sh
 
 echo "== formatting =="
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z '*.c' '*.cpp' '*.h' '*.cu'
+  git ls-files -z '*.c' '*.cpp' '*.h' '*.cu' '*.cuh'
 else
-  find . -path ./build\* -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.cu' \) -print0
+  find . -path ./build\* -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.cu' -o -name '*.cuh' \) -print0
 fi | xargs -0 clang-format --dry-run --Werror
 
 echo "== build and test =="

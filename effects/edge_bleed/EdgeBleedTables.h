@@ -1,11 +1,19 @@
 #pragma once
-// Constant tables and step-size helpers shared by the three Edge Bleed kernels.
+// Constants, tables and step-size helpers shared by the three Edge Bleed kernels.
 //
 // Every kernel unit includes this header, so each carries its own copy of the tables, as
 // device constants under nvcc and as plain constants in the host backend. The helpers are
 // compiled into both backends from this one definition.
 
-#include "effects/edge_bleed/KernelBody.h"
+#include "gpu/KernelBody.h"
+
+namespace edge_bleed {
+
+// Inputs of the Edge Bleed definition ("Source", "Matte"): source 2 of SourceConnections is
+// "effectOutput" and source 3 + k is pipeline output k.
+constexpr int EDGE_BLEED_NUM_INPUTS = 2;
+
+}  // namespace edge_bleed
 
 // Gaussian falloff exp(-(i / 42.5)^2) rounded to 8 decimals, i = 0..255: normalised
 // distance 0 to 6 in steps of 1 / 42.5. Entries 186 to 255 round to 0.
@@ -49,11 +57,12 @@ EB_CONSTANT_TABLE int jfa_offsets[8][2] = {
 // Integer length of the frame diagonal: the squared length in 32-bit integers, a
 // single-precision square root, truncated toward zero.
 EB_KERNEL_BODY int getDiagonal(int width, int height) {
-  return edge_bleed::truncToInt(sqrtf(static_cast<float>(edge_bleed::squaredDiagonal(width, height))));
+  return gpu::truncToInt(sqrtf(static_cast<float>(gpu::squaredDiagonal(width, height))));
 }
 
 // Jump of flood execution `execution`: none for the seed pass (0); the diagonal for the first
-// flood pass, then halved (integer division) per execution and held at 1 or more.
+// flood pass, then halved (integer division) per execution and held at 1 or more. The
+// schedule depends only on the frame, so a pass never needs to know how many follow it.
 EB_KERNEL_BODY int getJFAStepSize(int width, int height, int execution) {
   if (execution <= 0) {
     return 0;
@@ -69,4 +78,20 @@ EB_KERNEL_BODY int getJFAStepSize(int width, int height, int execution) {
     }
   }
   return step;
+}
+
+// Executions of jfa_core for a frame: the seed pass and enough flood passes for the step to
+// reach 1, but never fewer than the definition declares (`defined`, thirteen for Edge Bleed).
+// Below a diagonal of 4096 the declared count already ends at step 1 and is kept as it is, so
+// those frames run exactly the passes they always did; larger frames get the passes their
+// missing finer steps need (7680 x 4320: two more). A count below 1 (no pass) stays as it is.
+EB_KERNEL_BODY int getJFAExecutions(int width, int height, int defined) {
+  if (defined < 1) {
+    return defined;
+  }
+  int execution = 1;  // the first flood pass
+  while (getJFAStepSize(width, height, execution) != 1) {
+    ++execution;
+  }
+  return execution + 1 > defined ? execution + 1 : defined;
 }

@@ -1,31 +1,7 @@
-// edge_bleedKernel and its CUDA launcher call_edge_bleed_kernel_Pass. The per-pixel body lives in
-// edge_bleed_body.h and is shared with the host backend (edge_bleed_host.cpp).
-
-#include <cuda_runtime.h>
+// CUDA unit of edge_bleedKernel: the per-pixel body of edge_bleed_body.h, run by the CUDA launcher.
 
 #include "effects/edge_bleed/edge_bleed_body.h"
 
-#include "effects/edge_bleed/EdgeBleedLaunchers.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/CudaLauncher.cuh"
 
-__global__ void edge_bleedKernel(SystemParameters sp, PipelineParameters, unsigned long long /*inputTexture: unused*/,
-                                 SourceConnections sc, unsigned long long outputSurface, AnimatedParameters ap,
-                                 BundledResources) {
-  const int x = static_cast<int>(blockIdx.x * blockDim.x + threadIdx.x);
-  const int y = static_cast<int>(blockIdx.y * blockDim.y + threadIdx.y);
-  using namespace edge_bleed;
-  const EdgeBleedPass pass = makeEdgeBleedPass(sp, sc, outputSurface, ap);
-  edge_bleedPixel(pass, x, y);
-}
-
-extern "C" void call_edge_bleed_kernel_Pass(void* stream, const SystemParameters& sp, const PipelineParameters& pp,
-                                            const SourceConnections& sc, const AnimatedParameters& ap,
-                                            const BundledResources& br, const char*, void* inputTexture,
-                                            void* outputSurface) {
-  using namespace edge_bleed;
-  const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
-  logWorkingImage("edge_bleed", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
-  // A refused configuration launches nothing and leaves the error for the caller's check.
-  edge_bleedKernel<<<launchGrid(sp), launchBlock(), 0, static_cast<cudaStream_t>(stream)>>>(
-      sp, pp, working, sc, gpu::handleFromPointer(outputSurface), ap, br);
-}
+EB_CUDA_KERNEL_UNIT(edge_bleed::EdgeBleedKernel);

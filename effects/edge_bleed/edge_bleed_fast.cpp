@@ -1,6 +1,7 @@
 // Fast CPU path of the extend pass. The field and source texels of a run of pixels are
 // contiguous; the 3x3 binomial filter of sampleBlurred reads the source at arbitrary points,
-// which the vectors fetch with gathers, emulating the texture unit as HostObjects.h does:
+// which the vectors fetch with gathers from the source's texels (gpu::cpu::clampedLinearTexels),
+// emulating the texture unit as the runtime's sample does (gpu/runtime/HostObjects.h):
 // the coordinate in 24.8 fixed point rounded to nearest, a read on a texel centre returning
 // the texel itself, any other read the bilinear blend with the same expression, and
 // clamped addressing (the only mode accepted here). Every pixel performs edge_bleedPixel's
@@ -16,39 +17,51 @@
 // a NaN are computed again by the body, compiled as the launcher compiles it (a
 // NaN's sign depends on that compilation too).
 //
-// The row loop is written with Highway and compiled for several instruction sets (this file
-// includes itself once per target); only targets whose MulAdd is a fused multiply-add (as
-// fmaf, used by the distance view) are used, else the body runs. Built without contraction,
-// like the bodies. The pixels of a row that do not fill a vector are computed by
-// edge_bleedPixel itself.
-
-#include "effects/edge_bleed/edge_bleed_fast.h"
-
-#include <cmath>
-#include <cstdint>
-#include <vector>
-
-#include "effects/edge_bleed/FastPathSupport.h"
-#include "effects/edge_bleed/HostTexelView.h"
-#include "gpu/runtime/HostObjects.h"
+// The variant is written with Highway and compiled, like the kernel's CPU unit, once per
+// instruction set of the units (this file includes itself once per target); the CPU launcher
+// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). Only builds whose
+// MulAdd is a fused multiply-add (as fmaf, used by the distance view) take the pass;
+// elsewhere the variant declines it. Built without contraction, like the bodies. The pixels
+// of a row that do not fill a vector are computed by edge_bleedPixel itself.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "effects/edge_bleed/edge_bleed_fast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#ifndef EB_EDGE_BLEED_FAST_TYPES
-#define EB_EDGE_BLEED_FAST_TYPES
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "effects/edge_bleed/edge_bleed_fast.h"
+#include "gpu/runtime/CpuTexelRows.h"
+
+#ifndef EB_EDGE_BLEED_FAST_SHARED
+#define EB_EDGE_BLEED_FAST_SHARED
 namespace edge_bleed {
 namespace {
 
-// The source texture as the texture unit sees it.
+// The source texture as the texture unit sees it, with a pitch the gathers' 32-bit indices
+// reach across the whole texture.
 struct SourceTexels {
   const float* base;
   int pitchFloats;  // floats from one row to the next
   int width, height;
   float fixedScaleX, fixedScaleY;
 };
+
+// The source's texels, or false where the variant cannot filter it as the texture unit does.
+bool sourceTexels(const EdgeBleedPass& pass, SourceTexels* texels) {
+  gpu::cpu::ClampedLinearTexels clamped;
+  if (!gpu::cpu::clampedLinearTexels(pass.source, &clamped) ||
+      clamped.pitchFloats > static_cast<size_t>(INT32_MAX / gpu::host::kTexelCentreViewMaxSize)) {
+    return false;
+  }
+  *texels = SourceTexels{clamped.base,        static_cast<int>(clamped.pitchFloats),
+                         clamped.width,       clamped.height,
+                         clamped.fixedScaleX, clamped.fixedScaleY};
+  return true;
+}
 
 // One row of the pass: pixels [0, count) from the row's first texel.
 struct ExtendRow {
@@ -186,8 +199,7 @@ HWY_INLINE void noteNaNs(D d, int first, Mask nan, int* list, int* count) {
   }
 }
 
-// The whole vectors of a row; returns the pixels done. (The baseline target's version is
-// compiled but never chosen: its MulAdd is not fused.)
+// The whole vectors of a row; returns the pixels done. (Used only where MulAdd is fused.)
 HWY_MAYBE_UNUSED int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
   const D d;
   const int lanes = static_cast<int>(hn::Lanes(d));
@@ -237,76 +249,60 @@ HWY_MAYBE_UNUSED int extendRowVectors(const ExtendRow& row, const ExtendConstant
   return n;
 }
 
+// The variant (gpu::CpuFastPass).
+bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
+                      gpu::CpuRowFunction<EdgeBleedKernel> body) {
+#if !HWY_NATIVE_FMA
+  (void)pass;
+  (void)frame;
+  (void)body;
+  return false;
+#else
+  const int width = pass.width;
+  const int height = pass.height;
+  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
+  const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
+  if (width <= 0 || height <= 0 || field.empty() || source.empty()) {
+    return false;
+  }
+  SourceTexels texels;
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  if (!sourceTexels(pass, &texels) || output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
+      !gpu::cpu::disjoint(source, output, width, height)) {
+    return false;
+  }
+  std::vector<float> centresU(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    centresU[static_cast<size_t>(x)] = gpu::pixelCentre(x, width);
+  }
+  const ExtendConstants constants{texels,  pass.mode, pass.outputMode, pass.preserveInside,
+                                  pass.du, pass.dv,   pass.greyScale,  pass.limit};
+  frame.run([&](int y) {
+    std::vector<int> recompute(static_cast<size_t>(width));
+    int recomputeCount = 0;
+    const ExtendRow row{field.row(y),     source.row(y),  centresU.data(),
+                        output.row(y),    width,          gpu::pixelCentre(y, height),
+                        recompute.data(), &recomputeCount};
+    body(pass, y, extendRowVectors(row, constants), width);
+    for (int k = 0; k < recomputeCount; ++k) {
+      const int x = recompute[static_cast<size_t>(k)];
+      body(pass, y, x, x + 1);
+    }
+  });
+  return true;
+#endif
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace edge_bleed
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-#include "effects/edge_bleed/FastDispatch.h"
-
 namespace edge_bleed {
 
-namespace {
-
-EB_DECLARE_FMA_DISPATCH(extendRowVectors, int, const ExtendRow&, const ExtendConstants&)
-
-// The source texture's texels when it is linear-filtered, normalised, clamping and of the
-// frame's size (then the texel view exists too); else false.
-bool sourceTexels(const EdgeBleedPass& pass, SourceTexels* texels) {
-  if (pass.source == 0 || pass.sourceView.base == nullptr) {
-    return false;
-  }
-  const auto* texture = reinterpret_cast<const gpu::host::TextureObject*>(static_cast<uintptr_t>(pass.source));
-  if (texture->addressX != gpu::AddressMode::Clamp || texture->addressY != gpu::AddressMode::Clamp ||
-      texture->pitch % 16u != 0 || texture->pitch / 4u > static_cast<size_t>(INT32_MAX / TEXEL_VIEW_MAX_SIZE)) {
-    return false;
-  }
-  *texels = SourceTexels{reinterpret_cast<const float*>(texture->base),
-                         static_cast<int>(texture->pitch / 4u),
-                         texture->width,
-                         texture->height,
-                         texture->fixedScaleX,
-                         texture->fixedScaleY};
-  return true;
-}
-
-}  // namespace
-
-bool runEdgeBleedFast(const EdgeBleedPass& pass, const SystemParameters& sp, void* stream,
-                      EdgeBleedPassPixel bodyPixel) {
-  const int width = pass.width;
-  const int height = pass.height;
-  if (width <= 0 || height <= 0 || pass.field == 0 || pass.fieldView.base == nullptr) {
-    return false;
-  }
-  SourceTexels texels;
-  OutputRows output;
-  const auto vectors = extendRowVectorsVersion();
-  if (vectors == nullptr || !sourceTexels(pass, &texels) || !surfaceRows(pass.output, width, height, &output) ||
-      !disjointRows(pass.fieldView, output, width, height) || !disjointRows(pass.sourceView, output, width, height)) {
-    return false;
-  }
-  std::vector<float> centresU(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    centresU[static_cast<size_t>(x)] = pixelCentre(x, width);
-  }
-  const ExtendConstants constants{texels,  pass.mode, pass.outputMode, pass.preserveInside,
-                                  pass.du, pass.dv,   pass.greyScale,  pass.limit};
-  const TexelRows field{pass.fieldView.base, pass.fieldView.pitch};
-  const TexelRows source{pass.sourceView.base, pass.sourceView.pitch};
-  launchFrameRows(sp, stream, [&](int y) {
-    std::vector<int> recompute(static_cast<size_t>(width));
-    int recomputeCount = 0;
-    const ExtendRow row{field.row(y), source.row(y),          centresU.data(),  output.row(y),
-                        width,        pixelCentre(y, height), recompute.data(), &recomputeCount};
-    for (int x = vectors(row, constants); x < width; ++x) {
-      bodyPixel(pass, x, y);
-    }
-    for (int k = 0; k < recomputeCount; ++k) {
-      bodyPixel(pass, recompute[static_cast<size_t>(k)], y);
-    }
-  });
-  return true;
+gpu::CpuFastPass<EdgeBleedKernel> edgeBleedFastPass() {
+  return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<EdgeBleedKernel>>(
+      EB_CPU_AVX2_BUILD(edge_bleed, runEdgeBleedFast), &edge_bleed::HWY_STATIC_DISPATCH(runEdgeBleedFast));
 }
 
 }  // namespace edge_bleed

@@ -7,8 +7,10 @@
 // t = |i| / sigma (sigma = r / 3), interpolated, and nothing from t = 6 on; the window is
 // ceil(2r) pixels each side. A radius below 0.5 copies the field unchanged.
 
+#include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
-#include "effects/edge_bleed/KernelBody.h"
+#include "effects/edge_bleed/FieldReads.h"
+#include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
 namespace edge_bleed {
@@ -24,7 +26,7 @@ constexpr int BLUR_MAX_HALF_WIDTH = 65536;
 struct JfaBlurPass {
   int width;
   int height;
-  gpu::TextureObject field;
+  gpu::FrameTexture field;
   gpu::SurfaceObject output;
   bool copyOnly;  // radius below 0.5: no blur in either execution
   int direction;  // 0 horizontal, 1 vertical, anything else: copy seeded texels unchanged
@@ -34,7 +36,6 @@ struct JfaBlurPass {
   // Optional table of blurTapWeight(i, sigma) for i = 0..halfWidth, filled once per launch
   // by the host launcher; null on the GPU, where each thread computes its weights.
   const float* weights;
-  TexelView fieldView;  // host shortcut for texel-centre reads
 };
 
 // Largest half-width whose weights the host launcher tabulates (radius 30 needs 60).
@@ -45,12 +46,12 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   JfaBlurPass p;
   p.width = sp.width;
   p.height = sp.height;
-  p.field = input;
+  p.field = gpu::frameTexture(input, sp.width, sp.height);
   p.output = output;
-  const float radius = ap.floatValues[2];
+  const float radius = slots::blurRadius(ap);
   p.copyOnly = radius < BLUR_MIN_RADIUS;
   p.direction = sp.currentExecution;
-  p.halfWidth = truncToInt(ceilf(radius + radius));
+  p.halfWidth = gpu::truncToInt(ceilf(radius + radius));
   if (p.halfWidth > BLUR_MAX_HALF_WIDTH) {
     p.halfWidth = BLUR_MAX_HALF_WIDTH;
   }
@@ -58,7 +59,6 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   p.du = 1.0f / static_cast<float>(sp.width);
   p.dv = 1.0f / static_cast<float>(sp.height);
   p.weights = nullptr;
-  p.fieldView = TexelView{nullptr, 0};
   return p;
 }
 
@@ -69,7 +69,7 @@ EB_KERNEL_BODY float blurTapWeight(int i, float sigma) {
     return 0.0f;
   }
   const float k = t * BLUR_LUT_SCALE;
-  const int j = truncToInt(k);
+  const int j = gpu::truncToInt(k);
   if (j > 254) {
     return 0.0f;
   }
@@ -81,9 +81,9 @@ EB_KERNEL_BODY void jfa_blurPixel(const JfaBlurPass& p, int x, int y) {
   if (x >= p.width || y >= p.height) {
     return;
   }
-  const float u = pixelCentre(x, p.width);
-  const float v = pixelCentre(y, p.height);
-  const float4 centre = readFieldCentre(p.fieldView, p.field, x, y, u, v);
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
+  const float4 centre = readFieldCentre(p.field, x, y, u, v);
   if (p.copyOnly || centre.x < 0.0f || (p.direction != 0 && p.direction != 1)) {
     gpu::surfaceWrite(centre, p.output, x * 16, y);
     return;
@@ -98,7 +98,7 @@ EB_KERNEL_BODY void jfa_blurPixel(const JfaBlurPass& p, int x, int y) {
     const int tx = p.direction == 0 ? x + i : x;
     const int ty = p.direction == 1 ? y + i : y;
     const bool inFrame = tx >= 0 && tx < p.width && ty >= 0 && ty < p.height;
-    const float4 tap = inFrame ? readFieldCentre(p.fieldView, p.field, tx, ty, tu, tv) : sampleField(p.field, tu, tv);
+    const float4 tap = inFrame ? readFieldCentre(p.field, tx, ty, tu, tv) : sampleField(p.field, tu, tv);
     if (tap.x < 0.0f) {
       continue;  // seedless taps add neither value nor weight
     }
@@ -117,5 +117,33 @@ EB_KERNEL_BODY void jfa_blurPixel(const JfaBlurPass& p, int x, int y) {
   gpu::surfaceWrite(make_float4(sum.x / weightSum, sum.y / weightSum, sum.z / weightSum, sum.w / weightSum), p.output,
                     x * 16, y);
 }
+
+// jfa_blurKernel as the launchers of both backends run it (gpu/KernelLaunchers.h).
+struct JfaBlurKernel {
+  using Pass = JfaBlurPass;
+  static const char* name() { return "jfa_blur"; }
+  static constexpr int kNumInputs = EDGE_BLEED_NUM_INPUTS;
+  EB_KERNEL_BODY static Pass makePass(const SystemParameters& sp, gpu::TextureObject input, const SourceConnections& sc,
+                                      gpu::SurfaceObject output, const AnimatedParameters& ap) {
+    (void)sc;
+    return makeJfaBlurPass(sp, input, output, ap);
+  }
+  EB_KERNEL_BODY static void pixel(const Pass& pass, int x, int y) { jfa_blurPixel(pass, x, y); }
+#if !defined(__CUDACC__)
+  // The tap weights depend on the distance only: the CPU launcher tabulates them once per
+  // launch (the GPU computes them per thread).
+  struct CpuScratch {
+    float weights[BLUR_TABLE_HALF_WIDTH + 1];
+  };
+  static void prepareOnCpu(Pass& pass, CpuScratch& scratch) {
+    if (pass.halfWidth >= 0 && pass.halfWidth <= BLUR_TABLE_HALF_WIDTH) {
+      for (int i = 0; i <= pass.halfWidth; ++i) {
+        scratch.weights[i] = blurTapWeight(i, pass.sigma);
+      }
+      pass.weights = scratch.weights;
+    }
+  }
+#endif
+};
 
 }  // namespace edge_bleed

@@ -13,23 +13,24 @@
 // a NaN are computed again by the body, compiled as the launcher compiles it (a
 // NaN's sign depends on that compilation too).
 //
-// The row loop is written with Highway and compiled for several instruction sets (this file
-// includes itself once per target); only targets whose MulAdd is a fused multiply-add (as
-// fmaf) are used, else the body runs. Built without contraction, like the bodies.
+// The variant is written with Highway and compiled, like the kernel's CPU unit, once per
+// instruction set of the units (this file includes itself once per target); the CPU launcher
+// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). Only builds whose
+// MulAdd is a fused multiply-add (as fmaf) blur; elsewhere the variant copies a radius below
+// 0.5 and declines the blur. Built without contraction, like the bodies.
 
-#include "effects/edge_bleed/jfa_blur_fast.h"
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_fast.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "effects/edge_bleed/FastPathSupport.h"
-
-#undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_fast.cpp"
-#include <hwy/foreach_target.h>  // IWYU pragma: keep
-#include <hwy/highway.h>
+#include "effects/edge_bleed/jfa_blur_fast.h"
+#include "gpu/runtime/CpuTexelRows.h"
 
 #ifndef EB_JFA_BLUR_FAST_TYPES
 #define EB_JFA_BLUR_FAST_TYPES
@@ -58,8 +59,7 @@ namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The whole vectors of a run; returns the pixels done. (The baseline target's version is
-// compiled but never chosen: its MulAdd is not fused.)
+// The whole vectors of a run; returns the pixels done. (Used only where MulAdd is fused.)
 HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
@@ -106,40 +106,29 @@ HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
   return n;
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace edge_bleed
-HWY_AFTER_NAMESPACE();
-
-#if HWY_ONCE
-#include "effects/edge_bleed/FastDispatch.h"
-
-namespace edge_bleed {
-
-namespace {
-
-EB_DECLARE_FMA_DISPATCH(blurRunVectors, int, const BlurRun&)
-
-}  // namespace
-
-bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream, JfaBlurPassPixel bodyPixel) {
+// The variant (gpu::CpuFastPass).
+bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu::CpuRowFunction<JfaBlurKernel> body) {
   const int width = pass.width;
   const int height = pass.height;
-  if (width <= 0 || height <= 0 || pass.field == 0 || pass.fieldView.base == nullptr ||
-      (pass.direction != 0 && pass.direction != 1) || pass.halfWidth < 0) {
+  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
+  if (width <= 0 || height <= 0 || field.empty() || (pass.direction != 0 && pass.direction != 1) ||
+      pass.halfWidth < 0) {
     return false;
   }
-  OutputRows output;
-  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.fieldView, output, width, height)) {
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  if (output.empty() || !gpu::cpu::disjoint(field, output, width, height)) {
     return false;
   }
-  const TexelRows field{pass.fieldView.base, pass.fieldView.pitch};
   const size_t rowBytes = static_cast<size_t>(width) * 16u;
   if (pass.copyOnly) {
-    launchFrameRows(sp, stream, [&](int y) { std::memcpy(output.row(y), field.row(y), rowBytes); });
+    frame.run([&](int y) { std::memcpy(output.row(y), field.row(y), rowBytes); });
     return true;
   }
-  const auto vectors = blurRunVectorsVersion();
-  if (vectors == nullptr || pass.fieldView.pitch % 16u != 0) {
+#if !HWY_NATIVE_FMA
+  (void)body;
+  return false;
+#else
+  if (field.pitch % 16u != 0) {
     return false;
   }
   const int n = pass.halfWidth;
@@ -153,8 +142,8 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* s
   const int x1 = horizontal ? width - n : width;
   const int y0 = horizontal ? 0 : n;
   const int y1 = horizontal ? height : height - n;
-  const ptrdiff_t tapStep = horizontal ? 4 : static_cast<ptrdiff_t>(pass.fieldView.pitch / 4u);
-  launchFrameRows(sp, stream, [&](int y) {
+  const ptrdiff_t tapStep = horizontal ? 4 : static_cast<ptrdiff_t>(field.pitch / 4u);
+  frame.run([&](int y) {
     int done = 0;  // pixels of the row the vectors computed, from x0 on
     std::vector<int> recompute;
     int recomputeCount = 0;
@@ -163,21 +152,31 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* s
       recompute.resize(static_cast<size_t>(x1 - x0));
       const BlurRun run{field.row(y) + first,  tapStep, weights.data(),   n,
                         output.row(y) + first, x1 - x0, recompute.data(), &recomputeCount};
-      done = vectors(run);
+      done = blurRunVectors(run);
     }
     for (int k = 0; k < recomputeCount; ++k) {
-      bodyPixel(pass, x0 + recompute[static_cast<size_t>(k)], y);
+      const int x = x0 + recompute[static_cast<size_t>(k)];
+      body(pass, y, x, x + 1);
     }
     const int vectorEnd = done > 0 ? x0 + done : 0;
     const int vectorStart = done > 0 ? x0 : 0;
-    for (int x = 0; x < vectorStart; ++x) {
-      bodyPixel(pass, x, y);
-    }
-    for (int x = vectorEnd; x < width; ++x) {
-      bodyPixel(pass, x, y);
-    }
+    body(pass, y, 0, vectorStart);
+    body(pass, y, vectorEnd, width);
   });
   return true;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace edge_bleed
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace edge_bleed {
+
+gpu::CpuFastPass<JfaBlurKernel> jfaBlurFastPass() {
+  return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaBlurKernel>>(
+      EB_CPU_AVX2_BUILD(edge_bleed, runJfaBlurFast), &edge_bleed::HWY_STATIC_DISPATCH(runJfaBlurFast));
 }
 
 }  // namespace edge_bleed

@@ -1,18 +1,16 @@
 #pragma once
-// Fast CPU path of jfa_blurKernel: the arithmetic of jfa_blurPixel (jfa_blur_body.h), run
-// row by row over the field's texels (see FastPathSupport.h).
+// Fast CPU variant of jfa_blurKernel's passes (gpu/CpuLauncher.h): the arithmetic of
+// jfa_blurPixel (jfa_blur_body.h), run row by row over the field's texels. It declines a pass
+// where it cannot prove the body's result (a field without a direct texel view, an output
+// surface smaller than the frame or overlapping the field, an unknown direction, an
+// instruction set without fused multiply-add vectors).
 
 #include "effects/edge_bleed/jfa_blur_body.h"
+#include "gpu/CpuLauncher.h"
 
 namespace edge_bleed {
 
-// Runs one pass of jfa_blurKernel as jfa_blurPixel would and returns true, or returns false
-// without running anything where the fast path cannot prove the same result (no texel view,
-// an output surface smaller than the frame, an unknown direction, a CPU without fused
-// multiply-add vectors).
-// bodyPixel(pass, x, y) is the launcher's own compilation of the body; it computes the
-// pixels the vectors leave (see the .cpp).
-using JfaBlurPassPixel = void (*)(const JfaBlurPass& pass, int x, int y);
-bool runJfaBlurFast(const JfaBlurPass& pass, const SystemParameters& sp, void* stream, JfaBlurPassPixel bodyPixel);
+// The variant built for the CPU's instruction set (the chooser of jfa_blur's CPU unit).
+gpu::CpuFastPass<JfaBlurKernel> jfaBlurFastPass();
 
 }  // namespace edge_bleed

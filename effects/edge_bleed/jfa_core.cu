@@ -1,31 +1,7 @@
-// jfa_coreKernel and its CUDA launcher call_jfa_core_kernel_Pass. The per-pixel body lives in
-// jfa_core_body.h and is shared with the host backend (jfa_core_host.cpp).
-
-#include <cuda_runtime.h>
+// CUDA unit of jfa_coreKernel: the per-pixel body of jfa_core_body.h, run by the CUDA launcher.
 
 #include "effects/edge_bleed/jfa_core_body.h"
 
-#include "effects/edge_bleed/EdgeBleedLaunchers.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/CudaLauncher.cuh"
 
-__global__ void jfa_coreKernel(SystemParameters sp, PipelineParameters, unsigned long long inputTexture,
-                               SourceConnections sc, unsigned long long outputSurface, AnimatedParameters ap,
-                               BundledResources) {
-  const int x = static_cast<int>(blockIdx.x * blockDim.x + threadIdx.x);
-  const int y = static_cast<int>(blockIdx.y * blockDim.y + threadIdx.y);
-  using namespace edge_bleed;
-  const JfaCorePass pass = makeJfaCorePass(sp, inputTexture, sc, outputSurface, ap);
-  jfa_corePixel(pass, x, y);
-}
-
-extern "C" void call_jfa_core_kernel_Pass(void* stream, const SystemParameters& sp, const PipelineParameters& pp,
-                                          const SourceConnections& sc, const AnimatedParameters& ap,
-                                          const BundledResources& br, const char*, void* inputTexture,
-                                          void* outputSurface) {
-  using namespace edge_bleed;
-  const unsigned long long working = chooseWorkingImage(sp, sc, inputTexture, EDGE_BLEED_NUM_INPUTS);
-  logWorkingImage("jfa_core", sp, sc, working, EDGE_BLEED_NUM_INPUTS);
-  // A refused configuration launches nothing and leaves the error for the caller's check.
-  jfa_coreKernel<<<launchGrid(sp), launchBlock(), 0, static_cast<cudaStream_t>(stream)>>>(
-      sp, pp, working, sc, gpu::handleFromPointer(outputSurface), ap, br);
-}
+EB_CUDA_KERNEL_UNIT(edge_bleed::JfaCoreKernel);

@@ -13,8 +13,10 @@
 // the CUDA kernel builds it per thread, the host launcher once per launch; either way the
 // per-pixel code below is the same.
 
+#include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
-#include "effects/edge_bleed/KernelBody.h"
+#include "effects/edge_bleed/FieldReads.h"
+#include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
 namespace edge_bleed {
@@ -29,18 +31,17 @@ constexpr float JFA_MIN_ALPHA_STEP = 0.001f;
 struct JfaCorePass {
   int width;
   int height;
-  bool seedPass;              // execution 0
-  gpu::TextureObject source;  // source 0
-  gpu::TextureObject matte;   // source 1
-  gpu::TextureObject field;   // the previous pass's field (flood passes)
+  bool seedPass;             // execution 0
+  gpu::FrameTexture source;  // source 0
+  gpu::FrameTexture matte;   // source 1
+  gpu::FrameTexture field;   // the previous pass's field (flood passes)
   gpu::SurfaceObject output;
   float threshold;
   float fwidth, fheight;
-  float du, dv;                                // one pixel in texture space
-  float su, sv;                                // one jump in texture space
-  float maxDistance;                           // 0: no cap
-  int step;                                    // the jump in pixels
-  TexelView sourceView, matteView, fieldView;  // host shortcuts for texel-centre reads
+  float du, dv;       // one pixel in texture space
+  float su, sv;       // one jump in texture space
+  float maxDistance;  // 0: no cap
+  int step;           // the jump in pixels
 };
 
 EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::TextureObject input,
@@ -50,11 +51,11 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.width = sp.width;
   p.height = sp.height;
   p.seedPass = sp.currentExecution == 0;
-  p.source = sc.sources[JFA_SOURCE_INDEX].textureObject;
-  p.matte = sc.sources[JFA_MATTE_INDEX].textureObject;
-  p.field = input;
+  p.source = gpu::frameTexture(sc.sources[JFA_SOURCE_INDEX].textureObject, sp.width, sp.height);
+  p.matte = gpu::frameTexture(sc.sources[JFA_MATTE_INDEX].textureObject, sp.width, sp.height);
+  p.field = gpu::frameTexture(input, sp.width, sp.height);
   p.output = output;
-  p.threshold = ap.floatValues[0];
+  p.threshold = slots::threshold(ap);
   p.fwidth = static_cast<float>(sp.width);
   p.fheight = static_cast<float>(sp.height);
   p.du = 1.0f / p.fwidth;
@@ -62,21 +63,18 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.step = getJFAStepSize(sp.width, sp.height, sp.currentExecution);
   p.su = p.du * static_cast<float>(p.step);
   p.sv = p.dv * static_cast<float>(p.step);
-  p.sourceView = TexelView{nullptr, 0};
-  p.matteView = TexelView{nullptr, 0};
-  p.fieldView = TexelView{nullptr, 0};
   // The cap uses the exact float diagonal, not getDiagonal's truncated one.
-  const float maxFraction = ap.floatValues[1];
+  const float maxFraction = slots::maxDistance(ap);
   p.maxDistance =
-      maxFraction > 0.0f ? maxFraction * sqrtf(static_cast<float>(squaredDiagonal(sp.width, sp.height))) : 0.0f;
+      maxFraction > 0.0f ? maxFraction * sqrtf(static_cast<float>(gpu::squaredDiagonal(sp.width, sp.height))) : 0.0f;
   return p;
 }
 
 EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
-  const float u = pixelCentre(x, p.width);
-  const float v = pixelCentre(y, p.height);
-  const float centreAlpha = readCentre(p.matteView, p.matte, x, y, u, v).w;
-  const float sourceAlpha = readCentre(p.sourceView, p.source, x, y, u, v).w;
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
+  const float centreAlpha = gpu::readCentre(p.matte, x, y, u, v).w;
+  const float sourceAlpha = gpu::readCentre(p.source, x, y, u, v).w;
   const bool inside = centreAlpha >= p.threshold;
 
   EB_UNROLL_ALL
@@ -86,8 +84,7 @@ EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
     if (nu < 0.0f || nu > 1.0f || nv < 0.0f || nv > 1.0f) {
       continue;
     }
-    const float neighbourAlpha =
-        readCentre(p.matteView, p.matte, x + jfa_offsets[k][0], y + jfa_offsets[k][1], nu, nv).w;
+    const float neighbourAlpha = gpu::readCentre(p.matte, x + jfa_offsets[k][0], y + jfa_offsets[k][1], nu, nv).w;
     if ((neighbourAlpha >= p.threshold) == inside) {
       continue;
     }
@@ -116,10 +113,10 @@ EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
 EB_KERNEL_BODY float squaredBound(float best) { return best > 1.0e-18f ? best * best * 1.00000095f : INFINITY; }
 
 EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
-  const float u = pixelCentre(x, p.width);
-  const float v = pixelCentre(y, p.height);
-  const bool inside = readCentre(p.matteView, p.matte, x, y, u, v).w >= p.threshold;
-  const float4 own = readFieldCentre(p.fieldView, p.field, x, y, u, v);
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
+  const bool inside = gpu::readCentre(p.matte, x, y, u, v).w >= p.threshold;
+  const float4 own = readFieldCentre(p.field, x, y, u, v);
   float best = fabsf(own.z);
   float seedU = own.x;
   float seedV = own.y;
@@ -133,7 +130,7 @@ EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
       continue;
     }
     const float4 candidate =
-        readFieldCentre(p.fieldView, p.field, x + p.step * jfa_offsets[k][0], y + p.step * jfa_offsets[k][1], cu, cv);
+        readFieldCentre(p.field, x + p.step * jfa_offsets[k][0], y + p.step * jfa_offsets[k][1], cu, cv);
     if (candidate.x < 0.0f) {
       continue;  // no seed known there
     }
@@ -173,5 +170,17 @@ EB_KERNEL_BODY void jfa_corePixel(const JfaCorePass& p, int x, int y) {
     jfaFloodPixel(p, x, y);
   }
 }
+
+// jfa_coreKernel as the launchers of both backends run it (gpu/KernelLaunchers.h).
+struct JfaCoreKernel {
+  using Pass = JfaCorePass;
+  static const char* name() { return "jfa_core"; }
+  static constexpr int kNumInputs = EDGE_BLEED_NUM_INPUTS;
+  EB_KERNEL_BODY static Pass makePass(const SystemParameters& sp, gpu::TextureObject input, const SourceConnections& sc,
+                                      gpu::SurfaceObject output, const AnimatedParameters& ap) {
+    return makeJfaCorePass(sp, input, sc, output, ap);
+  }
+  EB_KERNEL_BODY static void pixel(const Pass& pass, int x, int y) { jfa_corePixel(pass, x, y); }
+};
 
 }  // namespace edge_bleed

@@ -13,28 +13,28 @@
 //     have taken and chosen it, so the result is the same in every case, NaN included;
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
-// The row loops are written with Highway and compiled for several instruction sets (this file
-// includes itself once per target; FastDispatch.h picks one at run time); the seed pass runs
-// only where the vector multiply-add is fused, as its fmaf. The file is built without
-// contraction into fused multiply-adds, like the bodies. Pixels that do not fill a whole
-// vector at the end of a run are computed by the body itself.
-
-#include "effects/edge_bleed/jfa_core_fast.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <vector>
-
-#include "effects/edge_bleed/FastPathSupport.h"
+// The variant is written with Highway and compiled, like the kernel's CPU unit, once per
+// instruction set of the units (this file includes itself once per target); the CPU launcher
+// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). The seed pass runs only
+// where the vector multiply-add is fused, as its fmaf; elsewhere the variant declines it. The
+// file is built without contraction into fused multiply-adds, like the bodies. Pixels that do
+// not fill a whole vector at the end of a run are computed by the body itself.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_fast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#ifndef EB_JFA_CORE_FAST_TYPES
-#define EB_JFA_CORE_FAST_TYPES
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "effects/edge_bleed/jfa_core_fast.h"
+#include "gpu/runtime/CpuTexelRows.h"
+
+#ifndef EB_JFA_CORE_FAST_SHARED
+#define EB_JFA_CORE_FAST_SHARED
 namespace edge_bleed {
 namespace {
 
@@ -70,6 +70,76 @@ struct FloodConstants {
   float threshold;
   float maxDistance;
 };
+
+// The pixels [first, last) of a row or column whose jump by step * offset passes the body's
+// test; every other pixel fails it.
+struct JumpRange {
+  int first;
+  int last;
+  bool covers(int a, int b) const { return first <= a && b <= last; }
+  bool misses(int a, int b) const { return b <= first || last <= a; }
+};
+
+// The range of the jump test over `centres` (the pixel centres of a row or column, as the
+// body computes them). False when the pixels that pass are not one run, or when a pixel that
+// passes would jump outside the frame by its index (the body would then read outside the
+// texel view): the fast path does not reproduce those cases.
+// The seed pass computes the neighbour's coordinate with one fused multiply-add (`fused`).
+bool jumpRange(const std::vector<float>& centres, float jump, int offset, int step, bool fused, JumpRange* range) {
+  const int size = static_cast<int>(centres.size());
+  int first = -1;
+  int last = -1;
+  for (int i = 0; i < size; ++i) {
+    const float c = fused ? std::fmaf(static_cast<float>(offset), jump, centres[i])
+                          : centres[i] + jump * static_cast<float>(offset);
+    const bool passes = !(c < 0.0f || c > 1.0f);
+    if (passes && first < 0) {
+      first = i;
+    } else if (passes && last >= 0) {
+      return false;
+    } else if (!passes && first >= 0 && last < 0) {
+      last = i;
+    }
+  }
+  if (first < 0) {
+    *range = JumpRange{0, 0};
+    return true;
+  }
+  if (last < 0) {
+    last = size;
+  }
+  const long long lowest = static_cast<long long>(first) + static_cast<long long>(step) * offset;
+  const long long highest = static_cast<long long>(last - 1) + static_cast<long long>(step) * offset;
+  if (lowest < 0 || highest >= size) {
+    return false;
+  }
+  *range = JumpRange{first, last};
+  return true;
+}
+
+// The runs of a row: between consecutive column-range ends, every candidate column is
+// either entirely passing or entirely failing.
+std::vector<int> runCuts(const JumpRange (&columns)[3], int width) {
+  std::vector<int> cuts = {0, width};
+  for (const JumpRange& r : columns) {
+    for (int edge : {r.first, r.last}) {
+      if (edge > 0 && edge < width) {
+        cuts.push_back(edge);
+      }
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  return cuts;
+}
+
+std::vector<float> pixelCentres(int size) {
+  std::vector<float> centres(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    centres[static_cast<size_t>(i)] = gpu::pixelCentre(i, size);
+  }
+  return centres;
+}
 
 }  // namespace
 }  // namespace edge_bleed
@@ -186,104 +256,28 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   return n;
 }
 
-}  // namespace HWY_NAMESPACE
-}  // namespace edge_bleed
-HWY_AFTER_NAMESPACE();
-
-#if HWY_ONCE
-#include "effects/edge_bleed/FastDispatch.h"
-
-namespace edge_bleed {
-
-namespace {
-
-EB_DECLARE_FAST_DISPATCH(floodRunVectors, int, const FloodRun&, const FloodConstants&)
-EB_DECLARE_FMA_DISPATCH(seedRunVectors, int, const SeedRun&)
-
-// The pixels [first, last) of a row or column whose jump by step * offset passes the body's
-// test; every other pixel fails it.
-struct JumpRange {
-  int first;
-  int last;
-  bool covers(int a, int b) const { return first <= a && b <= last; }
-  bool misses(int a, int b) const { return b <= first || last <= a; }
-};
-
-// The range of the jump test over `centres` (the pixel centres of a row or column, as the
-// body computes them). False when the pixels that pass are not one run, or when a pixel that
-// passes would jump outside the frame by its index (the body would then read outside the
-// texel view): the fast path does not reproduce those cases.
-// The seed pass computes the neighbour's coordinate with one fused multiply-add (`fused`).
-bool jumpRange(const std::vector<float>& centres, float jump, int offset, int step, bool fused, JumpRange* range) {
-  const int size = static_cast<int>(centres.size());
-  int first = -1;
-  int last = -1;
-  for (int i = 0; i < size; ++i) {
-    const float c = fused ? std::fmaf(static_cast<float>(offset), jump, centres[i])
-                          : centres[i] + jump * static_cast<float>(offset);
-    const bool passes = !(c < 0.0f || c > 1.0f);
-    if (passes && first < 0) {
-      first = i;
-    } else if (passes && last >= 0) {
-      return false;
-    } else if (!passes && first >= 0 && last < 0) {
-      last = i;
-    }
-  }
-  if (first < 0) {
-    *range = JumpRange{0, 0};
-    return true;
-  }
-  if (last < 0) {
-    last = size;
-  }
-  const long long lowest = static_cast<long long>(first) + static_cast<long long>(step) * offset;
-  const long long highest = static_cast<long long>(last - 1) + static_cast<long long>(step) * offset;
-  if (lowest < 0 || highest >= size) {
-    return false;
-  }
-  *range = JumpRange{first, last};
-  return true;
-}
-
-// The runs of a row: between consecutive column-range ends, every candidate column is
-// either entirely passing or entirely failing.
-std::vector<int> runCuts(const JumpRange (&columns)[3], int width) {
-  std::vector<int> cuts = {0, width};
-  for (const JumpRange& r : columns) {
-    for (int edge : {r.first, r.last}) {
-      if (edge > 0 && edge < width) {
-        cuts.push_back(edge);
-      }
-    }
-  }
-  std::sort(cuts.begin(), cuts.end());
-  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-  return cuts;
-}
-
-std::vector<float> pixelCentres(int size) {
-  std::vector<float> centres(static_cast<size_t>(size));
-  for (int i = 0; i < size; ++i) {
-    centres[static_cast<size_t>(i)] = pixelCentre(i, size);
-  }
-  return centres;
-}
+using Body = gpu::CpuRowFunction<JfaCoreKernel>;
 
 // The seed pass. The clamp of the ramp fraction (fminf, fmaxf) becomes vector min/max, which agree
 // with them here: a NaN quotient gives 0 (it is the first operand), and a quotient of -0
 // instead of +0 leaves the seed at the pixel centre either way (u + (nu - u) * 0 = u).
-bool runSeedFast(const JfaCorePass& pass, const SystemParameters& sp, void* stream, JfaCorePassPixel bodyPixel) {
+bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
+#if !HWY_NATIVE_FMA
+  (void)pass;
+  (void)frame;
+  (void)body;
+  return false;
+#else
   const int width = pass.width;
   const int height = pass.height;
-  const auto vectors = seedRunVectorsVersion();
-  if (vectors == nullptr || width <= 0 || height <= 0 || pass.matte == 0 || pass.source == 0 ||
-      pass.matteView.base == nullptr || pass.sourceView.base == nullptr) {
+  const gpu::cpu::TexelRows matte = gpu::cpu::centreRows(pass.matte);
+  const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
+  if (width <= 0 || height <= 0 || matte.empty() || source.empty()) {
     return false;
   }
-  OutputRows output;
-  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.matteView, output, width, height) ||
-      !disjointRows(pass.sourceView, output, width, height)) {
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  if (output.empty() || !gpu::cpu::disjoint(matte, output, width, height) ||
+      !gpu::cpu::disjoint(source, output, width, height)) {
     return false;
   }
   const std::vector<float> centresU = pixelCentres(width);
@@ -297,9 +291,7 @@ bool runSeedFast(const JfaCorePass& pass, const SystemParameters& sp, void* stre
     }
   }
   const std::vector<int> cuts = runCuts(columns, width);
-  const TexelRows matte{pass.matteView.base, pass.matteView.pitch};
-  const TexelRows source{pass.sourceView.base, pass.sourceView.pitch};
-  launchFrameRows(sp, stream, [&](int y) {
+  frame.run([&](int y) {
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
@@ -320,29 +312,28 @@ bool runSeedFast(const JfaCorePass& pass, const SystemParameters& sp, void* stre
         run.neighbours[k] = inFrame ? matte.row(y + dy) + static_cast<size_t>(x0 + dx) * 4u : nullptr;
         run.neighbourV[k] = std::fmaf(static_cast<float>(dy), pass.dv, run.v);
       }
-      for (int x = x0 + vectors(run); x < x1; ++x) {
-        bodyPixel(pass, x, y);
-      }
+      body(pass, y, x0 + seedRunVectors(run), x1);
     }
   });
   return true;
+#endif
 }
 
-}  // namespace
-
-bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* stream, JfaCorePassPixel bodyPixel) {
+// The variant (gpu::CpuFastPass): both kinds of pass.
+bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
   if (pass.seedPass) {
-    return runSeedFast(pass, sp, stream, bodyPixel);
+    return runSeedFast(pass, frame, body);
   }
   const int width = pass.width;
   const int height = pass.height;
-  if (width <= 0 || height <= 0 || pass.field == 0 || pass.matte == 0 || pass.fieldView.base == nullptr ||
-      pass.matteView.base == nullptr || pass.step <= 0) {
+  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
+  const gpu::cpu::TexelRows matte = gpu::cpu::centreRows(pass.matte);
+  if (width <= 0 || height <= 0 || field.empty() || matte.empty() || pass.step <= 0) {
     return false;
   }
-  OutputRows output;
-  if (!surfaceRows(pass.output, width, height, &output) || !disjointRows(pass.fieldView, output, width, height) ||
-      !disjointRows(pass.matteView, output, width, height)) {
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  if (output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
+      !gpu::cpu::disjoint(matte, output, width, height)) {
     return false;
   }
   const std::vector<float> centresU = pixelCentres(width);
@@ -359,11 +350,9 @@ bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* s
   const std::vector<float> noSeed(static_cast<size_t>(width) * 4u, JFA_NO_SEED);
   const std::vector<int> cuts = runCuts(columns, width);
 
-  const TexelRows field{pass.fieldView.base, pass.fieldView.pitch};
-  const TexelRows matte{pass.matteView.base, pass.matteView.pitch};
   const FloodConstants constants{pass.fwidth, pass.fheight, pass.threshold, pass.maxDistance};
   const int step = pass.step;
-  launchFrameRows(sp, stream, [&](int y) {
+  frame.run([&](int y) {
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
@@ -382,13 +371,22 @@ bool runJfaCoreFast(const JfaCorePass& pass, const SystemParameters& sp, void* s
         run.candidates[k] =
             jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : noSeed.data() + first;
       }
-      const int done = floodRunVectors(run, constants);
-      for (int x = x0 + done; x < x1; ++x) {
-        jfaFloodPixel(pass, x, y);
-      }
+      body(pass, y, x0 + floodRunVectors(run, constants), x1);
     }
   });
   return true;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace edge_bleed
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace edge_bleed {
+
+gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass() {
+  return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaCoreKernel>>(
+      EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFast), &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFast));
 }
 
 }  // namespace edge_bleed

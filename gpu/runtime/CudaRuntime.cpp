@@ -20,6 +20,8 @@ static_assert(static_cast<int>(cudaErrorInvalidValue) == static_cast<int>(Error:
 static_assert(static_cast<int>(cudaErrorMemoryAllocation) == static_cast<int>(Error::MemoryAllocation), "error codes");
 static_assert(static_cast<int>(cudaErrorLaunchFailure) == static_cast<int>(Error::LaunchFailure), "error codes");
 static_assert(static_cast<int>(cudaErrorNoDevice) == static_cast<int>(Error::NoDevice), "error codes");
+static_assert(static_cast<int>(cudaErrorInvalidDeviceFunction) == static_cast<int>(Error::InvalidDeviceFunction),
+              "error codes");
 static_assert(static_cast<int>(cudaMemoryTypeDevice) == static_cast<int>(MemoryType::Device), "memory types");
 static_assert(static_cast<int>(cudaAddressModeMirror) == static_cast<int>(AddressMode::Mirror), "address modes");
 static_assert(static_cast<int>(cudaFilterModeLinear) == static_cast<int>(FilterMode::Linear), "filter modes");

@@ -189,6 +189,45 @@ EB_FORCEINLINE float4 sample(const TextureObject* t, float u, float v) {
   return loadTexel(p);
 }
 
+// A direct view of a texture's texels, for reads that land on texel centres: what the texture
+// unit would return there is the texel itself, so the CPU backend loads it without filtering.
+// Empty (base null) when the backend cannot prove that equality for the texture.
+struct TexelCentreView {
+  const unsigned char* base;
+  size_t pitch;
+};
+
+// Both sides of a texture whose centres may be read directly are at most this many texels.
+constexpr int kTexelCentreViewMaxSize = 4096;
+
+// The view of texture `handle` for a frame of width x height pixels, whose kernels compute
+// texel centres in single precision: (x + 0.5) / W, plus a jump of (1 / W) * step, or one
+// fused multiply-add for a neighbour. Together these stay within 2^-22 of the exact centre.
+// The texture unit turns the coordinate into 1/256-texel fixed point (coordinate * W * 256
+// - 128, rounded): for W up to 4096 the coordinate error is at most 0.25 of a step, the
+// product and the shift add at most 1/8, so the rounding lands exactly on the centre and
+// bilinear filtering returns that one texel. The view is therefore given only for
+// linear-filtered, normalised textures of exactly the frame's size with both sides at most
+// 4096; otherwise it is empty and reads go through the texture unit.
+inline TexelCentreView texelCentreView(unsigned long long handle, int width, int height) {
+  const TexelCentreView none{nullptr, 0};
+  if (handle == 0 || width <= 0 || height <= 0 || width > kTexelCentreViewMaxSize || height > kTexelCentreViewMaxSize) {
+    return none;
+  }
+  const auto* texture = reinterpret_cast<const TextureObject*>(static_cast<uintptr_t>(handle));
+  if (texture->filter != FilterMode::Linear || texture->width != width || texture->height != height ||
+      texture->fixedScaleX != 256.0f * static_cast<float>(width) ||
+      texture->fixedScaleY != 256.0f * static_cast<float>(height) || texture->base == nullptr) {
+    return none;
+  }
+  return TexelCentreView{texture->base, texture->pitch};
+}
+
+// The texel (ix, iy) of a view.
+EB_FORCEINLINE float4 loadCentre(const TexelCentreView& view, int ix, int iy) {
+  return loadTexel(view.base + static_cast<size_t>(iy) * view.pitch + static_cast<size_t>(ix) * 16u);
+}
+
 struct SurfaceObject {
   unsigned char* base = nullptr;
   size_t pitch = 0;

@@ -110,7 +110,7 @@ class HostRuntime final : public Runtime {
   }
 
   // launch() for a row body: rowBody(y, xEnd) runs once per row of threads and loops over x
-  // itself (see hostLaunchRows). Same errors, fault injection and fault reporting as launch().
+  // itself (see hostLaunchRows), with the same error and fault handling.
   template <class RowBody>
   Error launchRows(dim3 grid, dim3 block, Stream stream, RowBody&& rowBody) {
     (void)stream;

@@ -31,7 +31,10 @@
 //     access was encountered", as CUDA's trapping surface accesses do.
 
 #include "gpu/runtime/DeviceTypes.h"
+#if !EB_DEVICE_PASS
+// The CPU backend's objects; nvcc's device pass sees none of them.
 #include "gpu/runtime/HostObjects.h"
+#endif
 
 namespace gpu {
 
@@ -64,6 +67,55 @@ EB_HOST_DEVICE EB_FORCEINLINE float4 surfaceRead(SurfaceObject surf, int xBytes,
   return host::surfaceRead(reinterpret_cast<const host::SurfaceObject*>(static_cast<__UINTPTR_TYPE__>(surf)), xBytes,
                            y);
 #endif
+}
+
+// Samples a texture that may be missing: a handle of 0 (an input whose texture could not be
+// created) reads as transparent black on both backends and never reaches the texture unit.
+EB_HOST_DEVICE EB_FORCEINLINE float4 sampleIfPresent(TextureObject tex, float u, float v) {
+  if (tex == 0) {
+    return make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  return sampleTexture(tex, u, v);
+}
+
+// A texture that a kernel reads at the texel centres of a frame of the texture's own size.
+// The CPU backend adds a direct view of the texels when it can prove that the texture unit
+// would return exactly the texel there (host::texelCentreView); on the GPU it is the handle
+// alone and every read goes through the texture unit.
+struct FrameTexture {
+  TextureObject handle;
+#if !EB_DEVICE_PASS
+  host::TexelCentreView centres;
+#endif
+};
+
+// The frame texture of `handle` for a frame of width x height pixels.
+EB_HOST_DEVICE EB_FORCEINLINE FrameTexture frameTexture(TextureObject handle, int width, int height) {
+#if EB_DEVICE_PASS
+  (void)width;
+  (void)height;
+  return FrameTexture{handle};
+#else
+  return FrameTexture{handle, host::texelCentreView(handle, width, height)};
+#endif
+}
+
+// The texel (ix, iy), whose centre the caller computed as (u, v) the way
+// host::texelCentreView describes; a missing texture reads as transparent black.
+EB_HOST_DEVICE EB_FORCEINLINE float4 readCentre(const FrameTexture& texture, int ix, int iy, float u, float v) {
+#if !EB_DEVICE_PASS
+  if (texture.centres.base != nullptr) {
+    return host::loadCentre(texture.centres, ix, iy);
+  }
+#endif
+  (void)ix;
+  (void)iy;
+  return sampleIfPresent(texture.handle, u, v);
+}
+
+// A filtered read anywhere; a missing texture reads as transparent black.
+EB_HOST_DEVICE EB_FORCEINLINE float4 sample(const FrameTexture& texture, float u, float v) {
+  return sampleIfPresent(texture.handle, u, v);
 }
 
 // Texture and surface handles arrive in launchers as void* (see DeviceTypes.h).

@@ -34,6 +34,8 @@ const char* errorString(Error error) {
       return "CUDA driver version is insufficient for CUDA runtime version";
     case Error::InvalidSurface:
       return "invalid surface reference";
+    case Error::InvalidDeviceFunction:
+      return "invalid device function";
     case Error::NoDevice:
       return "no CUDA-capable device is detected";
     case Error::InvalidResourceHandle:

@@ -29,6 +29,7 @@ enum class Error : int {
   InvalidFilterSetting = 26,
   InvalidNormSetting = 27,
   InsufficientDriver = 35,
+  InvalidDeviceFunction = 98,
   InvalidSurface = 37,
   NoDevice = 100,
   InvalidResourceHandle = 400,

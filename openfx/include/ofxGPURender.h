@@ -13,6 +13,13 @@
 extern "C" {
 #endif
 
+/* Render action statuses of a failed GPU render: the host may render the frame again without
+ * GPU rendering. The OpenGL names share the values. */
+#define kOfxStatGPUOutOfMemory ((int)1001)
+#define kOfxStatGPURenderFailed ((int)1002)
+#define kOfxStatGLOutOfMemory ((int)1001)
+#define kOfxStatGLRenderFailed ((int)1002)
+
 /* CPU rendering (OpenFX 1.5): a string, "false" or "true", on the plug-in descriptor. */
 #define kOfxImageEffectPropCPURenderSupported "OfxImageEffectPropCPURenderSupported"
 

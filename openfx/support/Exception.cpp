@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "openfx/include/ofxGPURender.h"
+
 namespace OFX {
 namespace {
 
@@ -50,6 +52,10 @@ std::string statusName(OfxStatus status) {
       return "kOfxStatReplyNo";
     case kOfxStatReplyDefault:
       return "kOfxStatReplyDefault";
+    case kOfxStatGPUOutOfMemory:
+      return "kOfxStatGPUOutOfMemory";
+    case kOfxStatGPURenderFailed:
+      return "kOfxStatGPURenderFailed";
     default:
       return "unknown status " + std::to_string(status);
   }

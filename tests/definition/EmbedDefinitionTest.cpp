@@ -2,19 +2,15 @@
 // embedding step unchanged, and reads as a definition.
 #include "definition/EmbeddedDefinition.h"
 #include "tests/definition/DefinitionTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 TEST(EmbedDefinitionTest, ConstantHoldsTheFileBytesExactly) {
-  std::ifstream in(EB_ODD_BYTES_FIXTURE, std::ios::binary);
-  ASSERT_TRUE(in) << EB_ODD_BYTES_FIXTURE;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string expected = bytes.str();
+  ASSERT_TRUE(testsupport::pathExists(EB_ODD_BYTES_FIXTURE)) << EB_ODD_BYTES_FIXTURE;
+  const std::string expected = testsupport::readFile(EB_ODD_BYTES_FIXTURE);
   ASSERT_EQ(std::strlen(kEmbeddedEffectDefinition), expected.size());
   EXPECT_EQ(std::string(kEmbeddedEffectDefinition), expected);
   // Sanity: the fixture really contains the troublesome bytes.

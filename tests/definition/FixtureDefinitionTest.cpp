@@ -1,22 +1,15 @@
 // The fixture definition that uses every section reads into the expected model; other
 // suites build a second bundle from it.
 #include "tests/definition/DefinitionTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 using Def = XMLEffectDefinition;
 
 namespace {
 
-std::string fixtureText() {
-  std::ifstream in(EB_OVERLAY_FIXTURE, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string fixtureText() { return testsupport::readFile(EB_OVERLAY_FIXTURE); }
 
 void expectFixtureModel(const XMLEffectDefinition& def) {
   EXPECT_EQ(def.getName(), "Fixture Overlays");

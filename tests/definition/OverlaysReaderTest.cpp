@@ -1,5 +1,6 @@
 // On-screen overlays: coordinate systems, overlay records, nesting and the colour syntax.
 #include "tests/definition/DefinitionTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      "[INFO] Overlay coordinate system: centered_aspect (aspect-corrected)"},
                       CoordinateCase{"coordinates=\"CENTERED\"", Def::UV,
                                      "[INFO] Overlay coordinate system: uv (0-1 range)"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) {
+      return *info.param.attribute ? testsupport::caseName(info.param.attribute) : std::string("no_attribute");
+    });
 
 TEST(OverlaysReaderTest, EveryKindAndItsAttributes) {
   const deftest::ReadResult result =
@@ -198,8 +201,14 @@ TEST_P(OverlayColorTest, ParsesTheColourSyntax) {
   EXPECT_EQ(color.isSet, c.isSet);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, OverlayColorTest, ::testing::ValuesIn(kColorCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Texts, OverlayColorTest, ::testing::ValuesIn(kColorCases), [](const auto& info) {
+  // '#' and '-' carry meaning here: "#f80" is "hash_f80", "2,-1,0.5" is "2_minus1_0_5".
+  std::string text;
+  for (const char* c = info.param.text; *c != '\0'; ++c) {
+    text += *c == '#' ? std::string("hash ") : *c == '-' ? std::string("minus") : std::string(1, *c);
+  }
+  return testsupport::caseName(text);
+});
 
 TEST(OverlayColorLogTest, UnknownNameIsLogged) {
   const deftest::ReadResult result = readOverlays(R"(<overlays><point param="p" color="teal"/></overlays>)");

@@ -11,6 +11,7 @@
 #include "effects/edge_bleed/jfa_blur_body.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -145,7 +146,11 @@ TEST_P(BlurPassWeights, EveryPixelIsTheWeightedMeanOfItsSeededTaps) {
 
 INSTANTIATE_TEST_SUITE_P(RadiiAndDirections, BlurPassWeights,
                          ::testing::Values(BlurCase{1.0f, 0, 2e-5f}, BlurCase{1.0f, 1, 2e-5f}, BlurCase{3.0f, 0, 2e-4f},
-                                           BlurCase{3.0f, 1, 2e-4f}, BlurCase{2.2f, 0, 2e-4f}));
+                                           BlurCase{3.0f, 1, 2e-4f}, BlurCase{2.2f, 0, 2e-4f}),
+                         [](const ::testing::TestParamInfo<BlurCase>& info) {
+                           return "radius" + testsupport::numberName(info.param.radius) + "_execution" +
+                                  std::to_string(info.param.execution);
+                         });
 
 TEST(BlurPass, TapsAtTSixChangeNothing) {
   // r = 1: taps at +-2 sit at t = 6; r = 3: taps at +-6 do. Changing them leaves the result.

@@ -12,6 +12,7 @@
 
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -80,12 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, CudaCompare,
                                            CompareCase{"distance field", 160, 90, make(0, 1, true, 0.0f, 1.0f)},
                                            CompareCase{"seed uv", 160, 90, make(0, 2, true, 0.0f, 0.4f)},
                                            CompareCase{"stretch odd size", 97, 61, make(0, 0, true, 0.0f, 2.2f)}),
-                         [](const ::testing::TestParamInfo<CompareCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+                         testsupport::NameField());
 
 }  // namespace

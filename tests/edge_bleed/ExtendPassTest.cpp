@@ -10,6 +10,7 @@
 
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -183,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtendCase{"NaN seed counts as no seed", settingsWith(0, 0, true), make_float4(kNaN, 0.5f, 3.0f, 0.6f),
                    [](const Image& s) { return s.at(PX, PY); }},
         ExtendCase{"NaN distance: outside and within the limit", settingsWith(0, 0, true, 0.1f),
-                   make_float4(centreU(3), centreV(2), kNaN, 0.6f), [](const Image& s) { return binomial(s, 3, 2); }}));
+                   make_float4(centreU(3), centreV(2), kNaN, 0.6f), [](const Image& s) { return binomial(s, 3, 2); }}),
+    [](const ::testing::TestParamInfo<ExtendCase>& info) { return testsupport::caseName(info.param.what); });
 
 TEST(ExtendPass, NoSeedAnywhereGivesTheSourceInResultMode) {
   const Image source = colourfulSource();

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/edge_bleed/FastPathSupport.h"
+#include "gpu/CpuFastPath.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 
@@ -142,9 +142,9 @@ class FastPathMatchesBodies : public ::testing::TestWithParam<FastCase> {};
 TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
   const FastCase& c = GetParam();
   const std::vector<PassImage> body = framePasses(c, false);
-  const unsigned long long before = edge_bleed::hostFastLaunchCount();
+  const unsigned long long before = gpu::cpuFastLaunchCount();
   const std::vector<PassImage> fast = framePasses(c, true);
-  const unsigned long long fastLaunches = edge_bleed::hostFastLaunchCount() - before;
+  const unsigned long long fastLaunches = gpu::cpuFastLaunchCount() - before;
   if (c.fast) {
     EXPECT_GT(fastLaunches, 0u) << "no pass took the fast path";
   } else {

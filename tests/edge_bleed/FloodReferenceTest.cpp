@@ -15,6 +15,8 @@
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
+#include "tests/edge_bleed/support/NearestSeed.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -125,10 +127,64 @@ INSTANTIATE_TEST_SUITE_P(Mattes, FloodReference,
                            std::string name = std::string(info.param.name) + "_" + std::to_string(info.param.width) +
                                               "x" + std::to_string(info.param.height) + "_e" +
                                               std::to_string(info.param.executions);
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return testsupport::caseName(name);
                          });
+
+// A frame wider than 4096 with as many flood passes as a render of it runs: a disc on the left,
+// a thin bar on the right, thousands of pixels apart. With the declared thirteen executions
+// the flood of this frame ends at a step of 3 and pixels take seeds up to 7 px farther than
+// the nearest; ending at step 1 brings every pixel within 2 px. The reference is exact (a k-d
+// tree over the seeds; brute force would take minutes).
+TEST(FloodReferenceLarge, AWideFrameEndsWithinTwoPixelsOfTheNearestSeed) {
+  const int width = 7680, height = 128;
+  const auto matte = [&](int x, int y) {
+    const float px = x + 0.5f, py = y + 0.5f;
+    const float disc = std::hypot(px - 0.3f * width, py - 0.5f * height) - 0.3f * height;
+    const float barX = std::fmax(0.55f * width - px, px - 0.92f * width);
+    const float bar = std::fmax(barX, std::fabs(py - 0.75f * height) - 1.0f);
+    const float inside = std::fmin(disc, bar);  // signed distance to the nearer shape
+    return std::fmin(std::fmax(0.5f - inside, 0.0f), 1.0f);
+  };
+  KernelRig rig(gpu::Backend::Host, width, height);
+  const int executions = rig.floodExecutions();
+  ASSERT_EQ(1, getJFAStepSize(width, height, executions - 1));
+  rig.uploadInputs(makeSource(width, height), makeImage(width, height, matte));
+  Image seedField, field;
+  rig.runKernel("jfa_core.cu", executions, 0, frameSources(rig.sourceTexture(), rig.matteTexture()),
+                makeAnimatedParameters(EffectSettings()), [&](int pass, const Image& image) {
+                  if (pass == 0) seedField = image;
+                  if (pass == executions - 1) field = image;
+                });
+
+  std::vector<SeedPoint> seeds;
+  for (const float4& t : seedField.pixels) {
+    if (t.x >= 0.0f) seeds.push_back({static_cast<double>(t.x) * width, static_cast<double>(t.y) * height});
+  }
+  ASSERT_FALSE(seeds.empty());
+  const NearestSeed nearest(seeds);
+  int overHalf = 0, overTwo = 0, measured = 0;
+  double worst = 0.0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (seedField.at(x, y).x >= 0.0f) continue;  // seed pixels keep their own seed
+      const float4 t = field.at(x, y);
+      ASSERT_GE(t.x, 0.0f) << "no seed reached " << x << "," << y;
+      const double px = x + 0.5, py = y + 0.5;
+      const double stored = std::hypot(px - static_cast<double>(t.x) * width, py - static_cast<double>(t.y) * height);
+      const double excess = stored - nearest.distance(px, py);
+      EXPECT_GE(excess, -1e-3) << x << "," << y;
+      if (excess > 2.0 && ++overTwo <= 10) {
+        ADD_FAILURE() << "seed " << excess << " px farther than the nearest at " << x << "," << y;
+      }
+      if (excess > 0.5) ++overHalf;
+      worst = std::max(worst, excess);
+      ++measured;
+    }
+  }
+  EXPECT_EQ(0, overTwo);
+  std::printf(
+      "[flood vs exact] disc and bar %dx%d, %d executions: %.3f%% of %d pixels off by > 0.5 px, worst %.2f px\n", width,
+      height, executions, 100.0 * overHalf / measured, measured, worst);
+}
 
 }  // namespace

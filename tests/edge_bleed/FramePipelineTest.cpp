@@ -1,5 +1,6 @@
-// Whole frames through the three kernels, as the frame set-up runs them: 13 flood passes, two
-// blur passes and the extend pass, each process reading the previous one's output buffer.
+// Whole frames through the three kernels, as the frame set-up runs them: the flood passes of
+// the frame's size (13 for these small frames), two blur passes and the extend pass, each
+// process reading the previous one's output buffer.
 
 #include <gtest/gtest.h>
 

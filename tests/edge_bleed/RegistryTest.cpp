@@ -2,48 +2,70 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/edge_bleed/EdgeBleedLaunchers.h"
+#include "gpu/KernelLaunchers.h"
 #include "gpu/KernelRegistry.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 #include "tests/support/LogCapture.h"
 
+namespace edge_bleed {
+struct JfaCoreKernel;
+struct JfaBlurKernel;
+struct EdgeBleedKernel;
+}  // namespace edge_bleed
+
 namespace {
 
 using namespace kernel_rig;
 using testsupport::LogCapture;
 
+namespace edge_bleed_kernels {
+using JfaCore = edge_bleed::JfaCoreKernel;
+using JfaBlur = edge_bleed::JfaBlurKernel;
+using EdgeBleed = edge_bleed::EdgeBleedKernel;
+}  // namespace edge_bleed_kernels
+
 struct LookupCase {
   const char* file;
-  KernelPassFunction host;
-  KernelPassFunction cuda;
+  KernelLaunchers expected;  // both null: not registered
 };
 
-#if defined(EDGE_BLEED_KERNELS_HAVE_CUDA)
-#define CUDA_LAUNCHER(name) &name
-#else
-#define CUDA_LAUNCHER(name) nullptr
-#endif
-
 TEST(KernelRegistry, LookupCutsSuffixesAndComparesExactly) {
+  using namespace edge_bleed_kernels;
   const LookupCase cases[] = {
-      {"jfa_core.cu", &call_jfa_core_kernel_HostPass, CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-      {"jfa_core.cuda", &call_jfa_core_kernel_HostPass, CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-      {"jfa_core.metal", &call_jfa_core_kernel_HostPass, CUDA_LAUNCHER(call_jfa_core_kernel_Pass)},
-      {"jfa_blur.cu", &call_jfa_blur_kernel_HostPass, CUDA_LAUNCHER(call_jfa_blur_kernel_Pass)},
-      {"edge_bleed.cu", &call_edge_bleed_kernel_HostPass, CUDA_LAUNCHER(call_edge_bleed_kernel_Pass)},
-      {"edge_bleed", &call_edge_bleed_kernel_HostPass, CUDA_LAUNCHER(call_edge_bleed_kernel_Pass)},
-      {"Edge_Bleed.cu", nullptr, nullptr},
-      {"EDGE_BLEED", nullptr, nullptr},
-      {"edge_bleed.c", nullptr, nullptr},
-      {"jfa", nullptr, nullptr},
-      {"", nullptr, nullptr},
-      {"other.cu", nullptr, nullptr},
+      {"jfa_core.cu", gpu::launchersOf<JfaCore>()},
+      {"jfa_core.cuda", gpu::launchersOf<JfaCore>()},
+      {"jfa_core.metal", gpu::launchersOf<JfaCore>()},
+      {"jfa_blur.cu", gpu::launchersOf<JfaBlur>()},
+      {"edge_bleed.cu", gpu::launchersOf<EdgeBleed>()},
+      {"edge_bleed", gpu::launchersOf<EdgeBleed>()},
+      {"Edge_Bleed.cu", {nullptr, nullptr}},
+      {"EDGE_BLEED", {nullptr, nullptr}},
+      {"edge_bleed.c", {nullptr, nullptr}},
+      {"jfa", {nullptr, nullptr}},
+      {"", {nullptr, nullptr}},
+      {"other.cu", {nullptr, nullptr}},
   };
   for (const LookupCase& c : cases) {
-    EXPECT_EQ(c.host, getHostKernelPassFunction(c.file)) << c.file;
-    EXPECT_EQ(c.cuda, getKernelPassFunction(c.file)) << c.file;
+    EXPECT_EQ(c.expected.cpu, getHostKernelPassFunction(c.file)) << c.file;
+    EXPECT_EQ(c.expected.cuda, getKernelPassFunction(c.file)) << c.file;
+  }
+}
+
+TEST(KernelRegistry, OnlyTheFloodRunsMorePassesOnLargeFrames) {
+  struct Case {
+    const char* file;
+    int declared, width, height, expected;
+  };
+  const Case cases[] = {
+      {"jfa_core.cu", 13, 1920, 1080, 13},    {"jfa_core.cu", 13, 3840, 2160, 14}, {"jfa_core.cu", 13, 7680, 4320, 15},
+      {"jfa_core.metal", 13, 7680, 4320, 15}, {"jfa_core.cu", 0, 7680, 4320, 0},   {"jfa_blur.cu", 2, 7680, 4320, 2},
+      {"edge_bleed.cu", 1, 16384, 16384, 1},  {"unknown.cu", 5, 16384, 16384, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, kernelExecutionsForFrame(c.file, c.declared, c.width, c.height))
+        << c.file << " " << c.width << "x" << c.height;
   }
 }
 
@@ -78,14 +100,14 @@ class Dispatch : public ::testing::Test {
     system.totalExecutions = 13;
     log.mark();
   }
-  void run(const char* file, gpu::Backend backend = gpu::Backend::Host) {
-    RunGenericKernelPass(backend, nullptr, system, pipeline, sources, animated, resources, rig.definition(), file,
-                         nullptr, gpu::pointerFromHandle(target.surface()));
+  gpu::Error run(const char* file, gpu::Backend backend = gpu::Backend::Host) {
+    return RunGenericKernelPass(backend, nullptr, system, pipeline, sources, animated, resources, rig.definition(),
+                                file, nullptr, gpu::pointerFromHandle(target.surface()));
   }
 };
 
 TEST_F(Dispatch, ASuccessfulPassLogsEveryStep) {
-  run("jfa_core.cu");
+  EXPECT_EQ(gpu::Error::Success, run("jfa_core.cu"));
   const std::string text = log.text();
   EXPECT_NE(std::string::npos, text.find("[DEBUG] Calling CUDA kernel: jfa_core.cu (pass 4/13, 6 sources)"));
   EXPECT_NE(std::string::npos, text.find("[ERROR] [TIMING] Kernel lookup: "));
@@ -112,8 +134,8 @@ TEST_F(Dispatch, LaunchersLogTheWorkingImageAndEverySource) {
   }
 }
 
-TEST_F(Dispatch, AnUnknownKernelIsSkipped) {
-  run("blur.cu");
+TEST_F(Dispatch, AnUnknownKernelFailsThePass) {
+  EXPECT_EQ(gpu::Error::InvalidDeviceFunction, run("blur.cu"));
   const std::string text = log.text();
   EXPECT_NE(std::string::npos,
             text.find("[ERROR] No multi-pass kernel function found for kernel: blur.cu (effect: Edge Bleed)"));
@@ -125,16 +147,16 @@ TEST_F(Dispatch, AnUnknownKernelIsSkipped) {
 
 TEST_F(Dispatch, ARefusedLaunchIsReportedWithItsPass) {
   system.width = 0;  // an empty grid
-  run("edge_bleed.cu");
+  EXPECT_EQ(gpu::Error::InvalidConfiguration, run("edge_bleed.cu"));
   EXPECT_TRUE(log.contains("[ERROR] ❌ CUDA kernel LAUNCH error (pass 4): invalid configuration argument"))
       << log.text();
-  EXPECT_TRUE(log.contains("✅ Kernel pass 4 completed successfully"));  // nothing ran, nothing failed
-  EXPECT_EQ(gpu::Error::Success, gpu::hostRuntime().getLastError());    // the dispatch cleared it
+  EXPECT_FALSE(log.contains("completed successfully"));               // nothing ran: the pass failed
+  EXPECT_EQ(gpu::Error::Success, gpu::hostRuntime().getLastError());  // the dispatch cleared it
 }
 
 TEST_F(Dispatch, AnExecutionErrorIsReportedWithItsPass) {
   gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Synchronize, 1, gpu::Error::LaunchFailure);
-  run("jfa_blur.cu");
+  EXPECT_EQ(gpu::Error::LaunchFailure, run("jfa_blur.cu"));
   gpu::hostRuntime().clearFaults();
   gpu::hostRuntime().clearStickyError();
   EXPECT_TRUE(log.contains("[ERROR] ❌ CUDA kernel EXECUTION error (pass 4): unspecified launch failure")) << log.text();
@@ -143,7 +165,7 @@ TEST_F(Dispatch, AnExecutionErrorIsReportedWithItsPass) {
 
 TEST_F(Dispatch, AWriteOutsideTheSurfaceIsAnExecutionError) {
   system.width = 40;  // more columns than the 17-pixel array holds
-  run("jfa_core.cu");
+  EXPECT_EQ(gpu::Error::IllegalAddress, run("jfa_core.cu"));
   gpu::hostRuntime().clearStickyError();
   EXPECT_TRUE(log.contains("❌ CUDA kernel EXECUTION error (pass 4): an illegal memory access was encountered"))
       << log.text();
@@ -151,7 +173,7 @@ TEST_F(Dispatch, AWriteOutsideTheSurfaceIsAnExecutionError) {
 
 TEST_F(Dispatch, TheCudaPathWithoutCudaIsSkippedWithItsReason) {
   if (gpu::cudaRuntime() != nullptr) GTEST_SKIP() << "a CUDA device is present";
-  run("jfa_core.cu", gpu::Backend::Cuda);
+  EXPECT_EQ(gpu::Error::NoDevice, run("jfa_core.cu", gpu::Backend::Cuda));
   EXPECT_TRUE(log.contains(std::string("[ERROR] CUDA kernel pass 4 skipped: ") + gpu::cudaUnavailableReason()))
       << log.text();
 }

@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
-#include "effects/edge_bleed/HostTexelView.h"
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/LaunchSupport.h"
 #include "effects/edge_bleed/jfa_core_body.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 
 namespace {
 
-using edge_bleed::chooseWorkingImage;
 using edge_bleed::EDGE_BLEED_NUM_INPUTS;
+using gpu::chooseWorkingImage;
 
 TEST(GaussianLut, EveryEntryIsTheRoundedGaussian) {
   for (int i = 0; i < 256; ++i) {
@@ -81,6 +80,69 @@ TEST(StepSizes, HeldAtOne) {
   EXPECT_EQ(1, getJFAStepSize(0, 0, 2));
 }
 
+// The flood's whole schedule for a frame: executions (seed pass included) and the step of
+// every execution. Below a diagonal of 4096 it is the thirteen executions the definition
+// declares; above, the flood passes continue, halving, until the step is 1.
+struct ScheduleCase {
+  int width, height;
+  std::vector<int> steps;  // executions 0 .. last
+};
+
+class FloodSchedule : public ::testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(FloodSchedule, EndsAtStepOneWithNoPassToSpare) {
+  const ScheduleCase& c = GetParam();
+  const int executions = getJFAExecutions(c.width, c.height, 13);
+  ASSERT_EQ(static_cast<int>(c.steps.size()), executions);
+  for (int e = 0; e < executions; ++e) {
+    EXPECT_EQ(c.steps[static_cast<size_t>(e)], getJFAStepSize(c.width, c.height, e)) << "execution " << e;
+  }
+  EXPECT_EQ(1, getJFAStepSize(c.width, c.height, executions - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FloodSchedule,
+    ::testing::Values(ScheduleCase{1, 1, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+                      ScheduleCase{1920, 1080, {0, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
+                      ScheduleCase{2047, 1, {0, 2047, 1023, 511, 255, 127, 63, 31, 15, 7, 3, 1, 1}},
+                      ScheduleCase{4095, 1, {0, 4095, 2047, 1023, 511, 255, 127, 63, 31, 15, 7, 3, 1}},
+                      ScheduleCase{4096, 1, {0, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1}},
+                      ScheduleCase{3840, 2160, {0, 4405, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
+                      ScheduleCase{4096, 4096, {0, 5792, 2896, 1448, 724, 362, 181, 90, 45, 22, 11, 5, 2, 1}},
+                      ScheduleCase{7680, 4320, {0, 8811, 4405, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
+                      ScheduleCase{
+                          16384, 16384, {0, 23170, 11585, 5792, 2896, 1448, 724, 362, 181, 90, 45, 22, 11, 5, 2, 1}}),
+    [](const ::testing::TestParamInfo<ScheduleCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
+
+TEST(FloodScheduleRules, EverySizeUpTo16384EndsAtOneAndAddsOnlyTheMissingSteps) {
+  // Every width with a square, a 16:9 and a one-row frame: the last flood pass has step 1,
+  // the one before it does not (no pass is added that repeats step 1), and a frame whose
+  // declared thirteen executions already end at 1 keeps exactly those.
+  for (int width = 1; width <= 16384; ++width) {
+    for (const int height : {1, (width * 9 + 8) / 16, width}) {
+      const int executions = getJFAExecutions(width, height, 13);
+      ASSERT_EQ(1, getJFAStepSize(width, height, executions - 1)) << width << "x" << height;
+      if (getJFAStepSize(width, height, 12) == 1) {
+        ASSERT_EQ(13, executions) << width << "x" << height;
+      } else {
+        ASSERT_LT(1, getJFAStepSize(width, height, executions - 2)) << width << "x" << height;
+      }
+      if (getDiagonal(width, height) < 4096) {
+        ASSERT_EQ(13, executions) << width << "x" << height;
+      }
+    }
+  }
+}
+
+TEST(FloodScheduleRules, CountsBelowOneAndLargerDeclaredCountsAreKept) {
+  EXPECT_EQ(0, getJFAExecutions(7680, 4320, 0));
+  EXPECT_EQ(-3, getJFAExecutions(7680, 4320, -3));
+  EXPECT_EQ(20, getJFAExecutions(7680, 4320, 20));
+  EXPECT_EQ(3, getJFAExecutions(2, 2, 2));  // diagonal 2: one flood pass at 2, one at 1
+}
+
 TEST(LaunchGeometry, GridCoversTheFrameInBlocksOfSixteen) {
   struct Case {
     int width, height;
@@ -92,12 +154,12 @@ TEST(LaunchGeometry, GridCoversTheFrameInBlocksOfSixteen) {
     SystemParameters system{};
     system.width = c.width;
     system.height = c.height;
-    const dim3 grid = edge_bleed::launchGrid(system);
+    const dim3 grid = gpu::launchGrid(system);
     EXPECT_EQ(c.gridX, grid.x) << c.width << "x" << c.height;
     EXPECT_EQ(c.gridY, grid.y) << c.width << "x" << c.height;
     EXPECT_EQ(1u, grid.z);
   }
-  const dim3 block = edge_bleed::launchBlock();
+  const dim3 block = gpu::launchBlock();
   EXPECT_EQ(16u, block.x);
   EXPECT_EQ(16u, block.y);
   EXPECT_EQ(1u, block.z);
@@ -143,40 +205,50 @@ TEST(WorkingImage, RuleTable) {
 
 namespace {
 
-struct ViewCase {
-  const char* what;
-  int textureWidth, textureHeight;
-  gpu::FilterMode filter;
-  bool normalised;
-  int frameWidth, frameHeight;
-  bool expectView;
-};
-
-TEST(TexelView, OnlyFrameSizedLinearNormalisedTexturesUpTo4096AreReadDirectly) {
-  const ViewCase cases[] = {
-      {"frame sized, linear, normalised", 64, 32, gpu::FilterMode::Linear, true, 64, 32, true},
-      {"another size is resampled", 32, 32, gpu::FilterMode::Linear, true, 64, 32, false},
-      {"point filtering", 64, 32, gpu::FilterMode::Point, true, 64, 32, false},
-      {"texel coordinates", 64, 32, gpu::FilterMode::Linear, false, 64, 32, false},
-      {"4096 wide", 4096, 2, gpu::FilterMode::Linear, true, 4096, 2, true},
-      {"wider than 4096", 4097, 2, gpu::FilterMode::Linear, true, 4097, 2, false},
-  };
+TEST(TexelView, FloodCandidatesLandOnTexelCentresUpTo16384) {
+  // Above 4096 the host reads the field through the texture unit, as CUDA always does. The
+  // candidate coordinate u + su * dx is a few roundings away from the exact centre; a
+  // bilinear read anywhere else would blend a neighbour's seed (or its "no seed" marker) into
+  // the candidate. Along one axis of size n (the other side m only changes the steps), every
+  // pixel and every step of the frame's schedule: the read is exactly texel x + step * dx, and
+  // the in-frame test on the coordinate agrees with the one on the index.
   gpu::HostRuntime& runtime = gpu::hostRuntime();
-  for (const ViewCase& c : cases) {
+  for (const int n : {4097, 5120, 6144, 7680, 8192, 12345, 16384}) {
     gpu::Array array = nullptr;
+    ASSERT_EQ(gpu::Error::Success, runtime.mallocArray(&array, gpu::float4ChannelDesc(), n, 1, 0));
+    std::vector<float4> texels(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) texels[static_cast<size_t>(i)] = make_float4(static_cast<float>(i), 0.0f, 0.0f, 0.0f);
     ASSERT_EQ(gpu::Error::Success,
-              runtime.mallocArray(&array, gpu::float4ChannelDesc(), c.textureWidth, c.textureHeight, 0));
-    gpu::TextureDesc desc = gpu::TextureDesc::standard();
-    desc.filterMode = c.filter;
-    desc.normalizedCoords = c.normalised;
+              runtime.memcpy2DToArray(array, 0, 0, texels.data(), n * 16u, n * 16u, 1, gpu::MemcpyKind::HostToDevice));
     gpu::TextureObject texture = 0;
-    ASSERT_EQ(gpu::Error::Success, runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), desc));
-    const edge_bleed::TexelView view = edge_bleed::makeTexelView(texture, c.frameWidth, c.frameHeight);
-    EXPECT_EQ(c.expectView, view.base != nullptr) << c.what;
+    ASSERT_EQ(gpu::Error::Success,
+              runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), gpu::TextureDesc::standard()));
+    for (const int m : {1, n * 9 / 16, n}) {
+      SystemParameters system{};
+      system.width = n;
+      system.height = m;
+      AnimatedParameters animated{};
+      SourceConnections sources{};
+      const int executions = getJFAExecutions(n, m, 13);
+      for (int e = 1; e < executions; ++e) {
+        system.currentExecution = e;
+        const edge_bleed::JfaCorePass p = edge_bleed::makeJfaCorePass(system, texture, sources, 0, animated);
+        for (int x = 0; x < n; ++x) {
+          const float u = gpu::pixelCentre(x, n);
+          for (const int dx : {-1, 1}) {
+            const float cu = u + p.su * static_cast<float>(dx);
+            const int ix = x + p.step * dx;
+            ASSERT_EQ(ix >= 0 && ix < n, !(cu < 0.0f || cu > 1.0f)) << n << "x" << m << " e=" << e << " x=" << x;
+            if (ix < 0 || ix >= n) continue;
+            ASSERT_EQ(static_cast<float>(ix), gpu::sampleTexture(texture, cu, 0.5f).x)
+                << n << "x" << m << " e=" << e << " x=" << x << " dx=" << dx;
+          }
+        }
+      }
+    }
     runtime.destroyTextureObject(texture);
     runtime.freeArray(array);
   }
-  EXPECT_EQ(nullptr, edge_bleed::makeTexelView(0, 64, 32).base);
 }
 
 TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
@@ -206,7 +278,7 @@ TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
     const edge_bleed::JfaCorePass p = edge_bleed::makeJfaCorePass(system, texture, sources, 0, animated);
     for (int y = 0; y < height; y += 97) {
       for (int x = 0; x < width; x += 13) {
-        const float u = edge_bleed::pixelCentre(x, width), v = edge_bleed::pixelCentre(y, height);
+        const float u = gpu::pixelCentre(x, width), v = gpu::pixelCentre(y, height);
         for (int k = 0; k < 8; ++k) {
           const float cu = u + p.su * static_cast<float>(jfa_offsets[k][0]);
           const float cv = v + p.sv * static_cast<float>(jfa_offsets[k][1]);

@@ -1,8 +1,14 @@
 // The four per-pass parameter blocks: every written field, the source order, parameter
 // packing by kind, and the failures that only drop a slot.
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "gpu/KernelParameterBuilders.h"
+#include "gpu/slots/ParameterSlotRule.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 using frametest::definitionFrom;
 using frametest::effectXml;
@@ -111,7 +117,10 @@ TEST_P(FrameNumberTest, TruncatesTimeTimes24) {
 INSTANTIATE_TEST_SUITE_P(Times, FrameNumberTest,
                          ::testing::Values(FrameNumberCase{1.5, 36}, FrameNumberCase{0.99, 23},
                                            FrameNumberCase{10.5, 252}, FrameNumberCase{0.0, 0},
-                                           FrameNumberCase{-0.5, -12}));
+                                           FrameNumberCase{-0.5, -12}),
+                         [](const ::testing::TestParamInfo<FrameNumberCase>& info) {
+                           return "time" + testsupport::numberName(info.param.time);
+                         });
 
 TEST(SystemParametersTest, RenderArgumentsAndHierarchyReachTheBlock) {
   FrameLog log;
@@ -321,6 +330,82 @@ TEST(AnimatedParametersTest, PacksEachKindInDefinitionOrder) {
   EXPECT_EQ(p.colorValues[0][1], 0.2f);
   ASSERT_EQ(p.rgbaCount, 1);
   EXPECT_EQ(p.rgbaValues[0][3], 0.7f);
+}
+
+// The slot rule that names the kernels' slots (gpu/slots) places every parameter where the
+// builder packs it when all values are present.
+TEST(AnimatedParametersTest, TheNamedSlotRuleAgreesWithTheBuilder) {
+  auto def = definitionFrom(effectXml(kTwoInputs, kMixedParameters));
+  ProcessorState state(*def);
+  state.parameterValues = {{"a", ParameterValue(0.5)}, {"b", ParameterValue(3)},    {"c", ParameterValue(0.25)},
+                           {"d", ParameterValue(1)},   {"e", ParameterValue(true)}, {"f", ParameterValue(2.0)}};
+  FakeEffectAccess effect;
+  effect.vectors = {
+      {"v1", {1, 2}}, {"v2", {3, 4}}, {"p3", {5, 6, 7}}, {"col", {0.1, 0.2, 0.3}}, {"rgba", {0.4, 0.5, 0.6, 0.7}}};
+  const AnimatedParameters p = buildAnimatedParameters(state, effect);
+
+  struct Expected {
+    const char* parameter;
+    gpu::SlotKind kind;
+    int index;
+    float value;  // the first component for vectors
+  };
+  const Expected expected[] = {
+      {"a", gpu::SlotKind::Float, 0, 0.5f},        {"b", gpu::SlotKind::Int, 0, 3.0f},
+      {"c", gpu::SlotKind::Float, 1, 0.25f},       {"d", gpu::SlotKind::Int, 1, 1.0f},
+      {"e", gpu::SlotKind::Bool, 0, 1.0f},         {"f", gpu::SlotKind::Float, 2, 2.0f},
+      {"v1", gpu::SlotKind::Vec2, 0, 1.0f},        {"v2", gpu::SlotKind::Vec2, 1, 3.0f},
+      {"p3", gpu::SlotKind::Vec3, 0, 5.0f},        {"col", gpu::SlotKind::Color, 0, 0.1f},
+      {"rgba", gpu::SlotKind::ColorRgba, 0, 0.4f},
+  };
+  const std::vector<gpu::AssignedSlot> slots = gpu::assignParameterSlots(*def);
+  ASSERT_EQ(std::size(expected), slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const Expected& e = expected[i];
+    EXPECT_EQ(e.parameter, slots[i].parameter);
+    EXPECT_EQ(e.kind, slots[i].kind) << e.parameter;
+    EXPECT_EQ(e.index, slots[i].index) << e.parameter;
+    float packed = 0.0f;
+    switch (slots[i].kind) {
+      case gpu::SlotKind::Float:
+        packed = p.floatValues[slots[i].index];
+        break;
+      case gpu::SlotKind::Int:
+        packed = static_cast<float>(p.intValues[slots[i].index]);
+        break;
+      case gpu::SlotKind::Bool:
+        packed = p.boolValues[slots[i].index];
+        break;
+      case gpu::SlotKind::Vec2:
+        packed = p.vec2Values[slots[i].index][0];
+        break;
+      case gpu::SlotKind::Vec3:
+        packed = p.vec3Values[slots[i].index][0];
+        break;
+      case gpu::SlotKind::Color:
+        packed = p.colorValues[slots[i].index][0];
+        break;
+      case gpu::SlotKind::ColorRgba:
+        packed = p.rgbaValues[slots[i].index][0];
+        break;
+    }
+    EXPECT_EQ(e.value, packed) << e.parameter;
+  }
+}
+
+TEST(AnimatedParametersTest, SlotAccessorNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"blur_radius", "blurRadius"},
+      {"mode", "mode"},
+      {"max_distance", "maxDistance"},
+      {"a_b_c", "aBC"},
+      {"_lead", "lead"},
+      {"x2", "x2"},
+      {"2x", ""},
+      {"with space", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.second, gpu::slotAccessorName(c.first)) << c.first;
 }
 
 TEST(AnimatedParametersTest, AMissingScalarShiftsLaterOrdinalsAndAFailedVectorTakesNoSlot) {

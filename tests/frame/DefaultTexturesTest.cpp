@@ -71,8 +71,10 @@ TEST_P(DefaultTextureFailureTest, ReleasesWhatWasMadeAndTheNextFrameStartsAgain)
   const auto live = gpu::hostRuntime().liveObjects();
   DefaultTextures defaults;
   gpu::hostRuntime().injectFault(c.site, c.nth, gpu::Error::MemoryAllocation);
-  EXPECT_FALSE(defaults.createDefaultTextures(gpu::hostRuntime(), 4, 4));
+  gpu::Error failure = gpu::Error::Success;
+  EXPECT_FALSE(defaults.createDefaultTextures(gpu::hostRuntime(), 4, 4, &failure));
   gpu::hostRuntime().clearFaults();
+  EXPECT_EQ(failure, gpu::Error::MemoryAllocation);
   (void)gpu::hostRuntime().getLastError();
   EXPECT_TRUE(log.contains(c.line)) << log.text();
   EXPECT_FALSE(defaults.created());

@@ -3,8 +3,11 @@
 // the destination image as output target, "Blend", default textures and vector
 // parameters read through the instance, and the support library's CPU entry.
 
+#include <functional>
+
 #include "gpu/GenericProcessor.h"
 #include "gpu/RenderBufferManager.h"
+#include "gpu/RenderStatus.h"
 #include "openfx/support/Image.h"
 #include "openfx/support/ImageEffect.h"
 #include "openfx/support/Suites.h"
@@ -76,7 +79,7 @@ class GenericProcessorTest : public ::testing::Test {
   std::unique_ptr<GenericProcessor> makeProcessor(OFX::ImageEffect& instance, const OFX::RenderArguments& args) {
     auto p = std::make_unique<GenericProcessor>(instance, *def);
     p->setImages({{"output", output.get()}, {"Source", source.get()}});
-    p->setBufferManager(&manager);
+    p->setBufferManager(withoutManager ? nullptr : &manager);
     p->setKernels({kernel("k.cu", 3)});
     p->setGPURenderArgs(args);
     p->setRenderWindow(OfxRectI{0, 0, 6, 4});
@@ -86,8 +89,10 @@ class GenericProcessorTest : public ::testing::Test {
       seen.push_back(PassSeen{runtime.backend(), stream, sp.currentPass});
       const float v = static_cast<float>(sp.currentPass + 1);
       auto* surface = reinterpret_cast<gpu::host::SurfaceObject*>(out);
+      if (sp.currentPass == failingPass) return passFailure;
       for (int y = 0; y < sp.height; ++y)
         for (int x = 0; x < sp.width; ++x) gpu::host::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
+      return gpu::Error::Success;
     });
     return p;
   }
@@ -107,6 +112,12 @@ class GenericProcessorTest : public ::testing::Test {
   std::unique_ptr<XMLEffectDefinition> def;
   RenderBufferManager manager{gpu::hostRuntime()};
   std::vector<PassSeen> seen;
+
+ public:
+  // The pass that returns passFailure instead of writing; -1 for none.
+  int failingPass = -1;
+  gpu::Error passFailure = gpu::Error::Success;
+  bool withoutManager = false;
 };
 
 TEST_F(GenericProcessorTest, WithoutAGpuModeThePassesRunOnTheHostBackendIntoThePaddedOutput) {
@@ -125,6 +136,67 @@ TEST_F(GenericProcessorTest, WithoutAGpuModeThePassesRunOnTheHostBackendIntoTheP
   EXPECT_TRUE(log.contains("GenericProcessor created for effect: Frame Fixture"));
   EXPECT_TRUE(log.contains("GenericProcessor: Set 2 images"));
 }
+
+struct ProcessorFailureCase {
+  const char* name;
+  std::function<void(GenericProcessorTest&)> arrange;
+  OfxStatus status;
+  const char* message;
+};
+
+void PrintTo(const ProcessorFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class GenericProcessorFailureTest : public GenericProcessorTest,
+                                    public ::testing::WithParamInterface<ProcessorFailureCase> {};
+
+// A run that fails throws the frame's status out of process(); the output is not written.
+TEST_P(GenericProcessorFailureTest, ThrowsTheStatusOfTheFailure) {
+  const ProcessorFailureCase& c = GetParam();
+  c.arrange(*this);
+  OFX::RenderArguments args;  // no GPU mode: the host backend
+  auto processor = makeProcessor(*effect, args);
+  try {
+    processor->process();
+    ADD_FAILURE() << "a failed run was reported as rendered";
+  } catch (const gpu::RenderFailure& e) {
+    EXPECT_EQ(e.status(), c.status) << OFX::statusName(e.status());
+    EXPECT_STREQ(e.what(), c.message);
+  }
+  gpu::hostRuntime().clearFaults();
+  EXPECT_TRUE(KernelPassLoop::failed(processor->lastOutcome()));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) ASSERT_EQ(outputAt(x, y, 0), 0.0f) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GenericProcessorFailureTest,
+    ::testing::Values(ProcessorFailureCase{"PassOutOfMemory",
+                                           [](GenericProcessorTest& t) {
+                                             t.failingPass = 1;
+                                             t.passFailure = gpu::Error::MemoryAllocation;
+                                           },
+                                           kOfxStatErrMemory, "A kernel pass failed: out of memory"},
+                      ProcessorFailureCase{"PassLaunchRefused",
+                                           [](GenericProcessorTest& t) {
+                                             t.failingPass = 0;
+                                             t.passFailure = gpu::Error::InvalidConfiguration;
+                                           },
+                                           kOfxStatFailed, "A kernel pass failed: invalid configuration argument"},
+                      ProcessorFailureCase{"BufferAllocation",
+                                           [](GenericProcessorTest&) {
+                                             gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Allocation, 1,
+                                                                            gpu::Error::MemoryAllocation);
+                                           },
+                                           kOfxStatErrMemory, "Failed to allocate the render buffers: out of memory"},
+                      ProcessorFailureCase{"FinalCopy",
+                                           [](GenericProcessorTest&) {
+                                             gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::CopyFromArray,
+                                                                            1, gpu::Error::InvalidValue);
+                                           },
+                                           kOfxStatFailed, "Failed to copy the result to the output: invalid argument"},
+                      ProcessorFailureCase{"NoBufferManager", [](GenericProcessorTest& t) { t.withoutManager = true; },
+                                           kOfxStatFailed, "No render buffers for the kernel passes"}),
+    [](const ::testing::TestParamInfo<ProcessorFailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GenericProcessorTest, CudaRenderUsesTheCudaBackendWhenItCanRunElseTheHostBackend) {
   OFX::RenderArguments args;

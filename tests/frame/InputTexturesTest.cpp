@@ -183,8 +183,10 @@ TEST_P(TextureCreateFailureTest, LogsLeavesNoEntryAndLeaksNothing) {
   fillWith(image, 0.0f);
   const auto live = gpu::hostRuntime().liveObjects();
   gpu::hostRuntime().injectFault(c.site, c.nth, gpu::Error::MemoryAllocation);
-  EXPECT_EQ(cache.refreshInput(gpu::hostRuntime(), "In", image.pixels(), image.rowBytes(), 4, 4), 0u);
+  gpu::Error failure = gpu::Error::Success;
+  EXPECT_EQ(cache.refreshInput(gpu::hostRuntime(), "In", image.pixels(), image.rowBytes(), 4, 4, &failure), 0u);
   gpu::hostRuntime().clearFaults();
+  EXPECT_EQ(failure, gpu::Error::MemoryAllocation);
   (void)gpu::hostRuntime().getLastError();
   EXPECT_FALSE(cache.entry("In").has_value());
   EXPECT_TRUE(frametest::sameLive(gpu::hostRuntime().liveObjects(), live));
@@ -223,8 +225,10 @@ TEST(InputTexturesTest, AFailedViewUpdateLeavesTheTextureAtZeroAndTheNextFrameRe
   ASSERT_NE(cache.refreshInput(gpu::hostRuntime(), "In", image.pixels(), 64, 4, 4), 0u);
   const auto live = gpu::hostRuntime().liveObjects();
   gpu::hostRuntime().injectFault(Site::ObjectCreation, 1, gpu::Error::InvalidValue);
-  EXPECT_EQ(cache.refreshInput(gpu::hostRuntime(), "In", image.pixels(), 64, 4, 4), 0u);
+  gpu::Error failure = gpu::Error::Success;
+  EXPECT_EQ(cache.refreshInput(gpu::hostRuntime(), "In", image.pixels(), 64, 4, 4, &failure), 0u);
   gpu::hostRuntime().clearFaults();
+  EXPECT_EQ(failure, gpu::Error::InvalidValue);
   (void)gpu::hostRuntime().getLastError();
   EXPECT_TRUE(log.contains("[ERROR] cudaCreateTextureObject (pitch2D update) failed: invalid argument"));
   EXPECT_EQ(cache.entry("In")->texture, 0u);  // never names the destroyed object

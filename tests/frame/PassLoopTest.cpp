@@ -29,10 +29,17 @@ struct PassRecord {
 // so the final copy shows which array was written last.
 struct RecordingRunner {
   std::vector<PassRecord>* records;
-  void operator()(gpu::Runtime&, void*, const SystemParameters& sp, const PipelineParameters&,
-                  const SourceConnections& sc, const AnimatedParameters&, const BundledResources&,
-                  const XMLEffectDefinition&, const char* file, void* input, void* output) const {
+  // The pass (by index) that fails with `failure` instead of writing; -1 for none.
+  int failingPass = -1;
+  gpu::Error failure = gpu::Error::Success;
+  gpu::Error operator()(gpu::Runtime&, void*, const SystemParameters& sp, const PipelineParameters&,
+                        const SourceConnections& sc, const AnimatedParameters&, const BundledResources&,
+                        const XMLEffectDefinition&, const char* file, void* input, void* output) const {
     PassRecord r{file, input, output, sp, sc.sourceCount, -1.0f};
+    if (sp.currentPass == failingPass) {
+      records->push_back(r);
+      return failure;
+    }
     if (input != nullptr)
       r.inputValue = frametest::texelOf(*reinterpret_cast<gpu::host::TextureObject*>(input), 0, 0).x;
     auto* surface = reinterpret_cast<gpu::host::SurfaceObject*>(output);
@@ -40,6 +47,7 @@ struct RecordingRunner {
     for (int y = 0; y < sp.height; ++y)
       for (int x = 0; x < sp.width; ++x) gpu::host::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
     records->push_back(r);
+    return gpu::Error::Success;
   }
 };
 
@@ -73,6 +81,9 @@ class PassLoopTest : public ::testing::Test {
     state->bufferManager = &manager;
   }
   KernelPassLoop loop() { return KernelPassLoop(*state, effect, RecordingRunner{&records}); }
+  KernelPassLoop loopFailingAt(int pass, gpu::Error failure) {
+    return KernelPassLoop(*state, effect, RecordingRunner{&records, pass, failure});
+  }
 
   std::unique_ptr<XMLEffectDefinition> def;
   std::unique_ptr<ProcessorState> state;
@@ -119,6 +130,33 @@ TEST_F(PassLoopTest, ThirteenThenTwoPassesPingPongAcrossKernels) {
   EXPECT_TRUE(log.contains("⏱️  Final copy took: "));
   EXPECT_TRUE(log.contains("CUDA multi-pass rendering completed successfully"));
   EXPECT_TRUE(log.contains("⚠ Using _dstImg fallback"));
+}
+
+TEST_F(PassLoopTest, TheFloodRunsThePassesItsFrameNeedsOtherKernelsTheirDeclaredCount) {
+  // Frames one row tall keep the buffers small. A diagonal below 4096 keeps the declared 13
+  // executions; 4096 needs one more flood pass and 8200 two (8200 / 2^12 is a step of 2).
+  struct Case {
+    int width;
+    int floodExecutions;
+  };
+  for (const Case c : {Case{4095, 13}, Case{4096, 14}, Case{8200, 15}}) {
+    SCOPED_TRACE(c.width);
+    records.clear();
+    FrameLog log;
+    state->kernels = {kernel("jfa_core.cu", 13), kernel("jfa_blur.cu", 2)};
+    PitchedImage out(c.width, 1, c.width * 16);
+    ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+    const int total = c.floodExecutions + 2;
+    ASSERT_EQ(records.size(), static_cast<size_t>(total));
+    for (int pass = 0; pass < total; ++pass) {
+      const PassRecord& r = records[static_cast<size_t>(pass)];
+      EXPECT_EQ(r.file, pass < c.floodExecutions ? "jfa_core.cu" : "jfa_blur.cu") << pass;
+      EXPECT_EQ(r.sp.totalExecutions, pass < c.floodExecutions ? c.floodExecutions : 2) << pass;
+      EXPECT_EQ(r.sp.totalPasses, total) << pass;
+    }
+    EXPECT_TRUE(log.contains("CUDA Kernel 1/2 (jfa_core.cu): " + std::to_string(c.floodExecutions) + " executions"));
+    EXPECT_EQ(out.pixel(c.width - 1, 0)[0], static_cast<float>(total));
+  }
 }
 
 TEST_F(PassLoopTest, CustomOutputWithPaddedRowsIsWrittenRowByRowAndPaddingKept) {
@@ -174,7 +212,9 @@ struct AbortCase {
   std::function<void(ProcessorState&, PassLoopDestination&)> arrange;
   KernelPassLoop::Outcome outcome;
   const char* line;
+  gpu::Error error;  // what error() reports afterwards
 };
+void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
 
 class PassLoopAbortTest : public PassLoopTest, public ::testing::WithParamInterface<AbortCase> {};
 
@@ -184,8 +224,11 @@ TEST_P(PassLoopAbortTest, LeavesTheOutputUntouchedAndSaysWhy) {
   PitchedImage out(3, 3, 3 * 16 + 16);
   PassLoopDestination destination = destinationOf(out);
   GetParam().arrange(*state, destination);
-  EXPECT_EQ(loop().run(gpu::hostRuntime(), nullptr, destination), GetParam().outcome);
+  KernelPassLoop aborted = loop();
+  EXPECT_EQ(aborted.run(gpu::hostRuntime(), nullptr, destination), GetParam().outcome);
   gpu::hostRuntime().clearFaults();
+  EXPECT_EQ(aborted.error(), GetParam().error);
+  EXPECT_EQ(KernelPassLoop::failed(GetParam().outcome), GetParam().outcome != KernelPassLoop::Outcome::NoKernels);
   EXPECT_TRUE(records.empty());
   EXPECT_EQ(out.pixel(0, 0)[0], out.pixel(2, 2)[0]);
   EXPECT_TRUE(out.paddingUntouched());
@@ -199,19 +242,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PassLoopAbortTest,
     ::testing::Values(
         AbortCase{"NoKernels", [](ProcessorState& s, PassLoopDestination&) { s.kernels.clear(); },
-                  KernelPassLoop::Outcome::NoKernels, "[ERROR] No CUDA kernels defined"},
+                  KernelPassLoop::Outcome::NoKernels, "[ERROR] No CUDA kernels defined", gpu::Error::Success},
         AbortCase{"NoBufferManager", [](ProcessorState& s, PassLoopDestination&) { s.bufferManager = nullptr; },
-                  KernelPassLoop::Outcome::NoBufferManager, "[ERROR] No buffer manager provided to GenericProcessor!"},
-        AbortCase{
-            "BuffersFail",
-            [](ProcessorState&, PassLoopDestination&) {
-              gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Allocation, 2, gpu::Error::MemoryAllocation);
-            },
-            KernelPassLoop::Outcome::BuffersFailed, "[ERROR] Failed to initialize CUDA render buffers - aborting"},
+                  KernelPassLoop::Outcome::NoBufferManager, "[ERROR] No buffer manager provided to GenericProcessor!",
+                  gpu::Error::Success},
+        AbortCase{"BuffersFail",
+                  [](ProcessorState&, PassLoopDestination&) {
+                    gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Allocation, 2,
+                                                   gpu::Error::MemoryAllocation);
+                  },
+                  KernelPassLoop::Outcome::BuffersFailed, "[ERROR] Failed to initialize CUDA render buffers - aborting",
+                  gpu::Error::MemoryAllocation},
         AbortCase{"NoDestination", [](ProcessorState&, PassLoopDestination& d) { d.present = false; },
-                  KernelPassLoop::Outcome::NoDestination, "[ERROR] No destination image for GenericProcessor"},
+                  KernelPassLoop::Outcome::NoDestination, "[ERROR] No destination image for GenericProcessor",
+                  gpu::Error::Success},
         AbortCase{"PitchTooSmall", [](ProcessorState&, PassLoopDestination& d) { d.rowBytes = 16; },
-                  KernelPassLoop::Outcome::NoDestination, "[ERROR] Unusable output target for GenericProcessor"}),
+                  KernelPassLoop::Outcome::NoDestination, "[ERROR] Unusable output target for GenericProcessor",
+                  gpu::Error::Success}),
     [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PassLoopTest, AFailedFinalCopyIsReported) {
@@ -219,8 +266,10 @@ TEST_F(PassLoopTest, AFailedFinalCopyIsReported) {
   state->kernels = {kernel("A.cu", 1)};
   PitchedImage out(2, 2, 32);
   gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::CopyFromArray, 1, gpu::Error::InvalidValue);
-  EXPECT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::FinalCopyFailed);
+  KernelPassLoop copying = loop();
+  EXPECT_EQ(copying.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::FinalCopyFailed);
   gpu::hostRuntime().clearFaults();
+  EXPECT_EQ(copying.error(), gpu::Error::InvalidValue);
   EXPECT_EQ(records.size(), 1u);
   EXPECT_TRUE(log.contains("[ERROR] Failed to copy final cudaArray to output buffer"));
   EXPECT_FALSE(log.contains("completed successfully"));
@@ -248,15 +297,55 @@ TEST_F(PassLoopTest, ASecondRunOfTheSameSizeAllocatesNothing) {
   EXPECT_EQ(out.pixel(0, 0)[0], 2.0f);
 }
 
-TEST_F(PassLoopTest, RegistryDispatchLogsAMissingKernelAndTheRunGoesOn) {
+TEST_F(PassLoopTest, RegistryDispatchFailsTheRunAtAMissingKernel) {
   FrameLog log;
   state->kernels = {kernel("no_such_kernel.cu", 1), kernel("also_missing.cu", 1)};
   PitchedImage out(4, 4, 64);
   KernelPassLoop registryLoop(*state, effect, registryKernelPassRunner());
-  EXPECT_EQ(registryLoop.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+  EXPECT_EQ(registryLoop.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::PassFailed);
+  EXPECT_EQ(registryLoop.error(), gpu::Error::InvalidDeviceFunction);
   EXPECT_TRUE(log.contains(
       "[ERROR] No multi-pass kernel function found for kernel: no_such_kernel.cu (effect: Frame Fixture)"));
-  EXPECT_TRUE(
-      log.contains("[ERROR] No multi-pass kernel function found for kernel: also_missing.cu (effect: Frame Fixture)"));
-  EXPECT_TRUE(log.contains("CUDA multi-pass rendering completed successfully"));
+  EXPECT_TRUE(log.contains("[ERROR] Kernel pass 0 failed - aborting: invalid device function"));
+  EXPECT_FALSE(log.contains("also_missing.cu (effect"));
+  EXPECT_FALSE(log.contains("completed successfully"));
 }
+
+struct FailingPassCase {
+  const char* name;
+  int failingPass;  // of the 3 + 2 passes
+  gpu::Error error;
+};
+
+void PrintTo(const FailingPassCase& c, std::ostream* os) { *os << c.name; }
+
+class PassLoopFailingPassTest : public PassLoopTest, public ::testing::WithParamInterface<FailingPassCase> {};
+
+// A pass that fails ends the run there: no later pass and no final copy run, and the error is
+// kept for the processor.
+TEST_P(PassLoopFailingPassTest, StopsTheRunAndKeepsTheError) {
+  FrameLog log;
+  const FailingPassCase& c = GetParam();
+  state->kernels = {kernel("A.cu", 3), kernel("B.cu", 2)};
+  PitchedImage out(3, 2, 3 * 16 + 16);
+  KernelPassLoop failing = loopFailingAt(c.failingPass, c.error);
+  EXPECT_EQ(failing.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::PassFailed);
+  EXPECT_EQ(failing.error(), c.error);
+  ASSERT_EQ(records.size(), static_cast<size_t>(c.failingPass + 1));
+  EXPECT_EQ(records.back().sp.currentPass, c.failingPass);
+  float untouched;
+  std::memset(&untouched, 0xAB, sizeof untouched);
+  EXPECT_EQ(std::memcmp(out.pixel(1, 1), &untouched, 4), 0);
+  EXPECT_TRUE(log.contains("[ERROR] Kernel pass " + std::to_string(c.failingPass) +
+                           " failed - aborting: " + gpu::errorString(c.error)))
+      << log.text();
+  EXPECT_FALSE(log.contains("Copying final result"));
+  EXPECT_FALSE(log.contains("completed successfully"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PassLoopFailingPassTest,
+    ::testing::Values(FailingPassCase{"FirstPassOutOfMemory", 0, gpu::Error::MemoryAllocation},
+                      FailingPassCase{"MiddlePassRefusedLaunch", 2, gpu::Error::InvalidConfiguration},
+                      FailingPassCase{"LastPassIllegalAddress", 4, gpu::Error::IllegalAddress}),
+    [](const ::testing::TestParamInfo<FailingPassCase>& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 
 #include "effect/RenderBufferPool.h"
 #include "tests/frame/FrameTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 using frametest::FrameLog;
 
@@ -31,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(Figures, PoolCapacityTest,
                                            CapacityCase{3840, 2160, 0, 15}, CapacityCase{3840, 2160, 1, 7},
                                            CapacityCase{3840, 2160, 3, 4}, CapacityCase{7680, 4320, 0, 4},
                                            CapacityCase{256, 256, 0, 16}, CapacityCase{256, 256, 7, 16},
-                                           CapacityCase{200, 200, 0, 16}, CapacityCase{0, 0, 0, 16}));
+                                           CapacityCase{200, 200, 0, 16}, CapacityCase{0, 0, 0, 16}),
+                         [](const ::testing::TestParamInfo<CapacityCase>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_with" +
+                                  std::to_string(info.param.pipelineBuffers) + "PipelineBuffers";
+                         });
 
 TEST(PoolCapacityLogTest, TheCapacityLineIsWrittenOncePerProcess) {
   FrameLog log;

@@ -26,14 +26,15 @@ XMLEffectDefinition::KernelDef kernel(const std::string& file, int executions) {
 }
 
 // Copies the red channel of texel (0, 0) of source 0 into every pixel, plus the pass index.
-void sampleSourcePass(gpu::Runtime&, void*, const SystemParameters& sp, const PipelineParameters&,
-                      const SourceConnections& sc, const AnimatedParameters&, const BundledResources&,
-                      const XMLEffectDefinition&, const char*, void*, void* out) {
+gpu::Error sampleSourcePass(gpu::Runtime&, void*, const SystemParameters& sp, const PipelineParameters&,
+                            const SourceConnections& sc, const AnimatedParameters&, const BundledResources&,
+                            const XMLEffectDefinition&, const char*, void*, void* out) {
   const float base = frametest::texelOf(sc.sources[0].textureObject, 0, 0).x;
   const float v = base + static_cast<float>(sp.currentPass);
   auto* surface = reinterpret_cast<gpu::host::SurfaceObject*>(out);
   for (int y = 0; y < sp.height; ++y)
     for (int x = 0; x < sp.width; ++x) gpu::host::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
+  return gpu::Error::Success;
 }
 
 }  // namespace

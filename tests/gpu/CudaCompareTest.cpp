@@ -19,6 +19,7 @@
 #include "gpu/RenderBufferManagerCUDA.h"
 #include "gpu/runtime/HostRuntime.h"
 #include "tests/gpu/CompareKernels.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FetchCase{gpu::FilterMode::Point, gpu::AddressMode::Clamp, true, "point/clamp/normalised"},
                       FetchCase{gpu::FilterMode::Point, gpu::AddressMode::Wrap, true, "point/wrap/normalised"},
                       FetchCase{gpu::FilterMode::Point, gpu::AddressMode::Mirror, true, "point/mirror/normalised"},
-                      FetchCase{gpu::FilterMode::Point, gpu::AddressMode::Border, false, "point/border/texels"}));
+                      FetchCase{gpu::FilterMode::Point, gpu::AddressMode::Border, false, "point/border/texels"}),
+    testsupport::NameField());
 
 TEST(CudaCompareTest, PitchedTexturesMatch) {
   REQUIRE_CUDA();

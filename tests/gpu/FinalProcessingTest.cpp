@@ -14,6 +14,7 @@
 #include "gpu/KernelParameters.h"
 #include "gpu/RenderBufferManager.h"
 #include "gpu/RenderBufferManagerCUDA.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -59,10 +60,10 @@ struct Frame {
 
 class FinalProcessingTest : public ::testing::Test {
  protected:
-  bool run(const SystemParameters& p, Frame* source, Frame& output) {
+  bool run(const SystemParameters& p, Frame* source, Frame& output, Error* failure = nullptr) {
     return RenderBufferManagerCUDA::applyFinalProcessing(rt, nullptr, &p, source ? source->data() : nullptr,
                                                          output.data(), output.width, output.height,
-                                                         source ? source->pitch : 0, output.pitch);
+                                                         source ? source->pitch : 0, output.pitch, failure);
   }
   bool noLiveObjects() const {
     const auto live = rt.liveObjects();
@@ -113,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         // No clamping either way.
         BlendCase{-0.5f, {1, 1, 1, 1}, {2, 2, 2, 2}, {2.5f, 2.5f, 2.5f, 1}, 2},
         BlendCase{1.5f, {0.3f, 0.3f, 0.3f, 0.3f}, {0, 0, 0, 0}, {0.3f, 0.3f, 0.3f, 0.3f}, 1},
-        BlendCase{kNaN, {0.3f, 0.2f, 0.1f, 1}, {0, 0, 0, 0}, {0.3f, 0.2f, 0.1f, 1}, 1}));
+        BlendCase{kNaN, {0.3f, 0.2f, 0.1f, 1}, {0, 0, 0, 0}, {0.3f, 0.2f, 0.1f, 1}, 1}),
+    [](const ::testing::TestParamInfo<BlendCase>& info) {
+      return "blend_" + testsupport::numberName(info.param.blend);
+    });
 
 TEST_F(FinalProcessingTest, BlendIsOneFusedMultiplyAdd) {
   const float blend = 0.3f, e = 0.7f, s = 0.11f;
@@ -184,7 +188,9 @@ TEST_P(FinalFailureTest, LogsReleasesAndLeavesOutputUnblended) {
   const std::vector<unsigned char> before = output.bytes;
   const Error injected = c.site == Site::Allocation ? Error::MemoryAllocation : Error::InvalidValue;
   rt.injectFault(c.site, c.nth, injected);
-  EXPECT_FALSE(run(finalParams(3, 3, 0.5f), c.withSource ? &source : nullptr, output));
+  Error failure = Error::Success;
+  EXPECT_FALSE(run(finalParams(3, 3, 0.5f), c.withSource ? &source : nullptr, output, &failure));
+  EXPECT_EQ(failure, injected);
   EXPECT_TRUE(log.contains(std::string("[ERROR] ") + c.message + ": " + rt.getErrorString(injected))) << log.text();
   EXPECT_FALSE(log.contains("completed successfully"));
   EXPECT_TRUE(noLiveObjects()) << "everything created before the failure is released";
@@ -202,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", true},
                       FailureCase{Site::Synchronize, 1, "Final processing kernel failed", true},
                       FailureCase{Site::CopyFromArray, 1, "Failed to copy result back to output buffer", true},
-                      FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", false}));
+                      FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", false}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      return testsupport::caseName(std::string(info.param.message) + (info.param.withSource ? "" : " without source"));
+    });
 
 TEST_F(FinalProcessingTest, ManagerPassesTheCallThrough) {
   RenderBufferManager m(rt);

@@ -13,6 +13,7 @@
 
 #include "gpu/runtime/HostRuntime.h"
 #include "gpu/runtime/KernelAccess.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -74,7 +75,11 @@ TEST_P(PitchedCopyTest, ArrayRoundTripHonoursBothPitchesAndKeepsPadding) {
 
 INSTANTIATE_TEST_SUITE_P(Pitches, PitchedCopyTest,
                          ::testing::Values(PitchCase{0, 0}, PitchCase{16, 0}, PitchCase{0, 48}, PitchCase{32, 8},
-                                           PitchCase{4, 100}));
+                                           PitchCase{4, 100}),
+                         [](const ::testing::TestParamInfo<PitchCase>& info) {
+                           return "sourcePitchPlus" + std::to_string(info.param.srcPitchExtra) +
+                                  "_destinationPitchPlus" + std::to_string(info.param.dstPitchExtra);
+                         });
 
 TEST_F(HostRuntimeTest, LargeCopiesOverThePoolMatchRowByRow) {
   const int width = 1500, height = 700;  // above the parallel-copy threshold

@@ -222,4 +222,61 @@ TEST_F(HostTextureTest, RefusedTextureDescriptions) {
   EXPECT_EQ(rt.liveObjects().textures, 0);
 }
 
+// The CPU backend's direct view of texel centres (host::texelCentreView): given only where the
+// texture unit provably returns the texel itself, and then reading exactly that texel.
+struct ViewCase {
+  const char* what;
+  int textureWidth, textureHeight;
+  FilterMode filter;
+  bool normalised;
+  int frameWidth, frameHeight;
+  bool expectView;
+};
+
+TEST(TexelCentreView, OnlyFrameSizedLinearNormalisedTexturesUpTo4096AreReadDirectly) {
+  const ViewCase cases[] = {
+      {"frame sized, linear, normalised", 64, 32, FilterMode::Linear, true, 64, 32, true},
+      {"another size is resampled", 32, 32, FilterMode::Linear, true, 64, 32, false},
+      {"point filtering", 64, 32, FilterMode::Point, true, 64, 32, false},
+      {"texel coordinates", 64, 32, FilterMode::Linear, false, 64, 32, false},
+      {"4096 wide", 4096, 2, FilterMode::Linear, true, 4096, 2, true},
+      {"wider than 4096", 4097, 2, FilterMode::Linear, true, 4097, 2, false},
+  };
+  gpu::HostRuntime& runtime = gpu::hostRuntime();
+  for (const ViewCase& c : cases) {
+    gpu::Array array = nullptr;
+    ASSERT_EQ(Error::Success,
+              runtime.mallocArray(&array, gpu::float4ChannelDesc(), c.textureWidth, c.textureHeight, 0));
+    std::vector<float4> pixels(static_cast<size_t>(c.textureWidth) * c.textureHeight);
+    for (int j = 0; j < c.textureHeight; ++j)
+      for (int i = 0; i < c.textureWidth; ++i) pixels[static_cast<size_t>(j) * c.textureWidth + i] = texelValue(i, j);
+    ASSERT_EQ(Error::Success,
+              runtime.memcpy2DToArray(array, 0, 0, pixels.data(), c.textureWidth * 16u, c.textureWidth * 16u,
+                                      c.textureHeight, gpu::MemcpyKind::HostToDevice));
+    gpu::TextureDesc desc = gpu::TextureDesc::standard();
+    desc.filterMode = c.filter;
+    desc.normalizedCoords = c.normalised;
+    gpu::TextureObject texture = 0;
+    ASSERT_EQ(Error::Success, runtime.createTextureObject(&texture, gpu::ResourceDesc::forArray(array), desc));
+    const gpu::FrameTexture frame = gpu::frameTexture(texture, c.frameWidth, c.frameHeight);
+    EXPECT_EQ(texture, frame.handle) << c.what;
+    EXPECT_EQ(c.expectView, frame.centres.base != nullptr) << c.what;
+    if (c.expectView) {
+      // A direct read returns the texel at its own position.
+      const int ix = c.frameWidth - 1, iy = c.frameHeight / 2;
+      const float u = (static_cast<float>(ix) + 0.5f) / static_cast<float>(c.frameWidth);
+      const float v = (static_cast<float>(iy) + 0.5f) / static_cast<float>(c.frameHeight);
+      const float4 read = gpu::readCentre(frame, ix, iy, u, v);
+      EXPECT_EQ(texelValue(ix, iy).x, read.x) << c.what;
+      EXPECT_EQ(texelValue(ix, iy).w, read.w) << c.what;
+    }
+    runtime.destroyTextureObject(texture);
+    runtime.freeArray(array);
+  }
+  EXPECT_EQ(nullptr, gpu::frameTexture(0, 64, 32).centres.base);
+  const float4 missing = gpu::readCentre(gpu::frameTexture(0, 64, 32), 1, 1, 0.5f, 0.5f);
+  EXPECT_EQ(0.0f, missing.x);
+  EXPECT_EQ(0.0f, missing.w);
+}
+
 }  // namespace

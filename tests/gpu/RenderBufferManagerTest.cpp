@@ -13,6 +13,7 @@
 
 #include "gpu/RenderBufferManager.h"
 #include "gpu/RenderBufferManagerCUDA.h"
+#include "tests/support/CaseNames.h"
 #include "gpu/runtime/KernelAccess.h"
 #include "tests/support/LogCapture.h"
 
@@ -180,6 +181,7 @@ TEST_P(InitFailureTest, LogsReleasesEverythingAndCountsTheFailure) {
   const Error injected = c.site == Site::Allocation ? Error::MemoryAllocation : Error::InvalidValue;
   rt.injectFault(c.site, c.nth, injected);
   EXPECT_FALSE(m.initializeCUDA(6, 5, nullptr, nullptr, 3));
+  EXPECT_EQ(m.lastError(), injected);
   EXPECT_TRUE(log.contains(std::string("[ERROR] ") + c.message + ": " + rt.getErrorString(injected))) << log.text();
   EXPECT_TRUE(log.contains("[ERROR] Failed to initialize CUDA buffers"));
   EXPECT_FALSE(log.contains("initialized successfully"));
@@ -198,6 +200,7 @@ TEST_P(InitFailureTest, LogsReleasesEverythingAndCountsTheFailure) {
   EXPECT_EQ(log.count("[ERROR] RenderBufferManager not initialized\n"), 5u);
   // A later attempt without a fault succeeds.
   EXPECT_TRUE(m.initializeCUDA(6, 5, nullptr, nullptr, 3));
+  EXPECT_EQ(m.lastError(), Error::Success);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InitFailureCase{Site::ObjectCreation, 1, "Failed to create texture object A"},
                       InitFailureCase{Site::ObjectCreation, 2, "Failed to create texture object B"},
                       InitFailureCase{Site::ObjectCreation, 3, "Failed to create surface object A"},
-                      InitFailureCase{Site::ObjectCreation, 4, "Failed to create surface object B"}));
+                      InitFailureCase{Site::ObjectCreation, 4, "Failed to create surface object B"}),
+    [](const ::testing::TestParamInfo<InitFailureCase>& info) { return testsupport::caseName(info.param.message); });
 
 TEST_F(RenderBufferManagerTest, HelperWritesOutputsOnlyOnSuccess) {
   float* bufferA = reinterpret_cast<float*>(0x10);
@@ -246,12 +250,15 @@ TEST_F(RenderBufferManagerTest, CopyHelpersReportEveryFailure) {
     rt.injectFault(c.site, 1, Error::InvalidValue);
     log.mark();
     bool ok;
+    Error failure = Error::Success;
     if (c.toArray) {
-      ok = RenderBufferManagerCUDA::copyBufferToArray(rt, nullptr, buffer.data(), array, 2, 2, 32);
+      ok = RenderBufferManagerCUDA::copyBufferToArray(rt, nullptr, buffer.data(), array, 2, 2, 32, &failure);
     } else {
       ok = m.copyFinalArrayToBuffer(nullptr, 1, buffer.data(), 2, 2, 32);
+      failure = m.lastError();
     }
     EXPECT_FALSE(ok) << c.message;
+    EXPECT_EQ(failure, Error::InvalidValue) << c.message;
     EXPECT_TRUE(log.contains(c.message)) << log.text();
     (void)rt.getLastError();
   }
@@ -278,8 +285,10 @@ TEST_F(RenderBufferManagerTest, UninitializedFinalCopyAndPassRefuse) {
   std::vector<float> dst(16);
   EXPECT_FALSE(m.copyFinalArrayToBuffer(nullptr, 1, dst.data(), 2, 2, 32));
   EXPECT_TRUE(log.contains("[ERROR] RenderBufferManager not initialized for final copy"));
+  EXPECT_EQ(m.lastError(), Error::InvalidValue);
   EXPECT_FALSE(m.applyFinalProcessing(nullptr, nullptr, dst.data(), dst.data(), 2, 2, 32, 32));
   EXPECT_TRUE(log.contains("[ERROR] RenderBufferManager not initialized for final processing"));
+  EXPECT_EQ(m.lastError(), Error::InvalidValue);
   EXPECT_EQ(rt.createdObjects().arrays, 0) << "no GPU work";
 }
 

@@ -3,16 +3,16 @@ add_executable(gpu_runtime_tests
   ${CMAKE_CURRENT_LIST_DIR}/HostTextureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostRuntimeTest.cpp
 )
-target_link_libraries(gpu_runtime_tests PRIVATE eb_gpu_runtime GTest::gtest_main)
-gtest_discover_tests(gpu_runtime_tests)
+target_link_libraries(gpu_runtime_tests PRIVATE eb_gpu_runtime eb_test_support GTest::gtest_main)
+eb_discover_tests(gpu_runtime_tests)
 
 # The render buffer manager and the final blend pass on the host backend.
 add_executable(gpu_buffers_tests
   ${CMAKE_CURRENT_LIST_DIR}/RenderBufferManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FinalProcessingTest.cpp
 )
-target_link_libraries(gpu_buffers_tests PRIVATE eb_gpu_buffers GTest::gtest_main)
-gtest_discover_tests(gpu_buffers_tests)
+target_link_libraries(gpu_buffers_tests PRIVATE eb_gpu_buffers eb_test_support GTest::gtest_main)
+eb_discover_tests(gpu_buffers_tests)
 
 # CUDA output against the host backend's, on a machine with a CUDA device (label "gpu");
 # without a device every test skips.
@@ -22,7 +22,12 @@ if(EDGE_BLEED_HAS_CUDA)
     ${CMAKE_CURRENT_LIST_DIR}/CompareKernelsHost.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CompareKernels.cu
   )
-  target_link_libraries(gpu_cuda_compare_tests PRIVATE eb_gpu_buffers GTest::gtest_main)
+  target_link_libraries(gpu_cuda_compare_tests PRIVATE eb_gpu_buffers eb_test_support GTest::gtest_main)
   set_target_properties(gpu_cuda_compare_tests PROPERTIES CUDA_SEPARABLE_COMPILATION OFF)
-  gtest_discover_tests(gpu_cuda_compare_tests PROPERTIES LABELS gpu)
+  eb_discover_tests(gpu_cuda_compare_tests PROPERTIES LABELS gpu)
 endif()
+
+# The render action's status for a failed frame (no GPU needed for the CUDA rows).
+add_executable(gpu_render_status_tests ${CMAKE_CURRENT_LIST_DIR}/RenderStatusTest.cpp)
+target_link_libraries(gpu_render_status_tests PRIVATE eb_render_status GTest::gtest_main)
+eb_discover_tests(gpu_render_status_tests)

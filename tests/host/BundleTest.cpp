@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "host/HostError.h"
+#include "ofxGPURender.h"
 #include "host/ParamDescription.h"
 #include "ProbeFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -30,8 +32,8 @@ struct OpenFailure {
 };
 
 TEST(Bundle, OpenFailuresAreClearErrors) {
-  char dirTemplate[] = "/tmp/ofxhost_testXXXXXX";
-  const std::string dir = mkdtemp(dirTemplate);
+  const testsupport::TempFolder folder("ofxhost_test");
+  const std::string dir = folder.path();
   const std::string plainFolder = dir + "/plain";
   const std::string emptyBundle = dir + "/empty.ofx.bundle";
   const std::string notElf = dir + "/text.ofx";
@@ -55,10 +57,6 @@ TEST(Bundle, OpenFailuresAreClearErrors) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.what << ": " << e.what();
     }
   }
-  std::remove(notElf.c_str());
-  rmdir(plainFolder.c_str());
-  rmdir(emptyBundle.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(Bundle, OpenAcceptsTheBinaryItself) {
@@ -174,6 +172,8 @@ TEST(BundleFailures, NonStandardLoadStatusIsReportedNotTrusted) {
   EXPECT_EQ(unloadable.describe(), 42);
   EXPECT_EQ(ofxhost::statusName(42), "status 42");
   EXPECT_EQ(ofxhost::statusName(kOfxStatErrBadIndex), "kOfxStatErrBadIndex");
+  EXPECT_EQ(ofxhost::statusName(kOfxStatGPUOutOfMemory), "kOfxStatGPUOutOfMemory");
+  EXPECT_EQ(ofxhost::statusName(kOfxStatGPURenderFailed), "kOfxStatGPURenderFailed");
   // Unload is only sent to plug-ins that loaded.
   EXPECT_EQ(unloadable.unload(), kOfxStatOK);
   EXPECT_EQ(unloadable.actionLog().size(), 2u);

@@ -1,34 +1,20 @@
 // The plug-in listing, through the library call and through edge_bleed_render --list.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "host/ParamDescription.h"
 #include "ProbeFixture.h"
+#include "tests/support/Command.h"
+#include "tests/support/Text.h"
 
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;
-};
+using testsupport::CommandResult;
+using testsupport::contains;
 
 CommandResult run(const std::string &arguments) {
-  CommandResult result;
-  const std::string command = std::string(RENDER_TOOL) + " " + arguments + " 2>&1";
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testsupport::runCommand(std::string(RENDER_TOOL) + " " + arguments);
 }
-
-bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 TEST(ListCommand, PrintsPluginsContextsClipsAndParameters) {
   auto bundle = ofxhost::Bundle::open(probe::bundlePath());

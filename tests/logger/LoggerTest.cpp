@@ -1,5 +1,6 @@
 #include "plugin/Logger.h"
 #include "tests/logger/LogFileHelpers.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -217,12 +218,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, LoggerLevelTextTest,
                                            LevelTextCase{"", LOG_ERROR}, LevelTextCase{"debug ", LOG_ERROR},
                                            LevelTextCase{" info", LOG_ERROR}),
                          [](const auto& info) {
-                           // Test names allow letters and digits only: spell the text out.
-                           std::string name = std::to_string(info.index) + "_";
-                           for (const char* p = info.param.text; *p; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : 'X';
-                           }
-                           return name;
+                           // Spaces are spelled out: "debug " is "debug_space", "" is "empty".
+                           std::string text;
+                           for (const char* p = info.param.text; *p; ++p)
+                             text += *p == ' ' ? std::string(" space ") : std::string(1, *p);
+                           return testsupport::caseName(text);
                          });
 
 TEST_F(LoggerTest, SameNameTwiceKeepsThePreviousGeneration) {

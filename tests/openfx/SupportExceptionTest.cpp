@@ -8,6 +8,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "openfx/include/ofxGPURender.h"
+
 namespace {
 
 using supporttest::hooks;
@@ -57,6 +59,8 @@ TEST(SupportExceptionMapping, SuiteExceptionNamesItsStatus) {
   }
   EXPECT_EQ(OFX::statusName(kOfxStatErrValue), "kOfxStatErrValue");
   EXPECT_EQ(OFX::statusName(77), "unknown status 77");
+  EXPECT_EQ(OFX::statusName(kOfxStatGPUOutOfMemory), "kOfxStatGPUOutOfMemory");
+  EXPECT_EQ(OFX::statusName(kOfxStatGPURenderFailed), "kOfxStatGPURenderFailed");
 }
 
 class SupportActionStatus : public ::testing::Test {

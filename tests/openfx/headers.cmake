@@ -7,4 +7,4 @@ set_target_properties(openfx_headers_c_check PROPERTIES C_STANDARD 99 C_STANDARD
 add_executable(openfx_headers_test ${CMAKE_CURRENT_SOURCE_DIR}/headers_test.cpp
                                    $<TARGET_OBJECTS:openfx_headers_c_check>)
 target_link_libraries(openfx_headers_test PRIVATE openfx_headers GTest::gtest_main)
-gtest_discover_tests(openfx_headers_test)
+eb_discover_tests(openfx_headers_test)

@@ -238,6 +238,14 @@ TEST(OfxHeaders, StatusCodes) {
   for (int i = 0; i < static_cast<int>(sizeof(codes) / sizeof(codes[0])); ++i) EXPECT_EQ(codes[i], i);
 }
 
+// The GPU render statuses of ofxGPURender.h; the OpenGL names are aliases of the same values.
+TEST(OfxHeaders, GpuRenderStatusCodes) {
+  EXPECT_EQ(kOfxStatGPUOutOfMemory, 1001);
+  EXPECT_EQ(kOfxStatGPURenderFailed, 1002);
+  EXPECT_EQ(kOfxStatGLOutOfMemory, kOfxStatGPUOutOfMemory);
+  EXPECT_EQ(kOfxStatGLRenderFailed, kOfxStatGPURenderFailed);
+}
+
 struct NamedValue {
   const char *macro;
   const char *value;

@@ -16,12 +16,12 @@ add_executable(openfx_support_test
   ${CMAKE_CURRENT_SOURCE_DIR}/SupportImageProcessorTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SupportInteractTest.cpp)
 target_link_libraries(openfx_support_test PRIVATE openfx_support openfx_support_fake_host GTest::gtest_main)
-gtest_discover_tests(openfx_support_test)
+eb_discover_tests(openfx_support_test)
 
 add_executable(openfx_support_throwing_factory_test
   ${CMAKE_CURRENT_SOURCE_DIR}/SupportThrowingFactoryTest.cpp)
 target_link_libraries(openfx_support_throwing_factory_test PRIVATE openfx_support GTest::gtest_main)
-gtest_discover_tests(openfx_support_throwing_factory_test)
+eb_discover_tests(openfx_support_throwing_factory_test)
 
 # A plug-in binary built on the library and loaded by the project's host.
 if(TARGET ofx_host)
@@ -37,5 +37,5 @@ if(TARGET ofx_host)
   target_compile_definitions(openfx_support_host_test PRIVATE
     SUPPORT_PROBE_BUNDLE="${CMAKE_CURRENT_BINARY_DIR}/support_probe.ofx.bundle")
   add_dependencies(openfx_support_host_test openfx_support_probe)
-  gtest_discover_tests(openfx_support_host_test)
+  eb_discover_tests(openfx_support_host_test)
 endif()

@@ -6,6 +6,7 @@
 #include "support/DrawChecks.h"
 #include "support/InProcessHost.h"
 #include "support/OverlayArgs.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ using namespace overlaytest;
 using Style = OFX::PointOverlay::Style;
 
 struct StyleText {
+  const char* name;
   const char* text;
   Style style;
 };
@@ -27,12 +29,17 @@ class StyleParsing : public ::testing::TestWithParam<StyleText> {};
 TEST_P(StyleParsing, TextGivesStyle) { EXPECT_EQ(OFX::PointOverlay::parseStyle(GetParam().text), GetParam().style); }
 
 INSTANTIATE_TEST_SUITE_P(Table, StyleParsing,
-                         ::testing::Values(StyleText{"crosshair", Style::Crosshair}, StyleText{"TARGET", Style::Target},
-                                           StyleText{"Cross", Style::Cross}, StyleText{"diamond", Style::Diamond},
-                                           StyleText{"axis", Style::Axis}, StyleText{"dot", Style::Dot},
-                                           StyleText{"sUn", Style::Sun}, StyleText{"star", Style::Crosshair},
-                                           StyleText{"", Style::Crosshair}, StyleText{"circle", Style::Crosshair},
-                                           StyleText{"dot ", Style::Crosshair}));
+                         ::testing::Values(StyleText{"crosshair", "crosshair", Style::Crosshair},
+                                           StyleText{"upper_case_target", "TARGET", Style::Target},
+                                           StyleText{"capitalised_cross", "Cross", Style::Cross},
+                                           StyleText{"diamond", "diamond", Style::Diamond},
+                                           StyleText{"axis", "axis", Style::Axis}, StyleText{"dot", "dot", Style::Dot},
+                                           StyleText{"mixed_case_sun", "sUn", Style::Sun},
+                                           StyleText{"unknown_star_is_crosshair", "star", Style::Crosshair},
+                                           StyleText{"empty_is_crosshair", "", Style::Crosshair},
+                                           StyleText{"unknown_circle_is_crosshair", "circle", Style::Crosshair},
+                                           StyleText{"trailing_space_is_crosshair", "dot ", Style::Crosshair}),
+                         testsupport::NameField());
 
 // Expected shapes around P with pixel scale (sx, sy): lines (flattened pairs) and circle radii.
 struct ShapeCase {

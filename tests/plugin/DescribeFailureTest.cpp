@@ -30,8 +30,7 @@ TEST_P(DescribeInContextFailure, ReachesTheHostAsAFailedActionAndIsLogged) {
   }
   bundle.reset();
 
-  const std::string log =
-      plugin_test::readWholeFile(plugin_test::logPathFor(plugin_test::fixtureIdentifier(c.fixture)));
+  const std::string log = plugin_test::readFile(plugin_test::logPathFor(plugin_test::fixtureIdentifier(c.fixture)));
   EXPECT_EQ(plugin_test::countOccurrences(log, c.detailLine), 2) << log;
   EXPECT_EQ(plugin_test::countOccurrences(
                 log, std::string("[DEBUG] ✗ GenericEffectFactory::describeInContext failed: ") + c.reason + "\n"),

@@ -8,7 +8,7 @@
 namespace {
 
 using plugin_test::countOccurrences;
-using plugin_test::readWholeFile;
+using plugin_test::readFile;
 
 #ifndef kOfxImageEffectPropNoSpatialAwareness
 #define kOfxImageEffectPropNoSpatialAwareness "OfxImageEffectPropNoSpatialAwareness"
@@ -92,7 +92,7 @@ TEST(FixtureDescribe, EveryDescribeWarmsUpAndCompletes) {
             "Fixture covering every parameter type.");
   bundle.reset();
 
-  const std::string log = readWholeFile(plugin_test::logPathFor(identifier));
+  const std::string log = readFile(plugin_test::logPathFor(identifier));
   EXPECT_EQ(countOccurrences(log, "[DEBUG] Initializing CUDA context (warm-up)...\n"), 2) << log;
   EXPECT_EQ(countOccurrences(log, "[DEBUG] CUDA context warm-up complete in "), 2) << log;
   EXPECT_EQ(countOccurrences(log, "[INFO] GenericEffectFactory::describe completed successfully\n"), 2) << log;

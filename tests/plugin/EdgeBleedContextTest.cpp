@@ -1,6 +1,7 @@
 // The Edge Bleed effect described in each of its contexts: the exact clip set and the exact
 // parameter list, in order, with what the host reads of each.
 #include "PluginHostTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,10 @@ TEST_P(EdgeBleedContext, TheRemainingDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, EdgeBleedContext,
-                         ::testing::Values(plugin_test::kFilterContext, plugin_test::kGeneralContext));
+                         ::testing::Values(plugin_test::kFilterContext, plugin_test::kGeneralContext),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return testsupport::caseName(info.param);
+                         });
 
 TEST(EdgeBleedContexts, FilterAndGeneralDescribeIdentically) {
   auto bundle = ofxhost::Bundle::open(plugin_test::edgeBleedBundlePath());

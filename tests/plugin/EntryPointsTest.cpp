@@ -10,7 +10,7 @@ namespace {
 
 using plugin_test::countOccurrences;
 using plugin_test::logPathFor;
-using plugin_test::readWholeFile;
+using plugin_test::readFile;
 
 using GetNumberOfPlugins = int (*)();
 using GetPlugin = OfxPlugin* (*)(int);
@@ -75,7 +75,7 @@ TEST(EntryPoints, CallingThemAgainReturnsTheSameRecordFromOneFactory) {
   }
   bundle.reset();  // unloading the binary closes its log
 
-  const std::string log = readWholeFile(logPathFor(plugin_test::fixtureIdentifier(fixture)));
+  const std::string log = readFile(logPathFor(plugin_test::fixtureIdentifier(fixture)));
   EXPECT_EQ(
       countOccurrences(log, "[INFO] Creating factory for effect: " + plugin_test::fixtureIdentifier(fixture) + "\n"),
       1);
@@ -87,7 +87,7 @@ TEST(EntryPoints, StartUpLogsTheFactoryConstruction) {
   const std::string identifier = plugin_test::fixtureIdentifier(fixture);
   ofxhost::Bundle::open(plugin_test::fixtureBundlePath(fixture)).reset();
 
-  const std::string log = readWholeFile(logPathFor(identifier));
+  const std::string log = readFile(logPathFor(identifier));
   const char* expectedInOrder[] = {
       "=== ",  // header
       "[INFO] Creating factory for effect: ",
@@ -116,7 +116,7 @@ TEST(EntryPoints, AQuotedIdentifierNamesTheSameLogFileAsTheBareOne) {
   ASSERT_EQ(bundle->pluginCount(), 1);
   EXPECT_EQ(bundle->plugin(0).identifier(), "com.lanternkit." + bare);
   bundle.reset();
-  const std::string log = readWholeFile(logPathFor(bare));
+  const std::string log = readFile(logPathFor(bare));
   EXPECT_NE(log.find("=== " + bare + " Plugin Session Started ==="), std::string::npos) << log;
   EXPECT_NE(log.find("[INFO] Creating factory for effect: " + bare + "\n"), std::string::npos) << log;
 }
@@ -135,7 +135,7 @@ TEST(EntryPoints, AnUnreadableDefinitionOffersNoPluginAndSaysWhy) {
   }
   bundle.reset();
 
-  const std::string log = readWholeFile(logPathFor(identifier));
+  const std::string log = readFile(logPathFor(identifier));
   EXPECT_NE(log.find("[ERROR] Failed to parse embedded XML: "), std::string::npos) << log;
   EXPECT_NE(log.find("[ERROR] Plug-in not offered to the host: Failed to parse embedded XML\n"), std::string::npos)
       << log;

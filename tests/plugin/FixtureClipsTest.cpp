@@ -69,7 +69,7 @@ TEST_F(OutputNamedInput, LogsWhyAndTheFallBack) {
   described = nullptr;
   bundle.reset();
   const std::string log =
-      plugin_test::readWholeFile(plugin_test::logPathFor(plugin_test::fixtureIdentifier("output_input")));
+      plugin_test::readFile(plugin_test::logPathFor(plugin_test::fixtureIdentifier("output_input")));
   const char* steps[] = {
       "[ERROR] XMLInputManager: ERROR - input 'Output' takes the name of the output clip\n",
       "[DEBUG] XMLInputManager: ERROR - createClip returned null for 'Output'\n",

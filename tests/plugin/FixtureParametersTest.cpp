@@ -27,7 +27,7 @@ class AllTypesFixture : public ::testing::Test {
   std::string closedLog() {
     described = nullptr;
     bundle.reset();
-    return plugin_test::readWholeFile(plugin_test::logPathFor(identifier));
+    return plugin_test::readFile(plugin_test::logPathFor(identifier));
   }
 
   const ofxhost::PropertySet& props(const std::string& name) { return param(*described, name).props(); }

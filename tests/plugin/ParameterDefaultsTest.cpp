@@ -2,6 +2,7 @@
 // resolution-dependency hints and the framework's reserved names.
 #include "plugin/FrameworkParameters.h"
 #include "plugin/ParameterDefaults.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace {
 
 struct TruncationCase {
+  const char* name;
   double value;
   int expected;
 };
@@ -22,14 +24,17 @@ TEST_P(TruncateToInt, TruncatesTowardZeroAndSaturates) {
   EXPECT_EQ(truncateToInt(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, TruncateToInt,
-                         ::testing::Values(TruncationCase{-0.7, 0}, TruncationCase{10.9, 10}, TruncationCase{2.5, 2},
-                                           TruncationCase{1.9, 1}, TruncationCase{-2.5, -2}, TruncationCase{0.0, 0},
-                                           TruncationCase{-0.0, 0}, TruncationCase{7.0, 7},
-                                           TruncationCase{1e12, INT_MAX}, TruncationCase{-1e12, INT_MIN},
-                                           TruncationCase{std::numeric_limits<double>::infinity(), INT_MAX},
-                                           TruncationCase{-std::numeric_limits<double>::infinity(), INT_MIN},
-                                           TruncationCase{std::nan(""), 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, TruncateToInt,
+    ::testing::Values(TruncationCase{"small_negative", -0.7, 0}, TruncationCase{"below_eleven", 10.9, 10},
+                      TruncationCase{"half", 2.5, 2}, TruncationCase{"below_two", 1.9, 1},
+                      TruncationCase{"negative_half", -2.5, -2}, TruncationCase{"zero", 0.0, 0},
+                      TruncationCase{"negative_zero", -0.0, 0}, TruncationCase{"whole", 7.0, 7},
+                      TruncationCase{"too_large", 1e12, INT_MAX}, TruncationCase{"too_small", -1e12, INT_MIN},
+                      TruncationCase{"infinity", std::numeric_limits<double>::infinity(), INT_MAX},
+                      TruncationCase{"negative_infinity", -std::numeric_limits<double>::infinity(), INT_MIN},
+                      TruncationCase{"not_a_number", std::nan(""), 0}),
+    testsupport::NameField());
 
 XMLEffectDefinition::ParameterComponentDef component(const char* name, double defaultValue) {
   XMLEffectDefinition::ParameterComponentDef c;
@@ -50,6 +55,7 @@ TEST(FindComponent, TheLaterOfTwoSameNamedComponentsWins) {
 }
 
 struct ShapeCase {
+  const char* name;
   const char* shape;
   std::vector<std::pair<double, double>> points;
 };
@@ -60,14 +66,20 @@ TEST_P(CurveShapes, GiveTheControlPointsInOrder) { EXPECT_EQ(curveShapePoints(Ge
 
 const std::vector<std::pair<double, double>> kLinear = {{0.0, 0.0}, {1.0, 1.0}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, CurveShapes,
-    ::testing::Values(ShapeCase{"linear", kLinear}, ShapeCase{"ease_in", {{0.0, 0.0}, {0.5, 0.25}, {1.0, 1.0}}},
-                      ShapeCase{"ease_out", {{0.0, 0.0}, {0.5, 0.75}, {1.0, 1.0}}},
-                      ShapeCase{"ease_in_out", {{0.0, 0.0}, {0.25, 0.1}, {0.5, 0.5}, {0.75, 0.9}, {1.0, 1.0}}},
-                      ShapeCase{"smooth", kLinear}, ShapeCase{"", kLinear}, ShapeCase{"EASE_IN", kLinear}));
+INSTANTIATE_TEST_SUITE_P(Shapes, CurveShapes,
+                         ::testing::Values(ShapeCase{"linear", "linear", kLinear},
+                                           ShapeCase{"ease_in", "ease_in", {{0.0, 0.0}, {0.5, 0.25}, {1.0, 1.0}}},
+                                           ShapeCase{"ease_out", "ease_out", {{0.0, 0.0}, {0.5, 0.75}, {1.0, 1.0}}},
+                                           ShapeCase{"ease_in_out",
+                                                     "ease_in_out",
+                                                     {{0.0, 0.0}, {0.25, 0.1}, {0.5, 0.5}, {0.75, 0.9}, {1.0, 1.0}}},
+                                           ShapeCase{"unknown_is_linear", "smooth", kLinear},
+                                           ShapeCase{"empty_is_linear", "", kLinear},
+                                           ShapeCase{"upper_case_is_linear", "EASE_IN", kLinear}),
+                         testsupport::NameField());
 
 struct SuffixCase {
+  const char* name;
   const char* resDependent;
   const char* suffix;
 };
@@ -79,10 +91,12 @@ TEST_P(ResolutionSuffix, NamesTheDependency) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dependencies, ResolutionSuffix,
-                         ::testing::Values(SuffixCase{"width", " (width-dependent)"},
-                                           SuffixCase{"height", " (height-dependent)"},
-                                           SuffixCase{"xy", " (dimension-dependent)"}, SuffixCase{"none", ""},
-                                           SuffixCase{"", ""}, SuffixCase{"Width", ""}));
+                         ::testing::Values(SuffixCase{"width", "width", " (width-dependent)"},
+                                           SuffixCase{"height", "height", " (height-dependent)"},
+                                           SuffixCase{"xy", "xy", " (dimension-dependent)"},
+                                           SuffixCase{"none", "none", ""}, SuffixCase{"empty", "", ""},
+                                           SuffixCase{"upper_case_is_none", "Width", ""}),
+                         testsupport::NameField());
 
 TEST(FrameworkParameterNames, AreTheNineFrameworkParametersExactly) {
   for (const char* name : {"presetsHelp", "factory_preset_list", "preset_list", "delete_preset", "preset_name",

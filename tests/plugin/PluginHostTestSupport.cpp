@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace plugin_test {
 
 std::string edgeBleedBundlePath() { return EDGE_BLEED_TEST_BUNDLE; }
@@ -20,21 +17,6 @@ std::string fixturePluginIdentifier(const std::string& fixture) {
 }
 
 std::string logPathFor(const std::string& identifier) { return "/tmp/" + identifier + "_plugin_log.txt"; }
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int countOccurrences(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (std::string::size_type at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 ofxhost::PluginHandle& onlyPlugin(ofxhost::Bundle& bundle) {
   EXPECT_EQ(bundle.pluginCount(), 1);

@@ -5,6 +5,8 @@
 #include "host/Bundle.h"
 #include "host/ImageEffect.h"
 #include "host/Param.h"
+#include "tests/support/Files.h"
+#include "tests/support/Text.h"
 
 #include <memory>
 #include <string>
@@ -23,8 +25,8 @@ std::string fixturePluginIdentifier(const std::string& fixture);
 // The start-up log file of an effect identifier.
 std::string logPathFor(const std::string& identifier);
 
-std::string readWholeFile(const std::string& path);
-int countOccurrences(const std::string& text, const std::string& needle);
+using testsupport::countOccurrences;
+using testsupport::readFile;
 
 // The bundle's only plug-in; fails the calling test when there is not exactly one.
 ofxhost::PluginHandle& onlyPlugin(ofxhost::Bundle& bundle);

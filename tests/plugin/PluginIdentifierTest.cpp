@@ -4,12 +4,14 @@
 #include "plugin/GenericEffectFactory.h"
 #include "plugin/PluginEntry.h"
 #include "UnitLogFile.h"
+#include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 struct IdentifierCase {
+  const char* name;
   const char* path;
   const char* expected;
 };
@@ -22,20 +24,24 @@ TEST_P(GeneratePluginIdentifier, KeepsTheFileNameWithoutItsLastExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, GeneratePluginIdentifier,
-    ::testing::Values(IdentifierCase{"/usr/OFX/Plugins/edge_bleed.ofx.bundle/Contents/effects/edge_bleed.xml",
+    ::testing::Values(IdentifierCase{"bundled_definition",
+                                     "/usr/OFX/Plugins/edge_bleed.ofx.bundle/Contents/effects/edge_bleed.xml",
                                      "com.lanternkit.edge_bleed"},
-                      IdentifierCase{"C:\\fx\\my.effect.xml", "com.lanternkit.my.effect"},
-                      IdentifierCase{"plain", "com.lanternkit.plain"},
-                      IdentifierCase{"/some/folder/", "com.lanternkit."}, IdentifierCase{"C:\\fx\\", "com.lanternkit."},
-                      IdentifierCase{"", "com.lanternkit."},
+                      IdentifierCase{"windows_path", "C:\\fx\\my.effect.xml", "com.lanternkit.my.effect"},
+                      IdentifierCase{"bare_name", "plain", "com.lanternkit.plain"},
+                      IdentifierCase{"folder", "/some/folder/", "com.lanternkit."},
+                      IdentifierCase{"windows_folder", "C:\\fx\\", "com.lanternkit."},
+                      IdentifierCase{"empty", "", "com.lanternkit."},
                       // Only the file name counts: a point in a folder name is not an extension.
-                      IdentifierCase{"/a.b/c", "com.lanternkit.c"},
-                      IdentifierCase{"mixed\\seps/name.tar.gz", "com.lanternkit.name.tar"},
-                      IdentifierCase{"/x/.hidden", "com.lanternkit."},
+                      IdentifierCase{"point_in_folder_name", "/a.b/c", "com.lanternkit.c"},
+                      IdentifierCase{"mixed_separators", "mixed\\seps/name.tar.gz", "com.lanternkit.name.tar"},
+                      IdentifierCase{"hidden_file", "/x/.hidden", "com.lanternkit."},
                       // Nothing is lower-cased, replaced or validated.
-                      IdentifierCase{"/x/Mixed Case!.XML", "com.lanternkit.Mixed Case!"}));
+                      IdentifierCase{"kept_as_written", "/x/Mixed Case!.XML", "com.lanternkit.Mixed Case!"}),
+    testsupport::NameField());
 
 struct QuoteCase {
+  const char* name;
   const char* identifier;
   const char* expected;
 };
@@ -47,11 +53,13 @@ TEST_P(EffectIdentifierQuotes, RemovesOnlyAPairOfSurroundingQuotes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Identifiers, EffectIdentifierQuotes,
-                         ::testing::Values(QuoteCase{"edge_bleed", "edge_bleed"},
-                                           QuoteCase{"\"edge_bleed\"", "edge_bleed"}, QuoteCase{"\"\"", ""},
-                                           QuoteCase{"\"", "\""}, QuoteCase{"\"edge_bleed", "\"edge_bleed"},
-                                           QuoteCase{"edge_bleed\"", "edge_bleed\""}, QuoteCase{"\"a\"b\"", "a\"b"},
-                                           QuoteCase{"", ""}));
+                         ::testing::Values(QuoteCase{"unquoted", "edge_bleed", "edge_bleed"},
+                                           QuoteCase{"quoted", "\"edge_bleed\"", "edge_bleed"},
+                                           QuoteCase{"only_quotes", "\"\"", ""}, QuoteCase{"one_quote", "\"", "\""},
+                                           QuoteCase{"opening_quote_only", "\"edge_bleed", "\"edge_bleed"},
+                                           QuoteCase{"closing_quote_only", "edge_bleed\"", "edge_bleed\""},
+                                           QuoteCase{"quote_inside", "\"a\"b\"", "a\"b"}, QuoteCase{"empty", "", ""}),
+                         testsupport::NameField());
 
 // The start-up shared by every bundle: a quoted identifier names the same log file as the bare
 // one, and a second call hands back the same factory instead of building another.
@@ -83,7 +91,7 @@ TEST(AppendEffectFactory, BuildsOneFactoryAndLogsUnderTheUnquotedIdentifier) {
   EXPECT_NE(log.find(std::string("[INFO] XML path: ") + path + "\n"), std::string::npos);
   // The second call rotated the first file away; its own file has no construction lines.
   EXPECT_EQ(log.find("Loaded XML from embedded binary"), std::string::npos);
-  const std::string firstLog = plugin_test::readWholeFile(Logger::backupPathFor(name));
+  const std::string firstLog = plugin_test::readFile(Logger::backupPathFor(name));
   EXPECT_EQ(plugin_test::countOccurrences(firstLog, "[INFO] Loaded XML from embedded binary (release build)\n"), 1);
   EXPECT_NE(firstLog.find("[INFO] Debug level set from XML: info\n"), std::string::npos);
   plugin_test::removeLogFiles(name);

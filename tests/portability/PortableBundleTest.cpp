@@ -11,13 +11,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/portability/ElfDynamic.h"
+#include "tests/support/Files.h"
 
 namespace portability {
 namespace {
@@ -56,8 +55,7 @@ Outcome runClean(const std::vector<std::string> &arguments) {
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   close(fd);
-  std::ifstream in(folder);
-  outcome.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  outcome.output = testsupport::readFile(folder);
   unlink(folder);
   return outcome;
 }
@@ -69,11 +67,6 @@ std::vector<std::string> withoutLoaderCache(const std::string &program, std::vec
   std::vector<std::string> command = {readElfDynamic(program).interpreter, "--inhibit-cache", program};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return command;
-}
-
-std::string readBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool underToolkit(const std::string &path) {
@@ -115,10 +108,9 @@ TEST(PortableRenderer, TheCleanLaunchHidesTheToolkit) {
 #endif
 
 TEST(PortableRenderer, RendersOnTheCpuWithTheToolkitOutOfReach) {
-  char folder[] = "/tmp/eb_portable_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string clean = std::string(folder) + "/clean.png";
-  const std::string usual = std::string(folder) + "/usual.png";
+  const testsupport::TempFolder folder("eb_portable");
+  const std::string clean = folder.file("clean.png");
+  const std::string usual = folder.file("usual.png");
   auto renderTo = [](const std::string &output) {
     return std::vector<std::string>{EDGE_BLEED_BUNDLE,
                                     "--input",
@@ -137,12 +129,9 @@ TEST(PortableRenderer, RendersOnTheCpuWithTheToolkitOutOfReach) {
   std::vector<std::string> command = {RENDER_TOOL};
   for (const std::string &a : renderTo(usual)) command.push_back(a);
   ASSERT_EQ(runClean(command).exitCode, 0);
-  const std::string rendered = readBytes(clean);
+  const std::string rendered = testsupport::readFile(clean);
   EXPECT_FALSE(rendered.empty());
-  EXPECT_EQ(rendered, readBytes(usual));
-  unlink(clean.c_str());
-  unlink(usual.c_str());
-  rmdir(folder);
+  EXPECT_EQ(rendered, testsupport::readFile(usual));
 }
 
 }  // namespace

@@ -184,6 +184,60 @@ TEST_F(PresetActionsTest, ChoosingAUserPresetAppliesItAndClearsTheFactoryList) {
   EXPECT_EQ(countStartingWith(log, "[INFO] Preset was created for"), 0);
 }
 
+std::string lookWith(const std::string& params) {
+  return "<?xml version=\"1.0\"?><preset><meta><effect>x</effect></meta><parameters>" + params +
+         "</parameters></preset>";
+}
+
+// "ok.xml" and "ok.xml.xml" list as "ok" and "ok.xml"; each entry loads its own file.
+TEST_F(PresetActionsTest, EachListEntryLoadsTheFileItWasListedFrom) {
+  writeUserPreset("ok", lookWith("<param name=\"amount\" type=\"double\" value=\"3\"/>"));
+  writeUserPreset("ok.xml", lookWith("<param name=\"amount\" type=\"double\" value=\"9\"/>"));
+  effect = std::make_unique<HostedEffect>(fixtureBundle(true));  // lists the folder as it is now
+  ASSERT_EQ(effect->options("preset_list"),
+            (std::vector<std::string>{"Select from 2 presets", kLoadDefaults, "ok", "ok.xml"}));
+  effect->select("preset_list", 3);
+  EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), 9.0);
+  effect->select("preset_list", 2);
+  EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), 3.0);
+  effect->select("preset_list", 3);
+  EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), 9.0);
+}
+
+// A value that is not a complete finite number of its kind, or lies outside the parameter's
+// range, leaves that parameter as it was, with one line naming preset, parameter and text;
+// the other values of the preset apply.
+TEST_F(PresetActionsTest, ValuesNotOfTheirKindOrOutOfRangeLeaveTheirParameterUnchanged) {
+  writeUserPreset("odd", lookWith("<param name=\"amount\" type=\"double\" value=\"nan\"/>"
+                                  "<param name=\"gain\" type=\"float\" value=\"2.5\"/>"
+                                  "<param name=\"count\" type=\"int\" value=\"0x10\"/>"
+                                  "<param name=\"style\" type=\"choice\" value=\"1e5\"/>"
+                                  "<param name=\"enabled\" type=\"bool\" value=\"false\"/>"));
+  writeUserPreset("wide", lookWith("<param name=\"gain\" type=\"float\" value=\"40\"/>"
+                                   "<param name=\"amount\" type=\"double\" value=\"-2\"/>"));
+  effect = std::make_unique<HostedEffect>(fixtureBundle(true));
+  const double amount = effect->instance().getDouble("amount");
+  const int count = effect->value("count");
+  const int style = effect->value("style");
+  effect->select("preset_list", 2);  // "odd"
+  EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), amount);
+  EXPECT_EQ(effect->value("count"), count);
+  EXPECT_EQ(effect->value("style"), style);
+  EXPECT_DOUBLE_EQ(effect->instance().getDouble("gain"), 2.5);
+  EXPECT_FALSE(effect->instance().getBool("enabled"));
+  effect->select("preset_list", 3);  // "wide"
+  EXPECT_DOUBLE_EQ(effect->instance().getDouble("gain"), 2.5);
+  EXPECT_DOUBLE_EQ(effect->instance().getDouble("amount"), -2.0);
+
+  const std::vector<std::string> log = closeAndReadLog();
+  const std::string odd = "[ERROR] Preset " + userPath("odd") + ": parameter ";
+  EXPECT_TRUE(hasLine(log, odd + "'amount' left unchanged - 'nan' is not a complete finite number"));
+  EXPECT_TRUE(hasLine(log, odd + "'count' left unchanged - '0x10' is not a whole number"));
+  EXPECT_TRUE(hasLine(log, odd + "'style' left unchanged - '1e5' is not a whole number"));
+  EXPECT_TRUE(hasLine(log, "[ERROR] Preset " + userPath("wide") +
+                               ": parameter 'gain' left unchanged - '40' is outside its range 0 to 4"));
+}
+
 TEST_F(PresetActionsTest, ChoosingAFactoryPresetAppliesItAndClearsTheUserList) {
   effect->save("mine");
   ASSERT_EQ(effect->value("preset_list"), 2);

@@ -6,6 +6,7 @@
 #include "presets/PresetManager.h"
 #include "presets/PresetNumberText.h"
 #include "tests/presets/PresetTestSupport.h"
+#include "tests/support/CaseNames.h"
 
 using namespace presettest;
 
@@ -118,6 +119,7 @@ TEST_F(PresetFormatTest, MarkupCharactersAreEscaped) {
 
 // One parameter of each definition type: the type attribute and the value text written.
 struct TypeCase {
+  const char* name;
   const char* definitionType;
   ParameterValue value;
   const char* writtenType;
@@ -138,23 +140,28 @@ TEST_P(PresetTypeTextTest, WritesTypeAndValueText) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllTypes, PresetTypeTextTest,
-    ::testing::Values(
-        TypeCase{"float", ParameterValue(0.1), "float", "0.1"},
-        TypeCase{"double", ParameterValue(1e12), "float", "1e+12"}, TypeCase{"float", ParameterValue(7), "float", "7"},
-        TypeCase{"int", ParameterValue(-42), "int", "-42"}, TypeCase{"int", ParameterValue(2.9), "int", "2"},
-        TypeCase{"choice", ParameterValue(3), "choice", "3"}, TypeCase{"bool", ParameterValue(true), "bool", "true"},
-        TypeCase{"bool", ParameterValue(0), "bool", "false"},
-        TypeCase{"vec2", ParameterValue(0.1, 0.25), "vec2", "0.1000000015,0.25"},
-        TypeCase{"vec3", ParameterValue(1.0, -2.0, 2.5e-6), "vec3", "1,-2,2.499999937e-06"},
-        TypeCase{"color", ParameterValue(1.0, 0.5, 0.0), "vec3", "1,0.5,0"},
-        TypeCase{"color_rgba", ParameterValue(0.25, 0.5, 0.75, 1.0), "vec4", "0.25,0.5,0.75,1"},
-        TypeCase{"vec4", ParameterValue(1.0, 2.0, 3.0, 4.0), "vec4", "1,2,3,4"},
-        TypeCase{"string", ParameterValue("Soft, edge"), "string", "Soft, edge"},
-        TypeCase{"filepath", ParameterValue("/a b/c.exr"), "filepath", "/a b/c.exr"},
-        TypeCase{"string", ParameterValue(0.5), "string", "0.500000"},
-        TypeCase{"curve", ParameterValue(1.0), "curve", ""}));
+    ::testing::Values(TypeCase{"float", "float", ParameterValue(0.1), "float", "0.1"},
+                      TypeCase{"double_is_float", "double", ParameterValue(1e12), "float", "1e+12"},
+                      TypeCase{"float_from_int", "float", ParameterValue(7), "float", "7"},
+                      TypeCase{"int", "int", ParameterValue(-42), "int", "-42"},
+                      TypeCase{"int_from_double_truncates", "int", ParameterValue(2.9), "int", "2"},
+                      TypeCase{"choice", "choice", ParameterValue(3), "choice", "3"},
+                      TypeCase{"bool", "bool", ParameterValue(true), "bool", "true"},
+                      TypeCase{"bool_from_zero", "bool", ParameterValue(0), "bool", "false"},
+                      TypeCase{"vec2", "vec2", ParameterValue(0.1, 0.25), "vec2", "0.1000000015,0.25"},
+                      TypeCase{"vec3", "vec3", ParameterValue(1.0, -2.0, 2.5e-6), "vec3", "1,-2,2.499999937e-06"},
+                      TypeCase{"color_is_vec3", "color", ParameterValue(1.0, 0.5, 0.0), "vec3", "1,0.5,0"},
+                      TypeCase{"color_rgba_is_vec4", "color_rgba", ParameterValue(0.25, 0.5, 0.75, 1.0), "vec4",
+                               "0.25,0.5,0.75,1"},
+                      TypeCase{"vec4", "vec4", ParameterValue(1.0, 2.0, 3.0, 4.0), "vec4", "1,2,3,4"},
+                      TypeCase{"string", "string", ParameterValue("Soft, edge"), "string", "Soft, edge"},
+                      TypeCase{"filepath", "filepath", ParameterValue("/a b/c.exr"), "filepath", "/a b/c.exr"},
+                      TypeCase{"string_from_double", "string", ParameterValue(0.5), "string", "0.500000"},
+                      TypeCase{"curve_has_no_value_text", "curve", ParameterValue(1.0), "curve", ""}),
+    testsupport::NameField());
 
 struct NumberCase {
+  const char* name;
   double value;
   const char* text;
 };
@@ -165,16 +172,18 @@ TEST_P(PresetNumberTextTest, ScalarsUseTenSignificantDigits) {
   EXPECT_EQ(preset_text::formatNumber(GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, PresetNumberTextTest,
-                         ::testing::Values(NumberCase{0.1, "0.1"}, NumberCase{1e12, "1e+12"},
-                                           NumberCase{2.5e-06, "2.5e-06"}, NumberCase{0.1000000015, "0.1000000015"},
-                                           NumberCase{static_cast<double>(0.1f), "0.1000000015"},
-                                           NumberCase{0.5, "0.5"}, NumberCase{1.0, "1"}, NumberCase{0.0, "0"},
-                                           NumberCase{-0.0, "-0"}, NumberCase{-0.25, "-0.25"},
-                                           NumberCase{1234567890.0, "1234567890"},
-                                           NumberCase{12345678901.0, "1.23456789e+10"}, NumberCase{0.0001, "0.0001"},
-                                           NumberCase{0.00001, "1e-05"}, NumberCase{1.0 / 3.0, "0.3333333333"},
-                                           NumberCase{2.0 / 3.0, "0.6666666667"}));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, PresetNumberTextTest,
+    ::testing::Values(
+        NumberCase{"tenth", 0.1, "0.1"}, NumberCase{"large", 1e12, "1e+12"}, NumberCase{"small", 2.5e-06, "2.5e-06"},
+        NumberCase{"ten_digits", 0.1000000015, "0.1000000015"},
+        NumberCase{"single_precision_tenth", static_cast<double>(0.1f), "0.1000000015"}, NumberCase{"half", 0.5, "0.5"},
+        NumberCase{"one", 1.0, "1"}, NumberCase{"zero", 0.0, "0"}, NumberCase{"negative_zero", -0.0, "-0"},
+        NumberCase{"negative", -0.25, "-0.25"}, NumberCase{"ten_digit_integer", 1234567890.0, "1234567890"},
+        NumberCase{"eleven_digit_integer", 12345678901.0, "1.23456789e+10"},
+        NumberCase{"ten_thousandth", 0.0001, "0.0001"}, NumberCase{"hundred_thousandth", 0.00001, "1e-05"},
+        NumberCase{"third", 1.0 / 3.0, "0.3333333333"}, NumberCase{"two_thirds", 2.0 / 3.0, "0.6666666667"}),
+    testsupport::NameField());
 
 TEST(PresetComponentTextTest, ComponentsPassThroughSinglePrecision) {
   const float components[4] = {0.1f, 0.25f, 1e12f, -3.0f};

@@ -88,8 +88,12 @@ struct ParamCase {
   std::string value;
   bool read;
   Expected expected;
-  std::string message;  // the parse failure text logged, empty for none
+  std::string kind;  // what the logged refusal says the text is not; empty for no message
 };
+
+const std::string kNumber = "a complete finite number";
+const std::string kWhole = "a whole number";
+const std::string kNumbers = "finite numbers separated by commas";
 
 class PresetParamReadTest : public ::testing::TestWithParam<ParamCase> {
  protected:
@@ -112,12 +116,13 @@ TEST_P(PresetParamReadTest, ConvertsTheValueTextByType) {
   EXPECT_EQ(values.count("p"), c.read ? 1u : 0u);
   if (c.read && values.count("p")) expectValue(values.at("p"), c.expected, "p");
 
-  const auto parseLines = log.linesStartingWith("[INFO] Failed to parse preset param");
-  if (c.message.empty()) {
-    EXPECT_TRUE(parseLines.empty());
+  const auto refusals = log.linesStartingWith("[ERROR] Preset " + path + ": parameter");
+  if (c.kind.empty()) {
+    EXPECT_TRUE(refusals.empty());
   } else {
-    ASSERT_EQ(parseLines.size(), 1u);
-    EXPECT_EQ(parseLines[0], "[INFO] Failed to parse preset param 'p': " + c.message);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0],
+              "[ERROR] Preset " + path + ": parameter 'p' left unchanged - '" + c.value + "' is not " + c.kind);
   }
   EXPECT_TRUE(log.contains("[INFO] Preset loaded: " + path + " (" + std::to_string(values.size()) + " parameters)"));
 }
@@ -126,37 +131,112 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, PresetParamReadTest,
     ::testing::Values(ParamCase{"float", "float", "0.5", true, number(0.5), ""},
                       ParamCase{"double", "double", "1e+12", true, number(1e12), ""},
-                      ParamCase{"leading_blanks_and_tail", "float", "  1.5abc", true, number(1.5), ""},
-                      ParamCase{"float_no_number", "float", "abc", false, {}, "stod"},
-                      ParamCase{"float_empty", "float", "", false, {}, "stod"},
-                      ParamCase{"float_out_of_range", "float", "1e999", false, {}, "stod"},
+                      ParamCase{"blanks_around", "float", "  0.25 ", true, number(0.25), ""},
+                      ParamCase{"negative", "float", "-3", true, number(-3), ""},
+                      ParamCase{"text_after_the_number", "float", "0.3abc", false, {}, kNumber},
+                      ParamCase{"blanks_and_text_after", "float", "  1.5abc", false, {}, kNumber},
+                      ParamCase{"hexadecimal", "float", "0x10", false, {}, kNumber},
+                      ParamCase{"not_a_number", "float", "nan", false, {}, kNumber},
+                      ParamCase{"infinity", "double", "inf", false, {}, kNumber},
+                      ParamCase{"float_no_number", "float", "hello", false, {}, kNumber},
+                      ParamCase{"float_empty", "float", "", false, {}, kNumber},
+                      ParamCase{"float_out_of_range", "float", "1e999", false, {}, kNumber},
                       ParamCase{"int", "int", "-7", true, integer(-7), ""},
-                      ParamCase{"int_from_decimal", "int", "12.7", true, integer(12), ""},
+                      ParamCase{"int_from_decimal", "int", "12.7", false, {}, kWhole},
+                      ParamCase{"int_hexadecimal", "int", "0x10", false, {}, kWhole},
                       ParamCase{"choice", "choice", "2", true, integer(2), ""},
-                      ParamCase{"int_no_number", "int", "x1", false, {}, "stoi"},
-                      ParamCase{"int_out_of_range", "choice", "99999999999", false, {}, "stoi"},
+                      ParamCase{"choice_in_exponent_form", "choice", "1e5", false, {}, kWhole},
+                      ParamCase{"int_no_number", "int", "x1", false, {}, kWhole},
+                      ParamCase{"int_out_of_range", "choice", "99999999999", false, {}, kWhole},
                       ParamCase{"bool_true", "bool", "true", true, boolean(true), ""},
                       ParamCase{"bool_one", "bool", "1", true, boolean(true), ""},
-                      ParamCase{"bool_upper", "bool", "TRUE", true, boolean(false), ""},
-                      ParamCase{"bool_yes", "bool", "yes", true, boolean(false), ""},
+                      ParamCase{"bool_zero", "bool", "0", true, boolean(false), ""},
                       ParamCase{"bool_false", "bool", "false", true, boolean(false), ""},
+                      ParamCase{"bool_upper", "bool", "TRUE", false, {}, "true, false, 1 or 0"},
+                      ParamCase{"bool_yes", "bool", "yes", false, {}, "true, false, 1 or 0"},
                       ParamCase{"vec2", "vec2", "0.1,0.25", true, vec(2, 0.1, 0.25), ""},
-                      ParamCase{"vec2_extra_pieces", "vec2", "1,2,3", true, vec(2, 1, 2), ""},
-                      ParamCase{"vec2_too_few", "vec2", "1", false, {}, ""},
-                      ParamCase{"vec2_bad_piece", "vec2", "1,abc", false, {}, "stod"},
-                      ParamCase{"vec3_too_few", "vec3", "1,2", false, {}, ""},
-                      ParamCase{"vec3_extra_pieces", "vec3", "1,2,3,4", true, vec(3, 1, 2, 3), ""},
-                      ParamCase{"vec3_empty_piece", "vec3", "1,,3", false, {}, "stod"},
-                      ParamCase{"vec3_trailing_comma", "vec3", "1,2,", false, {}, ""},
+                      ParamCase{"vec2_extra_pieces", "vec2", "1,2,3", false, {}, "2 " + kNumbers},
+                      ParamCase{"vec2_too_few", "vec2", "1", false, {}, "2 " + kNumbers},
+                      ParamCase{"vec2_bad_piece", "vec2", "1,abc", false, {}, "2 " + kNumbers},
+                      ParamCase{"vec2_nan_piece", "vec2", "1,nan", false, {}, "2 " + kNumbers},
+                      ParamCase{"vec3_too_few", "vec3", "1,2", false, {}, "3 " + kNumbers},
+                      ParamCase{"vec3_extra_pieces", "vec3", "1,2,3,4", false, {}, "3 " + kNumbers},
+                      ParamCase{"vec3_empty_piece", "vec3", "1,,3", false, {}, "3 " + kNumbers},
+                      ParamCase{"vec3_trailing_comma", "vec3", "1,2,", false, {}, "3 " + kNumbers},
                       ParamCase{"color", "color", " 1, 0.5 ,0", true, vec(3, 1, 0.5, 0), ""},
                       ParamCase{"vec4", "vec4", "1,2,3,4", true, vec(4, 1, 2, 3, 4), ""},
                       ParamCase{"color_rgba", "color_rgba", "0.25,0.5,0.75,1", true, vec(4, 0.25, 0.5, 0.75, 1), ""},
-                      ParamCase{"vec4_too_few", "color_rgba", "1,2,3", false, {}, ""},
+                      ParamCase{"vec4_too_few", "color_rgba", "1,2,3", false, {}, "4 " + kNumbers},
                       ParamCase{"string", "string", "Soft, edge &amp; more", true, text("Soft, edge & more"), ""},
                       ParamCase{"filepath", "filepath", "/a b/c.exr", true, text("/a b/c.exr"), ""},
                       ParamCase{"unknown_type", "curve", "1", false, {}, ""},
                       ParamCase{"type_is_case_sensitive", "Float", "1", false, {}, ""}),
     [](const ::testing::TestParamInfo<ParamCase>& info) { return std::string(info.param.label); });
+
+namespace {
+
+// Values of the right kind but outside the range of the definition's parameter.
+struct RangeCase {
+  const char* label;
+  std::string name;  // a parameter of kRangeDefinition
+  std::string type;
+  std::string value;
+  bool read;
+  std::string range;  // the range the refusal names; empty when read
+};
+
+const char* const kRangeDefinition =
+    "<parameter name=\"threshold\" type=\"float\" default=\"0.5\" min=\"0\" max=\"1\"/>\n"
+    "<parameter name=\"count\" type=\"int\" default=\"1\" min=\"-5\" max=\"5\"/>\n"
+    "<parameter name=\"mode\" type=\"choice\" default=\"0\">"
+    "<option value=\"0\" label=\"A\"/><option value=\"1\" label=\"B\"/><option value=\"2\" label=\"C\"/>"
+    "</parameter>\n"
+    "<parameter name=\"centre\" type=\"vec2\"><component name=\"x\" default=\"0\" min=\"-10\" max=\"10\"/>"
+    "<component name=\"y\" default=\"0\" min=\"0\" max=\"2\"/></parameter>\n"
+    "<parameter name=\"tint\" type=\"color\" default=\"1,1,1\"/>\n";
+
+class PresetRangeTest : public ::testing::TestWithParam<RangeCase> {
+ protected:
+  ScopedHome home;
+  LogCapture log;
+};
+
+}  // namespace
+
+TEST_P(PresetRangeTest, ValuesOutsideTheParametersRangeAreLeftOut) {
+  const RangeCase& c = GetParam();
+  const auto definition = makeDefinition(kRangeDefinition);
+  const std::string path = home.path() + "/range.xml";
+  writeFile(path, presetWith(param(c.name, c.type, c.value) + param("neighbour", "int", "2")));
+  std::string effect, version;
+  const auto values = PresetManager::loadPreset(path, effect, version, definition.get());
+  EXPECT_EQ(values.count("neighbour"), 1u);  // the other values still apply
+  EXPECT_EQ(values.count(c.name), c.read ? 1u : 0u);
+  const auto refusals = log.linesStartingWith("[ERROR] Preset " + path + ": parameter");
+  if (c.read) {
+    EXPECT_TRUE(refusals.empty());
+  } else {
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], "[ERROR] Preset " + path + ": parameter '" + c.name + "' left unchanged - '" + c.value +
+                               "' is outside its range " + c.range);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PresetRangeTest,
+                         ::testing::Values(RangeCase{"float_inside", "threshold", "float", "1", true, ""},
+                                           RangeCase{"float_above", "threshold", "float", "1.5", false, "0 to 1"},
+                                           RangeCase{"float_below", "threshold", "float", "-0.001", false, "0 to 1"},
+                                           RangeCase{"int_at_the_low_end", "count", "int", "-5", true, ""},
+                                           RangeCase{"int_above", "count", "int", "6", false, "-5 to 5"},
+                                           RangeCase{"choice_last_option", "mode", "choice", "2", true, ""},
+                                           RangeCase{"choice_past_the_options", "mode", "choice", "3", false, "0 to 2"},
+                                           RangeCase{"choice_negative", "mode", "choice", "-1", false, "0 to 2"},
+                                           RangeCase{"vector_inside", "centre", "vec2", "-10,2", true, ""},
+                                           RangeCase{"vector_second_component_outside", "centre", "vec2", "0,3", false,
+                                                     "0 to 2"},
+                                           RangeCase{"colour_has_no_range", "tint", "color", "4,0,-1", true, ""},
+                                           RangeCase{"not_in_the_definition", "other", "float", "99", true, ""}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.label); });
 
 namespace {
 

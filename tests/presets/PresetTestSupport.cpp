@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "plugin/Logger.h"
@@ -15,14 +12,11 @@
 namespace presettest {
 
 ScopedHome::ScopedHome() {
-  char pattern[] = "/tmp/eb_presettest_home_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
   if (const char* home = std::getenv("HOME")) {
     m_hadHome = true;
     m_previousHome = home;
   }
-  setenv("HOME", m_path.c_str(), 1);
+  setenv("HOME", path().c_str(), 1);
 }
 
 ScopedHome::~ScopedHome() {
@@ -31,7 +25,6 @@ ScopedHome::~ScopedHome() {
   } else {
     unsetenv("HOME");
   }
-  removeTree(m_path);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
@@ -99,48 +92,6 @@ std::vector<std::string> LogCapture::linesStartingWith(const std::string& prefix
     if (line.rfind(prefix, 0) == 0) result.push_back(line);
   }
   return result;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-void writeFile(const std::string& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << contents;
-}
-
-void removeTree(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return;
-  if (S_ISDIR(info.st_mode)) {
-    chmod(path.c_str(), 0700);
-    for (const std::string& entry : folderEntries(path)) removeTree(path + "/" + entry);
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
-bool isDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-  std::vector<std::string> entries;
-  if (DIR* directory = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(directory)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") entries.push_back(name);
-    }
-    closedir(directory);
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
 }
 
 std::unique_ptr<XMLEffectDefinition> makeDefinition(const std::string& parameterElements) {

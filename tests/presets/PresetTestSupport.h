@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "definition/XMLEffectDefinition.h"
+#include "tests/support/Files.h"
 
 // Helpers shared by the preset tests: a private HOME, a private log file, file access and
 // definitions built from small documents.
@@ -19,10 +20,10 @@ class ScopedHome {
   ScopedHome(const ScopedHome&) = delete;
   ScopedHome& operator=(const ScopedHome&) = delete;
 
-  const std::string& path() const { return m_path; }
+  const std::string& path() const { return m_folder.path(); }
 
  private:
-  std::string m_path;
+  testsupport::TempFolder m_folder{"eb_presettest_home"};
   bool m_hadHome = false;
   std::string m_previousHome;
 };
@@ -71,11 +72,11 @@ class LogCapture {
   std::string m_name;
 };
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& contents);
-void removeTree(const std::string& path);
-bool isDirectory(const std::string& path);
-std::vector<std::string> folderEntries(const std::string& folder);  // sorted, without . and ..
+using testsupport::folderEntries;
+using testsupport::isDirectory;
+using testsupport::readFile;
+using testsupport::removeTree;
+using testsupport::writeFile;
 
 // A definition read from a document that holds the given <parameter> elements.
 std::unique_ptr<XMLEffectDefinition> makeDefinition(const std::string& parameterElements);

@@ -6,6 +6,7 @@
 #include "gpu/runtime/RuntimeTypes.h"
 #include "tests/render/support/RenderHarness.h"
 #include "tests/render/support/TestPictures.h"
+#include "tests/support/CaseNames.h"
 
 namespace render_test {
 namespace {
@@ -40,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, UnsupportedOutputFormats,
                                            FormatCase{"OfxBitDepthShort", "OfxImageComponentRGBA"},
                                            FormatCase{"OfxBitDepthHalf", "OfxImageComponentRGBA"},
                                            FormatCase{"OfxBitDepthFloat", "OfxImageComponentRGB"},
-                                           FormatCase{"OfxBitDepthFloat", "OfxImageComponentAlpha"}));
+                                           FormatCase{"OfxBitDepthFloat", "OfxImageComponentAlpha"}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                           // "OfxBitDepthByte" and "OfxImageComponentRGBA" give "Byte_RGBA".
+                           const std::string depth = info.param.depth;
+                           const std::string components = info.param.components;
+                           return testsupport::caseName(depth.substr(depth.rfind("Depth") + 5) + " " +
+                                                        components.substr(components.rfind("Component") + 9));
+                         });
 
 // A required input whose clip exists but delivers no picture fails the frame with a message.
 TEST(FrameStatus, ARequiredInputWithoutPictureFailsTheFrame) {
@@ -51,7 +59,7 @@ TEST(FrameStatus, ARequiredInputWithoutPictureFailsTheFrame) {
   EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Required input Matte delivered no image\n"), std::string::npos);
 }
 
-// A GPU allocation that fails ends the frame with kOfxStatFailed and the error line; the next
+// A GPU allocation that fails ends the frame with kOfxStatErrMemory and the error line; the next
 // frame starts again and succeeds.
 TEST(FrameStatus, AFailedAllocationFailsTheFrameAndTheNextFrameRecovers) {
   Session session("skip");
@@ -60,9 +68,9 @@ TEST(FrameStatus, AFailedAllocationFailsTheFrameAndTheNextFrameRecovers) {
   // the effect-output buffer.
   const ObjectCounts before = createdObjects(session.hooks());
   session.hooks().injectFault(0 /* Allocation */, 4, static_cast<int>(gpu::Error::MemoryAllocation));
-  EXPECT_EQ(session.render(kBounds), kOfxStatFailed);
+  EXPECT_EQ(session.render(kBounds), kOfxStatErrMemory);
   const std::string log = readFile(logPathForEffect(fixtureEffectName("skip")));
-  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Failed to allocate effectOutput CUDA buffer\n"),
+  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Failed to allocate effectOutput CUDA buffer: out of memory\n"),
             std::string::npos)
       << log;
   EXPECT_GT(createdObjects(session.hooks()).arrays, before.arrays);

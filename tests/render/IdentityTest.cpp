@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/render/support/RenderHarness.h"
+#include "tests/support/CaseNames.h"
 
 namespace render_test {
 namespace {
@@ -66,8 +67,8 @@ TEST_P(IdentityOperators, HoldExactlyWhenTheComparisonHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Fixture, IdentityOperators, ::testing::ValuesIn(kOperatorCases),
                          [](const ::testing::TestParamInfo<OperatorCase>& info) {
-                           std::string name = std::string(info.param.parameter) + "_" + std::to_string(info.index);
-                           return name;
+                           return testsupport::caseName(info.param.parameter) + "_at_" +
+                                  testsupport::numberName(info.param.value);
                          });
 
 TEST(Identity, NoConditionHoldsAtTheDefaults) {

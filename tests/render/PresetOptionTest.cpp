@@ -1,53 +1,42 @@
 // The renderer's --preset NAME: a factory or user preset of the shipped bundle applied before
 // any --set, so that the frame equals one rendered with the preset's values spelled out; a
 // name that no preset has stops the renderer with the names it offers.
-#include <ftw.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "host/ImageFile.h"
 #include "presets/PresetManager.h"
+#include "tests/support/Command.h"
+#include "tests/support/Files.h"
 
 namespace render_test {
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
-};
+using ToolRun = testsupport::CommandResult;
 
 // Runs the renderer with HOME set to `home` (the user preset folder lives under it).
 ToolRun renderer(const std::string& home, const std::string& arguments) {
-  const std::string command = "HOME='" + home + "' '" RENDER_TOOL "' " + arguments + " 2>&1";
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testsupport::runCommand("HOME='" + home + "' '" RENDER_TOOL "' " + arguments);
 }
 
-void removeTree(const std::string& folder) {
-  nftw(
-      folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }, 16,
-      FTW_DEPTH | FTW_PHYS);
-}
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The pixels of a written picture, row after row (the files themselves also hold the time
+// they were written).
+std::vector<float> readPixels(const std::string& path) {
+  const std::unique_ptr<ofxhost::Image> picture = ofxhost::readImageFile(path);
+  std::vector<float> pixels;
+  for (int y = 0; y < picture->height(); ++y) {
+    const float* row = picture->pixel(0, y);
+    pixels.insert(pixels.end(), row, row + static_cast<size_t>(picture->width()) * 4u);
+  }
+  return pixels;
 }
 
 // The factory presets come from the standard location when a bundle is installed there; these
@@ -74,14 +63,8 @@ class PresetOption : public ::testing::TestWithParam<PresetCase> {
  protected:
   void SetUp() override {
     if (standardBundleInstalled()) GTEST_SKIP() << "an installed bundle's factory presets take precedence";
-    char pattern[] = "/tmp/eb_preset_option_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     common_ = "'" EDGE_BLEED_BUNDLE "' --input Source=" EXAMPLES_DIR "/source.png --input Matte=" EXAMPLES_DIR
               "/matte.png --quiet ";
-  }
-  void TearDown() override {
-    if (!folder_.empty()) removeTree(folder_);
   }
   void addUserPreset(const std::string& name) {
     const std::string presets = folder_ + "/.config/brightmoor/presets/Edge Bleed";
@@ -89,7 +72,8 @@ class PresetOption : public ::testing::TestWithParam<PresetCase> {
     std::ofstream(presets + "/" + name + ".xml") << kUserLook;
   }
 
-  std::string folder_;
+  const testsupport::TempFolder scratch_{"eb_preset_option"};
+  const std::string folder_ = scratch_.path();
   std::string common_;
 };
 
@@ -101,9 +85,9 @@ TEST_P(PresetOption, RendersThePresetWithTheSettingsOnTop) {
   ASSERT_EQ(a.exitCode, 0) << a.output;
   const ToolRun b = renderer(folder_, common_ + c.spelledOut + " --output " + spelled);
   ASSERT_EQ(b.exitCode, 0) << b.output;
-  const std::string rendered = readBytes(preset);
+  const std::vector<float> rendered = readPixels(preset);
   ASSERT_FALSE(rendered.empty());
-  EXPECT_EQ(rendered, readBytes(spelled)) << c.label;
+  EXPECT_TRUE(rendered == readPixels(spelled)) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(

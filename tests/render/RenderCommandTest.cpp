@@ -1,64 +1,57 @@
 // The renderer command, run as a process: a successful render writes readable pictures, and
 // every bad argument, missing or unreadable file, unknown clip or parameter and failing frame
 // gives one clear error line, a non-zero exit status, and no output file.
+#include <OpenImageIO/imageio.h>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/ImageFile.h"
 #include "tests/render/support/RenderHarness.h"
 #include "tests/render/support/TestPictures.h"
+#include "tests/support/Command.h"
+#include "tests/support/Text.h"
 
 namespace render_test {
 namespace {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
+using testsupport::CommandResult;
+using testsupport::contains;
 
 CommandResult runTool(const std::string& arguments) {
-  const std::string command = std::string("'") + RENDER_TOOL + "' " + arguments + " 2>&1";
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  // A run that never ends (a blocking input, a frame loop that does not stop) fails after a
+  // minute instead of hanging the suite.
+  return testsupport::runCommand(std::string("timeout 60 '") + RENDER_TOOL + "' " + arguments);
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testsupport::folderEntries;
 
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
+// 57 bytes: a PNG header saying 32000 x 32000 RGBA pixels (4 GB as 8-bit RGBA, 16 GB as
+// float), an empty data chunk and the end.
+void writeHugePngHeader(const std::string& path) {
+  static const unsigned char kBytes[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x7d,
+      0x00, 0x00, 0x00, 0x7d, 0x00, 0x08, 0x06, 0x00, 0x00, 0x00, 0x83, 0x82, 0xd2, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x49,
+      0x44, 0x41, 0x54, 0x35, 0xaf, 0x06, 0x1e, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kBytes), sizeof(kBytes));
 }
 
 class RenderCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/eb_render_cmd_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = scratch_.path();
     inputs_ = folder_ + "/in";
     outputs_ = folder_ + "/out";
     ASSERT_EQ(mkdir(inputs_.c_str(), 0755), 0);
@@ -67,17 +60,16 @@ class RenderCommand : public ::testing::Test {
     ofxhost::writeImageFile(inputs_ + "/src.exr", rampPicture(bounds));
     ofxhost::writeImageFile(inputs_ + "/matte.png", discMatte(bounds, 12, 8, 5));
     std::ofstream(inputs_ + "/broken.png") << "this is not a PNG";
+    writeHugePngHeader(inputs_ + "/huge.png");
+    ASSERT_EQ(mkfifo((inputs_ + "/pipe.exr").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((inputs_ + "/src.exr").c_str(), (inputs_ + "/link.exr").c_str()), 0);
+    ASSERT_EQ(mkdir((inputs_ + "/folder.exr").c_str(), 0755), 0);
     bundle_ = "'" + bundlePath("edge_bleed") + "'";
     sources_ = " --input Source=" + inputs_ + "/src.exr --input Matte=" + inputs_ + "/matte.png";
   }
-  void TearDown() override {
-    for (const std::string& dir : {inputs_, outputs_}) {
-      for (const std::string& name : filesIn(dir)) std::remove((dir + "/" + name).c_str());
-      rmdir(dir.c_str());
-    }
-    rmdir(folder_.c_str());
-  }
 
+  // Removed with everything in it after each test.
+  const testsupport::TempFolder scratch_{"eb_render_cmd"};
   std::string folder_, inputs_, outputs_, bundle_, sources_;
 };
 
@@ -92,7 +84,7 @@ TEST_F(RenderCommand, RendersOneFrameToExrAndPng) {
     EXPECT_EQ(picture->width(), 24);
     EXPECT_EQ(picture->height(), 16);
   }
-  EXPECT_EQ(filesIn(outputs_).size(), 2u);  // no temporary files left behind
+  EXPECT_EQ(folderEntries(outputs_).size(), 2u);  // no temporary files left behind
 }
 
 TEST_F(RenderCommand, RendersARangeWithProgress) {
@@ -101,7 +93,7 @@ TEST_F(RenderCommand, RendersARangeWithProgress) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(contains(r.output, "[1/3] frame 2 -> " + outputs_ + "/seq.0002.png")) << r.output;
   EXPECT_TRUE(contains(r.output, "[3/3] frame 4 -> " + outputs_ + "/seq.0004.png")) << r.output;
-  EXPECT_EQ(filesIn(outputs_).size(), 3u);
+  EXPECT_EQ(folderEntries(outputs_).size(), 3u);
 }
 
 // The written picture is what the effect rendered: the same frame read back from EXR and
@@ -120,6 +112,96 @@ TEST_F(RenderCommand, WritesTheRenderedPixels) {
     for (int x = 0; x < 24; ++x) {
       for (int c = 0; c < 4; ++c) ASSERT_EQ(written->pixel(x, y)[c], session.output()->pixel(x, y)[c]);
     }
+  }
+}
+
+// The output format follows the extension; every format reads back at the Source's size.
+TEST_F(RenderCommand, WritesTheFormatOfTheExtension) {
+  for (const char* name : {"one.tif", "one.dpx", "one.jpg", "one.tiff"}) {
+    const std::string out = outputs_ + "/" + name;
+    const CommandResult r = runTool(bundle_ + sources_ + " --output " + out);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::unique_ptr<ofxhost::Image> picture = ofxhost::readImageFile(out);
+    EXPECT_EQ(picture->width(), 24) << name;
+    EXPECT_EQ(picture->height(), 16) << name;
+  }
+}
+
+// --exr-type and --exr-compression reach the file; the Source's windows and metadata too.
+TEST_F(RenderCommand, WritesOpenExrAsAsked) {
+  OIIO::ImageSpec spec(24, 16, 4, OIIO::TypeDesc::FLOAT);
+  spec.x = 100;
+  spec.y = 50;
+  spec.full_x = 0;
+  spec.full_y = 0;
+  spec.full_width = 200;
+  spec.full_height = 100;
+  spec.attribute("Artist", "plate photography");
+  std::vector<float> pixels(24 * 16 * 4, 0.5f);
+  const std::string source = inputs_ + "/windowed.exr";
+  std::unique_ptr<OIIO::ImageOutput> file = OIIO::ImageOutput::create(source);
+  ASSERT_TRUE(file && file->open(source, spec) && file->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) &&
+              file->close());
+
+  struct Case {
+    const char* arguments;
+    OIIO::TypeDesc type;
+    const char* compression;
+  };
+  for (const Case& c : {Case{"", OIIO::TypeDesc::FLOAT, "zip"}, Case{" --exr-type half", OIIO::TypeDesc::HALF, "zip"},
+                        Case{" --exr-type float --exr-compression piz", OIIO::TypeDesc::FLOAT, "piz"},
+                        Case{" --exr-type half --exr-compression dwaa", OIIO::TypeDesc::HALF, "dwaa"}}) {
+    const std::string out = outputs_ + "/windowed.exr";
+    const CommandResult r = runTool(bundle_ + " --input Source=" + source + " --input Matte=" + inputs_ +
+                                    "/matte.png --output " + out + c.arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(out);
+    ASSERT_TRUE(in) << OIIO::geterror();
+    const OIIO::ImageSpec& written = in->spec();
+    EXPECT_EQ(written.format, c.type) << c.arguments;
+    EXPECT_EQ(written.get_string_attribute("compression"), c.compression) << c.arguments;
+    EXPECT_EQ(written.x, 100) << c.arguments;
+    EXPECT_EQ(written.y, 50) << c.arguments;
+    EXPECT_EQ(written.full_width, 200) << c.arguments;
+    EXPECT_EQ(written.full_height, 100) << c.arguments;
+    EXPECT_EQ(written.get_string_attribute("Artist"), "plate photography") << c.arguments;
+  }
+}
+
+// Source and Matte of different sizes: the output has the Source's size, and the Matte is
+// stretched over it. A Matte at a quarter of the resolution, opaque in its left half, gives
+// the picture a full-size Matte opaque in its left half gives.
+TEST_F(RenderCommand, TheOutputHasTheSourcesSizeAndTheMatteIsStretchedOverIt) {
+  ofxhost::writeImageFile(inputs_ + "/big.exr", rampPicture(OfxRectI{0, 0, 48, 32}));
+  const auto leftHalf = [](int width, int height) {
+    ofxhost::Image matte = flatPicture(OfxRectI{0, 0, width, height}, 1, 1, 1, 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width / 2; ++x) matte.pixel(x, y)[3] = 1.0f;
+    return matte;
+  };
+  ofxhost::writeImageFile(inputs_ + "/matte_full.exr", leftHalf(48, 32));
+  ofxhost::writeImageFile(inputs_ + "/matte_quarter.exr", leftHalf(12, 8));
+  ofxhost::writeImageFile(inputs_ + "/matte_tall.exr", leftHalf(12, 64));
+
+  std::map<std::string, std::unique_ptr<ofxhost::Image>> results;
+  for (const char* matte : {"matte_full.exr", "matte_quarter.exr", "matte_tall.exr"}) {
+    const std::string out = outputs_ + "/" + matte;
+    const CommandResult r = runTool(bundle_ + " --input Source=" + inputs_ + "/big.exr --input Matte=" + inputs_ + "/" +
+                                    matte + " --set preserve_inside=off --output " + out);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    results[matte] = ofxhost::readImageFile(out);
+    EXPECT_EQ(results[matte]->width(), 48) << matte;
+    EXPECT_EQ(results[matte]->height(), 32) << matte;
+  }
+  const ofxhost::Image& full = *results["matte_full.exr"];
+  for (const char* matte : {"matte_quarter.exr", "matte_tall.exr"}) {
+    double largest = 0.0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x)
+        for (int c = 0; c < 4; ++c)
+          largest =
+              std::max(largest, std::fabs(static_cast<double>(results[matte]->pixel(x, y)[c]) - full.pixel(x, y)[c]));
+    EXPECT_LT(largest, 1e-3) << matte;
   }
 }
 
@@ -144,7 +226,7 @@ TEST_P(RenderCommandErrors, ExitNonZeroWithAClearMessageAndWriteNothing) {
   const CommandResult r = runTool(bundle_ + " " + substitute(c.arguments, inputs_, outputs_));
   EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
   EXPECT_TRUE(contains(r.output, "error: " + message + "\n")) << "expected: " << message << "\ngot:\n" << r.output;
-  EXPECT_TRUE(filesIn(outputs_).empty());
+  EXPECT_TRUE(folderEntries(outputs_).empty());
 }
 
 const std::string kIn = " --input Source=$IN/src.exr --input Matte=$IN/matte.png";
@@ -159,8 +241,11 @@ const ErrorCase kErrorCases[] = {
     {"InputWithoutEquals", " --input Source --output $OUT/a.png", 2, "--input expects NAME=VALUE, got 'Source'"},
     {"MissingOptionValue", kIn + " --output", 2, "--output needs a value"},
     {"UnknownOption", kIn + " --fast --output $OUT/a.png", 2, "unknown arguments: --fast --output $OUT/a.png"},
-    {"UnknownOutputFormat", kIn + " --output $OUT/a.tif", 1,
-     "--output $OUT/a.tif: unknown image format (use .exr or .png)"},
+    {"UnknownOutputFormat", kIn + " --output $OUT/a.xyz", 1,
+     "--output $OUT/a.xyz: no image format writes files of this extension"},
+    {"BadExrType", kIn + " --exr-type double --output $OUT/a.exr", 2, "--exr-type expects half or float, got 'double'"},
+    {"BadExrCompression", kIn + " --exr-compression lzma --output $OUT/a.exr", 2,
+     "--exr-compression expects one of none, rle, zips, zip, piz, pxr24, b44, b44a, dwaa, dwab, got 'lzma'"},
     {"MissingOutputFolder", kIn + " --output $OUT/none/a.png", 1,
      "--output $OUT/none/a.png: folder $OUT/none does not exist"},
     {"MissingInputFile", " --input Source=$IN/nothing.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
@@ -178,6 +263,28 @@ const ErrorCase kErrorCases[] = {
     {"BadNumber", kIn + " --set threshold=high --output $OUT/a.png", 1, "parameter threshold: 'high' is not a number"},
     {"BadBoolean", kIn + " --set preserve_inside=maybe --output $OUT/a.png", 1,
      "parameter preserve_inside: 'maybe' is not a boolean (true/false, on/off, yes/no, 1/0)"},
+    {"PictureOverThePixelLimit", " --input Source=$IN/huge.png --input Matte=$IN/matte.png --output $OUT/a.png", 1,
+     "cannot read image $IN/huge.png: 32000 x 32000 pixels is more than the limit of 16384 pixels on a side and "
+     "268435456 pixels in all (--max-pixels changes it)"},
+    {"PictureOverALoweredLimit", kIn + " --max-pixels 300 --output $OUT/a.png", 1,
+     "cannot read image $IN/src.exr: 24 x 16 pixels is more than the limit of 16384 pixels on a side and 300 pixels "
+     "in all (--max-pixels changes it)"},
+    {"PictureOverALoweredSide", kIn + " --max-pixels 1000,20 --output $OUT/a.png", 1,
+     "cannot read image $IN/src.exr: 24 x 16 pixels is more than the limit of 20 pixels on a side and 1000 pixels "
+     "in all (--max-pixels changes it)"},
+    {"MaxPixelsNotANumber", kIn + " --max-pixels lots --output $OUT/a.png", 2,
+     "--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most 1099511627776, SIDE at most 67108864), "
+     "got 'lots'"},
+    {"MaxPixelsZero", kIn + " --max-pixels 0 --output $OUT/a.png", 2,
+     "--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most 1099511627776, SIDE at most 67108864), "
+     "got '0'"},
+    {"MaxPixelsSideTooLarge", kIn + " --max-pixels 1000,99999999999 --output $OUT/a.png", 2,
+     "--max-pixels expects COUNT or COUNT,SIDE (whole numbers, COUNT at most 1099511627776, SIDE at most 67108864), "
+     "got '1000,99999999999'"},
+    {"InputIsAFolder", " --input Source=$IN/folder.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
+     "cannot read image $IN/folder.exr: not a regular file but a folder"},
+    {"InputIsAFifo", " --input Source=$IN/src.exr --input Matte=$IN/pipe.exr --output $OUT/a.png", 1,
+     "cannot read image $IN/pipe.exr: not a regular file but a FIFO"},
     {"MissingFrameInSequence", " --input Source=$IN/src.%04d.exr --input Matte=$IN/matte.png --output $OUT/a.png", 1,
      "cannot read image $IN/src.0001.exr: No such file or directory"},
 };
@@ -199,6 +306,83 @@ TEST_F(RenderCommand, WarnsWhenAValueIsClamped) {
       << r.output;
 }
 
+// Inputs exactly at a lowered limit (24 x 16 = 384 pixels, 24 on a side) render as usual.
+TEST_F(RenderCommand, RendersWithinALoweredLimit) {
+  const CommandResult r = runTool(bundle_ + sources_ + " --max-pixels 384,24 --output " + outputs_ + "/a.png");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// A link to a regular file is read like the file.
+TEST_F(RenderCommand, ReadsThroughALinkToARegularFile) {
+  const CommandResult r = runTool(bundle_ + " --input Source=" + inputs_ + "/link.exr --input Matte=" + inputs_ +
+                                  "/matte.png --output " + outputs_ + "/a.png");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Ranges at the end of the int range stop at their last frame: each frame is written once.
+TEST_F(RenderCommand, RangesEndingAtTheLargestFrameStop) {
+  struct Case {
+    const char* frames;
+    std::vector<std::string> files;
+  };
+  for (const Case& c : {Case{"--frame 2147483647", {"f.2147483647.png"}},
+                        Case{"--frames 2147483646-2147483647", {"f.2147483646.png", "f.2147483647.png"}},
+                        Case{"--frames -2147483648--2147483647", {"f.-2147483647.png", "f.-2147483648.png"}}}) {
+    const CommandResult r = runTool(bundle_ + sources_ + " " + c.frames + " --output " + outputs_ + "/f.%04d.png");
+    EXPECT_EQ(r.exitCode, 0) << c.frames << "\n" << r.output;
+    std::vector<std::string> written = folderEntries(outputs_);
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.files) << c.frames;
+    for (const std::string& name : written) std::remove((outputs_ + "/" + name).c_str());
+  }
+}
+
+// SIGINT or SIGTERM while a frame is being written removes the temporary file and ends the
+// renderer as the signal does.
+TEST_F(RenderCommand, ASignalDuringAWriteLeavesNoTemporaryFile) {
+  // A large picture passed through unchanged (the identity fixture): the renderer spends its
+  // time writing, and every frame makes a temporary file to catch.
+  ofxhost::writeImageFile(inputs_ + "/large.exr", rampPicture(OfxRectI{0, 0, 2048, 1024}));
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::vector<std::string> arguments = {RENDER_TOOL,
+                                                bundlePath("identity"),
+                                                "--input",
+                                                "Source=" + inputs_ + "/large.exr",
+                                                "--set",
+                                                "flag=true",
+                                                "--frames",
+                                                "1-200",
+                                                "--quiet",
+                                                "--output",
+                                                outputs_ + "/f.%04d.exr"};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGTERM, SIG_DFL);
+      std::vector<char*> argv;
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    bool caught = false;
+    for (int wait = 0; wait < 60000 && !caught; ++wait) {
+      for (const std::string& name : folderEntries(outputs_)) caught = caught || contains(name, ".tmp-");
+      if (!caught) usleep(1000);
+    }
+    kill(child, caught ? signal : SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(caught) << "no temporary file appeared";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    for (const std::string& name : folderEntries(outputs_)) {
+      EXPECT_FALSE(contains(name, ".tmp-")) << name << " left behind after signal " << signal;
+      std::remove((outputs_ + "/" + name).c_str());
+    }
+  }
+}
+
 // An empty input file stops the command before anything is rendered or written.
 TEST_F(RenderCommand, AnEmptyInputFileWritesNothing) {
   std::ofstream(inputs_ + "/empty.exr");
@@ -206,7 +390,7 @@ TEST_F(RenderCommand, AnEmptyInputFileWritesNothing) {
                                   "/empty.exr --output " + outputs_ + "/a.exr");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(contains(r.output, "error: cannot read image " + inputs_ + "/empty.exr: ")) << r.output;
-  EXPECT_TRUE(filesIn(outputs_).empty());
+  EXPECT_TRUE(folderEntries(outputs_).empty());
 }
 
 }  // namespace

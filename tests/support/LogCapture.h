@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
 
 #include "plugin/Logger.h"
+#include "tests/support/Files.h"
+#include "tests/support/Text.h"
 
 namespace testsupport {
 
@@ -41,12 +41,7 @@ class LogCapture {
   // Everything logged since the last mark.
   std::string text() const { return all().substr(offset_); }
   bool contains(const std::string& line) const { return text().find(line) != std::string::npos; }
-  size_t count(const std::string& line) const {
-    const std::string t = text();
-    size_t n = 0;
-    for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1)) ++n;
-    return n;
-  }
+  size_t count(const std::string& line) const { return static_cast<size_t>(countOccurrences(text(), line)); }
 
   static std::string currentTestName() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -57,10 +52,7 @@ class LogCapture {
   static std::string prefix() { return "eb_test_" + std::to_string(::getpid()) + "_"; }
   std::string all() const {
     Logger::getInstance().flush();
-    std::ifstream in(Logger::logPathFor(name_), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return readFile(Logger::logPathFor(name_));
   }
   std::string name_;
   size_t offset_ = 0;

@@ -6,6 +6,7 @@
 #include "definition/XMLEffectDefinition.h"
 #include "gpu/KernelRegistry.h"
 #include "gpu/runtime/HostRuntime.h"
+#include "gpu/slots/ParameterSlotRule.h"
 
 namespace kernel_rig {
 
@@ -79,16 +80,32 @@ void PitchedImage::copyFrom(const DeviceImage& image) {
 }
 
 AnimatedParameters makeAnimatedParameters(const EffectSettings& settings) {
+  // Every setting goes to the slot the definition gives its parameter, by the rule the
+  // processor packs values with: independent of the kernels' generated slot names.
+  static const std::vector<gpu::AssignedSlot> slots = [] {
+    XMLEffectDefinition definition;
+    if (!definition.parseFromEmbeddedXML(kEmbeddedEffectDefinition)) {
+      throw std::runtime_error("the embedded Edge Bleed definition does not read");
+    }
+    return gpu::assignParameterSlots(definition);
+  }();
   AnimatedParameters a{};
-  a.intValues[0] = settings.mode;
-  a.floatValues[0] = settings.threshold;
-  a.floatValues[1] = settings.maxDistance;
-  a.boolValues[0] = settings.preserveInside ? 1 : 0;
-  a.floatValues[2] = settings.blurRadius;
-  a.intValues[1] = settings.outputMode;
-  a.floatCount = 3;
-  a.intCount = 2;
-  a.boolCount = 1;
+  for (const gpu::AssignedSlot& slot : slots) {
+    const auto is = [&slot](const char* name, gpu::SlotKind kind) {
+      if (slot.parameter != name) return false;
+      if (slot.kind != kind) throw std::runtime_error("parameter " + slot.parameter + " changed its kind");
+      return true;
+    };
+    if (is("mode", gpu::SlotKind::Int)) a.intValues[slot.index] = settings.mode;
+    if (is("threshold", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.threshold;
+    if (is("max_distance", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.maxDistance;
+    if (is("preserve_inside", gpu::SlotKind::Bool)) a.boolValues[slot.index] = settings.preserveInside ? 1 : 0;
+    if (is("blur_radius", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.blurRadius;
+    if (is("output_mode", gpu::SlotKind::Int)) a.intValues[slot.index] = settings.outputMode;
+    if (slot.kind == gpu::SlotKind::Float) ++a.floatCount;
+    if (slot.kind == gpu::SlotKind::Int) ++a.intCount;
+    if (slot.kind == gpu::SlotKind::Bool) ++a.boolCount;
+  }
   return a;
 }
 
@@ -176,7 +193,19 @@ void KernelRig::uploadInputs(const Image& source, const Image& matte) {
   matte_->upload(matte);
 }
 
+int KernelRig::floodExecutions() const {
+  for (const XMLEffectDefinition::PipelineDef& process : definition_->getPipelines()) {
+    for (const XMLEffectDefinition::KernelDef& kernel : process.kernels) {
+      if (kernel.platform == "cuda" && kernelRegistryName(kernel.file) == "jfa_core") {
+        return kernelExecutionsForFrame(kernel.file, kernel.executions, width_, height_);
+      }
+    }
+  }
+  throw std::runtime_error("the definition has no jfa_core kernel");
+}
+
 void KernelRig::runFramePasses(const EffectSettings& settings, int floodExecutions) {
+  if (floodExecutions <= 0) floodExecutions = this->floodExecutions();
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),
@@ -196,6 +225,7 @@ void KernelRig::copyOutputTo(void* buffer, size_t pitch) const {
 
 KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, const EffectSettings& settings,
                                      int floodExecutions, const PassObserver& afterPass) {
+  if (floodExecutions <= 0) floodExecutions = this->floodExecutions();
   const auto observe = [&afterPass](const char* kernelFile) -> std::function<void(int, const Image&)> {
     if (!afterPass) return {};
     return [&afterPass, kernelFile](int pass, const Image& image) { afterPass(kernelFile, pass, image); };

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace overlaytest {
 
 std::string edgeBleedBundle() { return EDGE_BLEED_TEST_BUNDLE; }
@@ -29,13 +26,6 @@ std::string startLogPath(const std::string& fixture) {
 
 std::string instanceLogPath(const std::string& fixture) {
   return "/tmp/" + fixtureEffectName(fixture) + "_plugin_log.txt";
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 ProbeSession ProbeSession::open(const std::string& fixture, int width, int height, bool hostOverlays) {

@@ -5,6 +5,7 @@
 #include "host/Bundle.h"
 #include "host/EffectInstance.h"
 #include "host/OverlayInteract.h"
+#include "tests/support/Files.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ std::string fixtureEffectName(const std::string& fixture);
 std::string startLogPath(const std::string& fixture);
 // The log written once an instance exists (named after the effect).
 std::string instanceLogPath(const std::string& fixture);
-std::string readFile(const std::string& path);
+
+using testsupport::readFile;
 
 // One instance in the filter context with a `width` x `height` source and its overlay interact.
 struct ProbeSession {

@@ -3,10 +3,10 @@
 // was written since construction.
 
 #include "plugin/Logger.h"
+#include "tests/support/Files.h"
+#include "tests/support/Text.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -27,18 +27,10 @@ class OverlayLog {
 
   std::string text() const {
     Logger::getInstance().flush();
-    std::ifstream in(Logger::logPathFor(name_));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::readFile(Logger::logPathFor(name_));
   }
   size_t count(const std::string& line) const {
-    const std::string t = text();
-    size_t n = 0;
-    for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1)) {
-      ++n;
-    }
-    return n;
+    return static_cast<size_t>(testsupport::countOccurrences(text(), line));
   }
   bool contains(const std::string& line) const { return count(line) > 0; }
 

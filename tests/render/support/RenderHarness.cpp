@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -43,19 +41,6 @@ std::string logPathForEffect(const std::string& effectName) { return "/tmp/" + e
 
 std::string fixtureEffectName(const std::string& fixture) {
   return "Render " + fixture + " " + std::string(RENDER_TEST_BUILD_TAG);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int countOccurrences(const std::string& text, const std::string& needle) {
-  int count = 0;
-  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) ++count;
-  return count;
 }
 
 const RenderTestHooks* hooksFor(const std::string& bundleTarget) {

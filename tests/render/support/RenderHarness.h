@@ -11,6 +11,7 @@
 #include "host/EffectInstance.h"
 #include "host/Image.h"
 #include "tests/render/support/RenderTestHooks.h"
+#include "tests/support/Files.h"
 
 namespace render_test {
 
@@ -22,8 +23,8 @@ std::string bundlePath(const std::string& name);
 std::string logPathForEffect(const std::string& effectName);
 // The display names of the fixture effects (they carry a tag of the build folder).
 std::string fixtureEffectName(const std::string& fixture);
-std::string readFile(const std::string& path);
-int countOccurrences(const std::string& text, const std::string& needle);
+
+using testsupport::readFile;
 
 // The hooks a loaded test bundle registered; null when it has not.
 const RenderTestHooks* hooksFor(const std::string& bundleTarget);

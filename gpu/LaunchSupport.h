@@ -1,15 +1,16 @@
 #pragma once
-// What the three launchers share, on both backends: the choice of the working image (the
-// texture a kernel receives as its input), the diagnostics they log, and the launch geometry.
+// What every pass launcher shares, on both backends: the choice of the working image (the
+// texture a kernel receives as its input) from the source layout that the block builder
+// (KernelParameterBuilders.cpp) lays out, the diagnostics they log, and the launch geometry.
+//
+// With N inputs in the definition, source N of SourceConnections is "effectOutput" and source
+// N + 1 + k is pipeline output k.
 
 #include "gpu/KernelParameters.h"
 #include "gpu/runtime/DeviceTypes.h"
 
-namespace edge_bleed {
+namespace gpu {
 
-// Inputs of the Edge Bleed definition ("Source", "Matte"): source N of SourceConnections is
-// "effectOutput" and source N + 1 + k is pipeline output k.
-constexpr int EDGE_BLEED_NUM_INPUTS = 2;
 constexpr unsigned LAUNCH_BLOCK_SIZE = 16;
 
 // The texture handle a pass works on:
@@ -39,4 +40,4 @@ inline dim3 launchGrid(const SystemParameters& systemParameters) {
   return dim3((w + LAUNCH_BLOCK_SIZE - 1) / LAUNCH_BLOCK_SIZE, (h + LAUNCH_BLOCK_SIZE - 1) / LAUNCH_BLOCK_SIZE, 1);
 }
 
-}  // namespace edge_bleed
+}  // namespace gpu

@@ -1,8 +1,8 @@
-#include "effects/edge_bleed/LaunchSupport.h"
+#include "gpu/LaunchSupport.h"
 
 #include "plugin/Logger.h"
 
-namespace edge_bleed {
+namespace gpu {
 
 namespace {
 
@@ -52,4 +52,4 @@ void logWorkingImage(const char* launcherName, const SystemParameters& systemPar
   }
 }
 
-}  // namespace edge_bleed
+}  // namespace gpu

@@ -1,0 +1,27 @@
+// The Edge Bleed kernels join the kernel registry under their file names, in the definition's
+// order, with their CPU and CUDA launchers (instantiated in the <kernel>_host.cpp and .cu units).
+
+#include "effects/edge_bleed/EdgeBleedTables.h"
+#include "gpu/KernelLaunchers.h"
+#include "gpu/KernelRegistry.h"
+
+namespace edge_bleed {
+
+struct JfaCoreKernel;
+struct JfaBlurKernel;
+struct EdgeBleedKernel;
+
+namespace {
+
+// The flood runs until its jump is one pixel, whatever the frame size.
+int jfaCoreExecutions(int width, int height, int defined) { return getJFAExecutions(width, height, defined); }
+
+const KernelRegistration registration{
+    {"jfa_core", gpu::launchersOf<JfaCoreKernel>(), &jfaCoreExecutions},
+    {"jfa_blur", gpu::launchersOf<JfaBlurKernel>()},
+    {"edge_bleed", gpu::launchersOf<EdgeBleedKernel>()},
+};
+
+}  // namespace
+
+}  // namespace edge_bleed
