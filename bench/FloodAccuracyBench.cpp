@@ -1,6 +1,6 @@
 // bench_flood_accuracy: how far the jump flood's seeds are from the truly nearest seed, and
 // what the flood costs, at 1920x1080, 3840x2160, 5120x2880, 6144x3456 and 7680x4320 on the
-// host backend. Figures are printed, never asserted.
+// CPU backend. Figures are printed, never asserted.
 //
 // Two mattes, scaled with the frame:
 //   - "disc + bar": a soft disc, a small blob and a thin horizontal bar;
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
               "worst px", "frame ms");
   for (const Size& size : sizes) {
     if (size.width < smallest || size.width > largest) continue;
-    KernelRig rig(gpu::Backend::Host, size.width, size.height);
+    KernelRig rig(gpu::Backend::Cpu, size.width, size.height);
     const int executions = rig.floodExecutions();
     const AnimatedParameters animated = makeAnimatedParameters(EffectSettings());
     for (const Matte& matte : mattes) {

@@ -1,5 +1,5 @@
-// bench_frame: renders whole Edge Bleed frames through the host library on the CPU (host
-// backend) and prints, side by side, the single-source bodies (EDGE_BLEED_HOST_PATH=body) and
+// bench_frame: renders whole Edge Bleed frames through the host library on the CPU backend
+// and prints, side by side, the single-source bodies (EDGE_BLEED_HOST_PATH=body) and
 // the fast CPU paths:
 //   - the frame time at 1920x1080 and 3840x2160 (median of the measured frames, after one
 //     warm-up frame) and the ratio of the two paths, in wall-clock time and in CPU time of
@@ -160,7 +160,7 @@ int runChild(const char* path, int w, int h, int threads, int frames, const char
     std::fprintf(stderr, "instance creation failed: %d\n", status);
     return 1;
   }
-  if (g_hooks != nullptr) g_hooks->setHostThreads(threads);
+  if (g_hooks != nullptr) g_hooks->setCpuThreads(threads);
   instance->setClipImage("Source", sourcePicture(w, h));
   instance->setClipImage("Matte", mattePicture(w, h));
   const auto output = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
       folder = argv[a];
     }
   }
-  std::printf("Edge Bleed frames through the host, host backend (CPU), %d measured frames per size\n", frames);
+  std::printf("Edge Bleed frames through the host, CPU backend, %d measured frames per size\n", frames);
   std::printf("body: the single-source kernel bodies; fast: the fast CPU paths (same pixels)\n\n");
   std::printf("%-10s %7s %9s %9s %7s %9s %9s %7s %8s %8s %8s %9s %9s   %s\n", "size", "threads", "body ms", "fast ms",
               "ratio", "body cpu", "fast cpu", "ratio", "body kn", "fast kn", "fast fw", "body B/px", "fast B/px",

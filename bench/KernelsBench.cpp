@@ -2,7 +2,7 @@
 // frame (the jfa_core passes a render of the size runs: 13 at 1920x1080, 14 at 3840x2160;
 // then 2 blur + 1 extend passes, the copies of each process's result into its output buffer,
 // and the final blend pass when the framework's buffer manager is built), on
-// the host backend using every core and on CUDA when a device is present.
+// the CPU backend using every core and on CUDA when a device is present.
 //
 // Every pass goes through the kernel registry's dispatch, launch check and stream wait, as
 // in a render. Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "gpu/KernelRegistry.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 #if defined(EB_BENCH_WITH_FINAL_PASS)
 #include "gpu/RenderBufferManager.h"
@@ -103,7 +103,7 @@ void BM_ExtendPass(benchmark::State& state, gpu::Backend backend) {
 // The twelve flood passes of a frame through the kernels, to set against the baseline.
 void BM_TwelveFloodPasses(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  Setup& setup = setupFor(gpu::Backend::Host, width, height);
+  Setup& setup = setupFor(gpu::Backend::Cpu, width, height);
   const PipelineParameters pipelineParameters{"Edge Bleed", "1.0"};
   const BundledResources resources{};
   for (auto _ : state) {
@@ -111,12 +111,12 @@ void BM_TwelveFloodPasses(benchmark::State& state) {
       const SystemParameters system = makeSystemParameters(width, height, 0, e, 13);
       const DeviceImage& in = e % 2 ? *setup.field : *setup.target;
       const DeviceImage& out = e % 2 ? *setup.target : *setup.field;
-      RunGenericKernelPass(gpu::Backend::Host, nullptr, system, pipelineParameters, setup.sources, setup.animated,
+      RunGenericKernelPass(gpu::Backend::Cpu, nullptr, system, pipelineParameters, setup.sources, setup.animated,
                            resources, setup.rig->definition(), "jfa_core.cu", gpu::pointerFromHandle(in.texture()),
                            gpu::pointerFromHandle(out.surface()));
     }
   }
-  state.SetLabel("12 flood passes, kernels on the host backend");
+  state.SetLabel("12 flood passes, kernels on the CPU backend");
 }
 
 void BM_WholeFrame(benchmark::State& state, gpu::Backend backend) {
@@ -162,7 +162,7 @@ void BM_ScalarFloodBaseline(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   Image source, matte;
   makeInputs(width, height, source, matte);
-  Setup& setup = setupFor(gpu::Backend::Host, width, height);
+  Setup& setup = setupFor(gpu::Backend::Cpu, width, height);
   Image field = setup.rig->runFrame(source, matte, EffectSettings()).field;
   Image a = field, b = field;
   struct Context {
@@ -174,7 +174,7 @@ void BM_ScalarFloodBaseline(benchmark::State& state) {
   for (auto _ : state) {
     for (int e = 1; e <= 12; ++e) {
       Context ctx{e % 2 ? &a : &b, e % 2 ? &b : &a, &matte, std::max(1, 2202 >> (e - 1))};
-      gpu::HostThreadPool::instance().run(
+      gpu::CpuThreadPool::instance().run(
           height,
           [](void* c, int y) {
             const Context& k = *static_cast<Context*>(c);
@@ -232,13 +232,13 @@ void registerFor(gpu::Backend backend, const char* name) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::printf("host backend threads: %d\n", gpu::HostThreadPool::instance().threadCount());
-  registerFor(gpu::Backend::Host, "host");
-  benchmark::RegisterBenchmark("host/ScalarFloodBaseline", BM_ScalarFloodBaseline)
+  std::printf("CPU backend threads: %d\n", gpu::CpuThreadPool::instance().threadCount());
+  registerFor(gpu::Backend::Cpu, "cpu");
+  benchmark::RegisterBenchmark("cpu/ScalarFloodBaseline", BM_ScalarFloodBaseline)
       ->Args({1920, 1080})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("host/TwelveFloodPasses", BM_TwelveFloodPasses)
+  benchmark::RegisterBenchmark("cpu/TwelveFloodPasses", BM_TwelveFloodPasses)
       ->Args({1920, 1080})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();

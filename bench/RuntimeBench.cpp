@@ -1,5 +1,5 @@
 // Times the runtime layer, the buffer manager and the final pass at 1920x1080 and 3840x2160:
-// on the host backend always, and on CUDA when a device is present (otherwise the CUDA
+// on the CPU backend always, and on CUDA when a device is present (otherwise the CUDA
 // figures are skipped with a note). Figures are printed, never asserted.
 //
 // - TextureFetch/centre: a flood-shaped pass, nine reads on texel centres per pixel (the
@@ -24,7 +24,7 @@
 #include "gpu/KernelParameters.h"
 #include "gpu/RenderBufferManager.h"
 #include "gpu/RenderBufferManagerCUDA.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 namespace {
 
@@ -213,14 +213,14 @@ void registerAll(gpu::Runtime* rt) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  registerAll(&gpu::hostRuntime());
+  registerAll(&gpu::cpuRuntime());
   if (gpu::Runtime* cuda = gpu::cudaRuntime()) {
     cuda->warmUp();
     registerAll(cuda);
   } else {
     std::printf("CUDA benchmarks skipped: %s\n", gpu::cudaUnavailableReason());
   }
-  std::printf("host backend threads: %d\n", gpu::HostThreadPool::instance().threadCount());
+  std::printf("CPU backend threads: %d\n", gpu::CpuThreadPool::instance().threadCount());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

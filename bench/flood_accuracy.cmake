@@ -1,5 +1,5 @@
 # The jump flood's accuracy against an exact nearest-seed reference and its frame time, from
-# 1920x1080 to 7680x4320 on the host backend (bench_flood_accuracy).
+# 1920x1080 to 7680x4320 on the CPU backend (bench_flood_accuracy).
 add_executable(bench_flood_accuracy
   ${CMAKE_CURRENT_LIST_DIR}/FloodAccuracyBench.cpp
   ${PROJECT_SOURCE_DIR}/tests/edge_bleed/support/KernelRig.cpp

@@ -1,4 +1,4 @@
-# Whole frames of Edge Bleed through the host library on the host backend (bench_frame): the
+# Whole frames of Edge Bleed through the host library on the CPU backend (bench_frame): the
 # framework's own cost next to the kernels' time, and GPU objects created in steady state.
 # The bundle is the Edge Bleed definition under its own effect name, so its log (which carries
 # the per-pass kernel times) is not shared with other runs, plus the test hooks that count the

@@ -1,4 +1,4 @@
-# The Edge Bleed kernels: every pass kind and a whole frame's passes, on the host backend at
+# The Edge Bleed kernels: every pass kind and a whole frame's passes, on the CPU backend at
 # 1920x1080 and 3840x2160 (all cores), and on CUDA when a device is present at run time.
 add_executable(bench_kernels
   ${CMAKE_CURRENT_LIST_DIR}/KernelsBench.cpp

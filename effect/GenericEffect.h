@@ -11,7 +11,7 @@
 // images, textures, connection states and parameter values, then runs every pipeline of the
 // definition once per execution, each run by a fresh GenericProcessor, and blends the result
 // with the source by "Blend". The frame renders on the CUDA backend when the host enabled
-// CUDA render and CUDA can run here, and on the host backend otherwise (the same kernels), so
+// CUDA render and CUDA can run here, and on the CPU backend otherwise (the same kernels), so
 // a host that renders on the CPU gets the real effect.
 //
 // Threads: renders of one instance never overlap (the host's default render safety); the
@@ -46,7 +46,7 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // kOfxStatErrUnsupported for any output format other than 32-bit float RGBA. A GPU step of
   // the frame that fails (an allocation, a copy, a launch, a pass) throws gpu::RenderFailure:
   // on the CUDA backend the host sees kOfxStatGPUOutOfMemory or kOfxStatGPURenderFailed, on the
-  // host backend kOfxStatErrMemory or kOfxStatFailed. Any other failing frame throws its
+  // CPU backend kOfxStatErrMemory or kOfxStatFailed. Any other failing frame throws its
   // std::exception (the host sees kOfxStatFailed).
   void render(const OFX::RenderArguments& args) override;
   // True when one of the definition's identity conditions holds (OR, first in definition

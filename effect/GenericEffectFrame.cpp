@@ -62,7 +62,7 @@ std::string GenericEffect::platformName(const OFX::RenderArguments& args) {
   if (args.isEnabledCudaRender) return "cuda";
   if (args.isEnabledMetalRender) return "metal";
   if (args.isEnabledOpenCLRender) return "opencl";
-  // No GPU mode: the host backend runs the definition's CUDA kernels on the CPU.
+  // No GPU mode: the CPU backend runs the definition's CUDA kernels on the CPU.
   return "cuda";
 }
 

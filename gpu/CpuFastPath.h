@@ -12,7 +12,7 @@
 
 #include "gpu/KernelParameters.h"
 #include "gpu/LaunchSupport.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 namespace gpu {
 
@@ -38,7 +38,7 @@ class CpuFrameRows {
     noteCpuFastLaunch();
     const int height = height_;
     // A refused configuration is recorded as the runtime's last error, which the caller reads.
-    (void)hostRuntime().launchRows(grid_, launchBlock(), static_cast<Stream>(stream_), [&rowBody, height](int y, int) {
+    (void)cpuRuntime().launchRows(grid_, launchBlock(), static_cast<Stream>(stream_), [&rowBody, height](int y, int) {
       if (y < height) rowBody(y);
     });
   }

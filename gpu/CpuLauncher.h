@@ -1,12 +1,12 @@
 #pragma once
 // The CPU backend's pass launcher: the kernel descriptor's per-pixel body run over the frame
-// on the thread pool of the CPU runtime (gpu::hostRuntime()), a row at a time.
+// on the thread pool of the CPU runtime (gpu::cpuRuntime()), a row at a time.
 //
 // A kernel's CPU unit is compiled by Google Highway once per instruction set (see
 // runtime/CpuInstructionSets.h) and reads:
 //
 //   #undef HWY_TARGET_INCLUDE
-//   #define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_host.cpp"  // the unit itself
+//   #define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_cpu.cpp"  // the unit itself
 //   #include <hwy/foreach_target.h>
 //   #include <hwy/highway.h>
 //
@@ -37,7 +37,7 @@
 #include "gpu/KernelLaunchers.h"
 #include "gpu/LaunchSupport.h"
 #include "gpu/runtime/CpuInstructionSets.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 namespace gpu {
 
@@ -105,8 +105,8 @@ void launchOnCpu(EB_KERNEL_PASS_PARAMETERS) {
     return;
   }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
-  (void)hostRuntime().launchRows(launchGrid(systemParameters), launchBlock(), static_cast<Stream>(stream),
-                                 [&pass, rows](int y, int xEnd) { rows(pass, y, 0, xEnd); });
+  (void)cpuRuntime().launchRows(launchGrid(systemParameters), launchBlock(), static_cast<Stream>(stream),
+                                [&pass, rows](int y, int xEnd) { rows(pass, y, 0, xEnd); });
 }
 
 }  // namespace gpu

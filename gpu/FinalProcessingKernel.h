@@ -1,6 +1,6 @@
 #pragma once
 // The final blend pass's per-pixel body, compiled for the GPU (FinalProcessing.cu) and for
-// the host backend (FinalProcessingHost.cpp).
+// the CPU backend (FinalProcessingCpu.cpp).
 
 #include <cmath>
 

@@ -7,7 +7,7 @@ struct SystemParameters;
 
 // Enqueues applyFinalProcessingKernel on the default stream with 16 x 16 blocks over
 // width x height, checking nothing. Kept for callers outside the render path. On a build
-// without the CUDA backend it runs the pass on the host backend.
+// without the CUDA backend it runs the pass on the CPU backend.
 extern "C" void launchFinalProcessing(unsigned long long outputSurface, unsigned long long sourceSurface,
                                       const SystemParameters* systemParameters, int width, int height);
 

@@ -144,7 +144,7 @@ void GenericProcessor::process() {
   } else if (_isEnabledMetalRender) {
     processImagesMetal();
   } else {
-    // No GPU mode: the same passes on the host backend, never the pass-through fallback.
+    // No GPU mode: the same passes on the CPU backend, never the pass-through fallback.
     gpu::Runtime& runtime = runtime_ != nullptr ? *runtime_ : gpu::chooseRenderRuntime(false);
     Logger::getInstance().logMessage(
         LOG_DEBUG, "GenericProcessor: no GPU render mode enabled - running on the %s backend", runtime.name());
@@ -159,7 +159,7 @@ void GenericProcessor::process() {
 void GenericProcessor::processImagesCUDA() {
   Logger::getInstance().logMessage(LOG_DEBUG, "GenericProcessor::processImagesCUDA called");
   gpu::Runtime& runtime = runtime_ != nullptr ? *runtime_ : gpu::chooseRenderRuntime(true);
-  // The host's stream belongs to CUDA; the host backend takes the default stream.
+  // The host's stream belongs to CUDA; the CPU backend takes the default stream.
   void* stream = runtime.backend() == gpu::Backend::Cuda ? _pCudaStream : nullptr;
   runPasses(runtime, stream);
 }

@@ -8,8 +8,8 @@
 // setters (any order) and calls process(); the processor lives for that one run.
 //
 // Backends (gpu/RenderRuntimeChoice.h): with CUDA render enabled the passes run on the CUDA
-// backend and the host's stream; with no GPU mode enabled the same passes run on the host
-// backend, through the kernel registry's host twins, so a CPU render gets the real effect.
+// backend and the host's stream; with no GPU mode enabled the same passes run on the CPU
+// backend, through the kernel registry's CPU twins, so a CPU render gets the real effect.
 // OpenCL render is refused with a log line; Metal does nothing. setRuntime() overrides the
 // choice (the effect instance passes the runtime its textures live on).
 //
@@ -64,7 +64,7 @@ class GenericProcessor : public OFX::ImageProcessor {
   SourceConnections createSourceConnections();
   AnimatedParameters createAnimatedParameters();
 
-  // Runs the kernel list: CUDA path when CUDA render is enabled, host backend when no GPU
+  // Runs the kernel list: CUDA path when CUDA render is enabled, CPU backend when no GPU
   // mode is, the OpenCL refusal, or nothing for Metal; between preProcess and postProcess.
   // Throws gpu::RenderFailure, after postProcess, when the pass loop ran and failed.
   void process() override;
@@ -72,7 +72,7 @@ class GenericProcessor : public OFX::ImageProcessor {
   void processImagesCUDA() override;
   void processImagesOpenCL() override;
   void processImagesMetal() override;
-  // The support library's CPU entry; process() never uses it (the host backend renders
+  // The support library's CPU entry; process() never uses it (the CPU backend renders
   // instead). Copies the first required input into the destination inside `window`.
   void multiThreadProcessImages(OfxRectI window) override;
 

@@ -6,7 +6,7 @@
 // after the last pass the array written last is copied into the output target with the
 // target's own row pitch.
 //
-// The loop runs on whichever runtime it is given (CUDA or host backend), with the buffer
+// The loop runs on whichever runtime it is given (CUDA or CPU backend), with the buffer
 // manager moved onto that runtime. Each pass is handed to a KernelPassRunner, by default the
 // kernel registry's dispatch for the runtime's backend; tests substitute their own.
 // Failures are logged and end the run: a failing pass stops it before the next pass, and

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "definition/XMLEffectDefinition.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 
 namespace {
@@ -127,7 +127,7 @@ KernelPassFunction getKernelPassFunction(const std::string& kernelFile) {
   return kernel != nullptr ? kernel->launchers.cuda : nullptr;
 }
 
-KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile) {
+KernelPassFunction getCpuKernelPassFunction(const std::string& kernelFile) {
   const RegisteredKernel* kernel = findKernel(kernelFile);
   return kernel != nullptr ? kernel->launchers.cpu : nullptr;
 }
@@ -168,13 +168,13 @@ gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& system
                        outputSurface);
 }
 
-gpu::Error RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                                    const PipelineParameters& pipelineParameters,
-                                    const SourceConnections& sourceConnections,
-                                    const AnimatedParameters& animatedParameters,
-                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                                    const char* kernelFile, void* inputTexture, void* outputSurface) {
-  return runKernelPass(gpu::hostRuntime(), &getHostKernelPassFunction, stream, systemParameters, pipelineParameters,
+gpu::Error RunGenericCpuKernelPass(void* stream, const SystemParameters& systemParameters,
+                                   const PipelineParameters& pipelineParameters,
+                                   const SourceConnections& sourceConnections,
+                                   const AnimatedParameters& animatedParameters,
+                                   const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                   const char* kernelFile, void* inputTexture, void* outputSurface) {
+  return runKernelPass(gpu::cpuRuntime(), &getCpuKernelPassFunction, stream, systemParameters, pipelineParameters,
                        sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
                        outputSurface);
 }
@@ -189,8 +189,8 @@ gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const System
     return RunGenericCudaKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
                                     bundledResources, definition, kernelFile, inputTexture, outputSurface);
   }
-  return RunGenericHostKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
-                                  bundledResources, definition, kernelFile, inputTexture, outputSurface);
+  return RunGenericCpuKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                                 bundledResources, definition, kernelFile, inputTexture, outputSurface);
 }
 
 void RunGenericCudaKernel(void* stream, const SystemParameters& systemParameters,

@@ -55,8 +55,8 @@ std::string kernelRegistryName(const std::string& kernelFile);
 
 // The CUDA launcher of a kernel file, or null (always null without the CUDA backend).
 KernelPassFunction getKernelPassFunction(const std::string& kernelFile);
-// The host backend's launcher of a kernel file, or null.
-KernelPassFunction getHostKernelPassFunction(const std::string& kernelFile);
+// The CPU backend's launcher of a kernel file, or null.
+KernelPassFunction getCpuKernelPassFunction(const std::string& kernelFile);
 
 // The passes a kernel file runs in a frame of width x height when its definition declares
 // `defined` executions: the declared count, unless the kernel registered its own rule for the
@@ -80,15 +80,15 @@ gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& system
                                     const BundledResources& bundledResources, const XMLEffectDefinition& definition,
                                     const char* kernelFile, void* inputTexture, void* outputSurface);
 
-// The same pass on the host backend (gpu::hostRuntime()), with the same log lines and errors.
-gpu::Error RunGenericHostKernelPass(void* stream, const SystemParameters& systemParameters,
-                                    const PipelineParameters& pipelineParameters,
-                                    const SourceConnections& sourceConnections,
-                                    const AnimatedParameters& animatedParameters,
-                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                                    const char* kernelFile, void* inputTexture, void* outputSurface);
+// The same pass on the CPU backend (gpu::cpuRuntime()), with the same log lines and errors.
+gpu::Error RunGenericCpuKernelPass(void* stream, const SystemParameters& systemParameters,
+                                   const PipelineParameters& pipelineParameters,
+                                   const SourceConnections& sourceConnections,
+                                   const AnimatedParameters& animatedParameters,
+                                   const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                   const char* kernelFile, void* inputTexture, void* outputSurface);
 
-// RunGenericCudaKernelPass or RunGenericHostKernelPass, by backend.
+// RunGenericCudaKernelPass or RunGenericCpuKernelPass, by backend.
 gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
                                 const PipelineParameters& pipelineParameters,
                                 const SourceConnections& sourceConnections,

@@ -6,7 +6,7 @@
 // copied into the caller's output at the end of the run. The manager is also the entry to
 // the final blend pass.
 //
-// GPU work goes through the runtime the manager was given (host backend by default); a
+// GPU work goes through the runtime the manager was given (CPU backend by default); a
 // manager whose objects live on one runtime releases them before allocating on another.
 // All GPU calls are made by the stateless helpers of RenderBufferManagerCUDA.h.
 //
@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <ctime>
 
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 struct SystemParameters;
 
@@ -31,7 +31,7 @@ class RenderBufferManager {
     std::time_t lastReportTime = 0;
   };
 
-  explicit RenderBufferManager(gpu::Runtime& runtime = gpu::hostRuntime());
+  explicit RenderBufferManager(gpu::Runtime& runtime = gpu::cpuRuntime());
   ~RenderBufferManager();
   RenderBufferManager(const RenderBufferManager&) = delete;
   RenderBufferManager& operator=(const RenderBufferManager&) = delete;

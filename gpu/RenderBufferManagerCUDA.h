@@ -1,6 +1,6 @@
 #pragma once
 // Stateless helpers that make every GPU call of RenderBufferManager, on the runtime passed
-// first (CUDA or host backend). Each returns bool, logs failures with the runtime's error
+// first (CUDA or CPU backend). Each returns bool, logs failures with the runtime's error
 // text and never throws; when `failure` is given, a failing helper stores the runtime error
 // of the step that failed there (InvalidValue for arguments it refuses itself).
 

@@ -4,7 +4,7 @@
 //
 // On the CUDA backend a failed render returns one of the GPU statuses of ofxGPURender.h, so
 // the host can render the frame again without GPU rendering: kOfxStatGPUOutOfMemory for an
-// allocation that found no memory, kOfxStatGPURenderFailed for anything else. On the host
+// allocation that found no memory, kOfxStatGPURenderFailed for anything else. On the CPU
 // backend the frame fails with kOfxStatErrMemory or kOfxStatFailed.
 
 #include <string>

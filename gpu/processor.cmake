@@ -1,5 +1,5 @@
 # The generic processor: the per-pass parameter block builders, the pass loop and the OpenFX
-# image processor that runs them on the CUDA or the host backend.
+# image processor that runs them on the CUDA or the CPU backend.
 
 add_library(eb_render_status STATIC ${CMAKE_CURRENT_LIST_DIR}/RenderStatus.cpp)
 target_link_libraries(eb_render_status PUBLIC eb_gpu_runtime openfx_support)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # GPU check, for a machine with an NVIDIA GPU and the CUDA toolkit:
 #   1. builds the CUDA backend in build-gpu (warnings as errors), only the targets below;
-#   2. runs the CUDA-path tests, which compare CUDA output with the host backend's input by
+#   2. runs the CUDA-path tests, which compare CUDA output with the CPU backend's input by
 #      input and print their largest differences as "[compare] ..." lines;
-#   3. runs the benchmarks (host backend and CUDA) briefly;
+#   3. runs the benchmarks (CPU backend and CUDA) briefly;
 #   4. renders the same Edge Bleed frames through the host with CUDA and on the CPU and
 #      reports the largest pixel difference and the frame times;
 # and prints one compact report. Exit status: 0 all passed, 1 a step failed, 2 no GPU or no
@@ -56,7 +56,7 @@ else
   exit 1
 fi
 
-echo "== CUDA against host backend =="
+echo "== CUDA against CPU backend =="
 for t in "${compare_tests[@]}"; do
   exe="$build/$t"
   name=$(basename "$t")
@@ -103,7 +103,7 @@ done
 
 echo "== frames through the host: CUDA against CPU =="
 # The same frames rendered by the built bundle through the host, once with CUDA enabled
-# (pictures in device memory, the host's stream) and once on the CPU (host backend).
+# (pictures in device memory, the host's stream) and once on the CPU (CPU backend).
 frames="$logdir/frames"
 mkdir -p "$frames"
 frame_size=${FRAME_SIZE:-"1920 1080"}

@@ -1,5 +1,5 @@
 // The Edge Bleed kernels join the kernel registry under their file names, in the definition's
-// order, with their CPU and CUDA launchers (instantiated in the <kernel>_host.cpp and .cu units).
+// order, with their CPU and CUDA launchers (instantiated in the <kernel>_cpu.cpp and .cu units).
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "gpu/KernelLaunchers.h"

@@ -2,7 +2,7 @@
 // Constants, tables and step-size helpers shared by the three Edge Bleed kernels.
 //
 // Every kernel unit includes this header, so each carries its own copy of the tables, as
-// device constants under nvcc and as plain constants in the host backend. The helpers are
+// device constants under nvcc and as plain constants in the CPU backend. The helpers are
 // compiled into both backends from this one definition.
 
 #include "gpu/KernelBody.h"

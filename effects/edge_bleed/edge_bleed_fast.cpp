@@ -1,7 +1,7 @@
 // Fast CPU path of the extend pass. The field and source texels of a run of pixels are
 // contiguous; the 3x3 binomial filter of sampleBlurred reads the source at arbitrary points,
 // which the vectors fetch with gathers from the source's texels (gpu::cpu::clampedLinearTexels),
-// emulating the texture unit as the runtime's sample does (gpu/runtime/HostObjects.h):
+// emulating the texture unit as the runtime's sample does (gpu/runtime/CpuObjects.h):
 // the coordinate in 24.8 fixed point rounded to nearest, a read on a texel centre returning
 // the texel itself, any other read the bilinear blend with the same expression, and
 // clamped addressing (the only mode accepted here). Every pixel performs edge_bleedPixel's
@@ -54,7 +54,7 @@ struct SourceTexels {
 bool sourceTexels(const EdgeBleedPass& pass, SourceTexels* texels) {
   gpu::cpu::ClampedLinearTexels clamped;
   if (!gpu::cpu::clampedLinearTexels(pass.source, &clamped) ||
-      clamped.pitchFloats > static_cast<size_t>(INT32_MAX / gpu::host::kTexelCentreViewMaxSize)) {
+      clamped.pitchFloats > static_cast<size_t>(INT32_MAX / gpu::cpu::kTexelCentreViewMaxSize)) {
     return false;
   }
   *texels = SourceTexels{clamped.base,        static_cast<int>(clamped.pitchFloats),
@@ -121,7 +121,7 @@ HWY_INLINE V bilinear(V ia, V a, V ib, V b, V t00, V t10, V t01, V t11) {
                  hn::Mul(b, hn::Add(hn::Mul(ia, t01), hn::Mul(a, t11))));
 }
 
-// gpu::host::sample of a linear-filtered, clamping texture at (u, v), both in [0, 1].
+// gpu::cpu::sample of a linear-filtered, clamping texture at (u, v), both in [0, 1].
 HWY_INLINE Texel4 sampleTexels(const SourceTexels& t, V u, V v) {
   const D d;
   const DI di;

@@ -34,11 +34,11 @@ struct JfaBlurPass {
   float sigma;
   float du, dv;  // one pixel in texture space
   // Optional table of blurTapWeight(i, sigma) for i = 0..halfWidth, filled once per launch
-  // by the host launcher; null on the GPU, where each thread computes its weights.
+  // by the CPU launcher; null on the GPU, where each thread computes its weights.
   const float* weights;
 };
 
-// Largest half-width whose weights the host launcher tabulates (radius 30 needs 60).
+// Largest half-width whose weights the CPU launcher tabulates (radius 30 needs 60).
 constexpr int BLUR_TABLE_HALF_WIDTH = 64;
 
 EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::TextureObject input,

@@ -10,7 +10,7 @@
 // No seed known: U = V = -2 and distance +-1e10. Inside (matte alpha >= threshold) is negative.
 //
 // The values that are the same for every pixel of a pass are gathered once in JfaCorePass:
-// the CUDA kernel builds it per thread, the host launcher once per launch; either way the
+// the CUDA kernel builds it per thread, the CPU launcher once per launch; either way the
 // per-pixel code below is the same.
 
 #include "effects/edge_bleed/EdgeBleedSlots.h"

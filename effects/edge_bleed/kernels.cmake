@@ -1,13 +1,13 @@
 # The three Edge Bleed kernels (eb_edge_bleed_kernels). Each per-pixel body is a header that
-# g++ compiles into the kernel's CPU unit (<kernel>_host.cpp, with its fast CPU variant in
+# g++ compiles into the kernel's CPU unit (<kernel>_cpu.cpp, with its fast CPU variant in
 # <kernel>_fast.cpp) and, with the CUDA backend, nvcc into its CUDA unit (<kernel>.cu);
 # EdgeBleedKernels.cpp registers both launchers under the kernel's file name.
 
 add_library(eb_edge_bleed_kernel_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/EdgeBleedKernels.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/jfa_core_host.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_host.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jfa_core_cpu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_cpu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_cpu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_core_fast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_fast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_fast.cpp

@@ -31,18 +31,18 @@ struct WritableTexelRows {
 };
 
 // The texels readCentre returns for `texture` at any texel index of its frame, when it reads
-// them directly (see host::texelCentreView); none otherwise.
+// them directly (see cpu::texelCentreView); none otherwise.
 inline TexelRows centreRows(const FrameTexture& texture) {
   return TexelRows{texture.centres.base, texture.centres.pitch};
 }
 
 // The memory surfaceWrite writes for `surface` when the surface holds at least width x height
 // texels; none otherwise (surfaceWrite reports the writes outside it as faults).
-inline WritableTexelRows surfaceRows(SurfaceObject surface, int width, int height) {
+inline WritableTexelRows surfaceRows(gpu::SurfaceObject surface, int width, int height) {
   if (surface == 0 || width <= 0 || height <= 0) {
     return WritableTexelRows{};
   }
-  const auto* object = reinterpret_cast<const host::SurfaceObject*>(static_cast<uintptr_t>(surface));
+  const auto* object = reinterpret_cast<const cpu::SurfaceObject*>(static_cast<uintptr_t>(surface));
   if (object->base == nullptr || object->widthBytes / 16 < width || object->height < height) {
     return WritableTexelRows{};
   }
@@ -62,7 +62,7 @@ inline bool disjoint(const TexelRows& in, const WritableTexelRows& out, int widt
 
 // What sample() reads from a frame texture whose texels are read directly (centreRows) and
 // whose addressing clamps on both axes, for code that filters in its own vectors exactly as
-// the texture unit does (host::sample): the texels, the texture's size, and the factors that
+// the texture unit does (cpu::sample): the texels, the texture's size, and the factors that
 // turn a normalised coordinate into 1/256-texel fixed point (coordinate * fixedScale - 128).
 struct ClampedLinearTexels {
   const float* base = nullptr;
@@ -77,7 +77,7 @@ inline bool clampedLinearTexels(const FrameTexture& texture, ClampedLinearTexels
   if (texture.handle == 0 || texture.centres.base == nullptr) {
     return false;
   }
-  const auto* object = reinterpret_cast<const host::TextureObject*>(static_cast<uintptr_t>(texture.handle));
+  const auto* object = reinterpret_cast<const cpu::TextureObject*>(static_cast<uintptr_t>(texture.handle));
   if (object->addressX != AddressMode::Clamp || object->addressY != AddressMode::Clamp || object->pitch % 16u != 0) {
     return false;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Types and qualifiers shared by code that nvcc compiles for the GPU and code that g++
-// compiles for the host backend, so that one kernel body serves both.
+// compiles for the CPU backend, so that one kernel body serves both.
 //
 // Vector types: every translation unit of one build must see the same float4/int2/dim3.
 // When the CUDA backend is part of the build (EDGE_BLEED_HAS_CUDA, a public compile
@@ -29,7 +29,7 @@
 #define EB_NOINLINE __attribute__((noinline))
 #endif
 
-// True inside nvcc's device compilation pass only; host twins and g++ units see 0.
+// True inside nvcc's device compilation pass only; CPU twins and g++ units see 0.
 #if defined(__CUDA_ARCH__)
 #define EB_DEVICE_PASS 1
 #else
@@ -71,7 +71,7 @@ static_assert(sizeof(dim3) == 12, "dim3 must match CUDA's layout");
 namespace gpu {
 
 // Texture and surface objects travel as 64-bit handles, 0 meaning none; the same type as
-// cudaTextureObject_t / cudaSurfaceObject_t. On the host backend a handle is the address of
+// cudaTextureObject_t / cudaSurfaceObject_t. On the CPU backend a handle is the address of
 // the backend's object, so kernels resolve it without any lookup.
 using TextureObject = unsigned long long;
 using SurfaceObject = unsigned long long;

@@ -1,7 +1,7 @@
 #pragma once
 // Texture and surface access for kernel bodies, written once and compiled twice:
 //   - by nvcc for the GPU: the CUDA intrinsics tex2D<float4>, surf2Dread, surf2Dwrite;
-//   - by g++ (or nvcc's host pass) for the host backend: the host objects of HostObjects.h,
+//   - by g++ (or nvcc's host pass) for the CPU backend: the host objects of CpuObjects.h,
 //     reached directly through the 64-bit handle (the handle is the object's address).
 //
 // A kernel body therefore looks like:
@@ -14,9 +14,9 @@
 //     gpu::surfaceWrite(c, out, x * 16, y);
 //   }
 //
-// and is called from a __global__ wrapper (CUDA) and from gpu::hostLaunch (HostLaunch.h).
+// and is called from a __global__ wrapper (CUDA) and from gpu::cpuLaunch (CpuLaunch.h).
 //
-// Semantics on the host backend (matching CUDA):
+// Semantics on the CPU backend (matching CUDA):
 //   - coordinates are normalised (0..1 across the texture) or in texels, as the texture
 //     object was created; texel (i, j) has its centre at ((i + 0.5) / width, (j + 0.5) / height)
 //     normalised, or (i + 0.5, j + 0.5) unnormalised;
@@ -25,7 +25,7 @@
 //   - address modes clamp, wrap, mirror (normalised coordinates only, as in CUDA) and
 //     border (zero outside);
 //   - values are returned as stored (element-type reads of four 32-bit floats).
-//   - a texture handle of 0 reads (0, 0, 0, 0) on the host backend (on a GPU it is invalid).
+//   - a texture handle of 0 reads (0, 0, 0, 0) on the CPU backend (on a GPU it is invalid).
 //   - surface access outside the array, or through a 0 handle, does nothing (reads give 0)
 //     and makes the launch fail at the next stream synchronisation with "an illegal memory
 //     access was encountered", as CUDA's trapping surface accesses do.
@@ -33,7 +33,7 @@
 #include "gpu/runtime/DeviceTypes.h"
 #if !EB_DEVICE_PASS
 // The CPU backend's objects; nvcc's device pass sees none of them.
-#include "gpu/runtime/HostObjects.h"
+#include "gpu/runtime/CpuObjects.h"
 #endif
 
 namespace gpu {
@@ -43,7 +43,7 @@ EB_HOST_DEVICE EB_FORCEINLINE float4 sampleTexture(TextureObject tex, float u, f
 #if EB_DEVICE_PASS
   return tex2D<float4>(tex, u, v);
 #else
-  return host::sample(reinterpret_cast<const host::TextureObject*>(static_cast<__UINTPTR_TYPE__>(tex)), u, v);
+  return cpu::sample(reinterpret_cast<const cpu::TextureObject*>(static_cast<__UINTPTR_TYPE__>(tex)), u, v);
 #endif
 }
 
@@ -53,7 +53,7 @@ EB_HOST_DEVICE EB_FORCEINLINE void surfaceWrite(float4 value, SurfaceObject surf
 #if EB_DEVICE_PASS
   surf2Dwrite(value, surf, xBytes, y);
 #else
-  host::surfaceWrite(reinterpret_cast<host::SurfaceObject*>(static_cast<__UINTPTR_TYPE__>(surf)), value, xBytes, y);
+  cpu::surfaceWrite(reinterpret_cast<cpu::SurfaceObject*>(static_cast<__UINTPTR_TYPE__>(surf)), value, xBytes, y);
 #endif
 }
 
@@ -64,8 +64,7 @@ EB_HOST_DEVICE EB_FORCEINLINE float4 surfaceRead(SurfaceObject surf, int xBytes,
   surf2Dread(&r, surf, xBytes, y);
   return r;
 #else
-  return host::surfaceRead(reinterpret_cast<const host::SurfaceObject*>(static_cast<__UINTPTR_TYPE__>(surf)), xBytes,
-                           y);
+  return cpu::surfaceRead(reinterpret_cast<const cpu::SurfaceObject*>(static_cast<__UINTPTR_TYPE__>(surf)), xBytes, y);
 #endif
 }
 
@@ -80,12 +79,12 @@ EB_HOST_DEVICE EB_FORCEINLINE float4 sampleIfPresent(TextureObject tex, float u,
 
 // A texture that a kernel reads at the texel centres of a frame of the texture's own size.
 // The CPU backend adds a direct view of the texels when it can prove that the texture unit
-// would return exactly the texel there (host::texelCentreView); on the GPU it is the handle
+// would return exactly the texel there (cpu::texelCentreView); on the GPU it is the handle
 // alone and every read goes through the texture unit.
 struct FrameTexture {
   TextureObject handle;
 #if !EB_DEVICE_PASS
-  host::TexelCentreView centres;
+  cpu::TexelCentreView centres;
 #endif
 };
 
@@ -96,16 +95,16 @@ EB_HOST_DEVICE EB_FORCEINLINE FrameTexture frameTexture(TextureObject handle, in
   (void)height;
   return FrameTexture{handle};
 #else
-  return FrameTexture{handle, host::texelCentreView(handle, width, height)};
+  return FrameTexture{handle, cpu::texelCentreView(handle, width, height)};
 #endif
 }
 
 // The texel (ix, iy), whose centre the caller computed as (u, v) the way
-// host::texelCentreView describes; a missing texture reads as transparent black.
+// cpu::texelCentreView describes; a missing texture reads as transparent black.
 EB_HOST_DEVICE EB_FORCEINLINE float4 readCentre(const FrameTexture& texture, int ix, int iy, float u, float v) {
 #if !EB_DEVICE_PASS
   if (texture.centres.base != nullptr) {
-    return host::loadCentre(texture.centres, ix, iy);
+    return cpu::loadCentre(texture.centres, ix, iy);
   }
 #endif
   (void)ix;

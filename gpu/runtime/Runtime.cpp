@@ -1,6 +1,6 @@
 #include "gpu/runtime/Runtime.h"
 
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 namespace gpu {
 
@@ -54,9 +54,9 @@ const char* errorString(Error error) {
   return "unrecognized error code";
 }
 
-HostRuntime& hostRuntime() {
+CpuRuntime& cpuRuntime() {
   // Never destroyed: renders may still release objects during static destruction.
-  static HostRuntime* runtime = new HostRuntime;
+  static CpuRuntime* runtime = new CpuRuntime;
   return *runtime;
 }
 

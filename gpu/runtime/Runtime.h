@@ -1,13 +1,13 @@
 #pragma once
 // The GPU runtime operations the system uses, behind one interface with two backends:
 //   - CudaRuntime forwards every call to the CUDA runtime API (built when the toolkit is found);
-//   - HostRuntime emulates the same semantics on the CPU (HostRuntime.h).
+//   - CpuRuntime emulates the same semantics on the CPU (CpuRuntime.h).
 // Each operation mirrors the CUDA call named in its comment: same arguments, same error codes
 // (gpu::Error values equal cudaError_t values), same last-error behaviour. Handles are 64-bit
 // values with 0 meaning none, so kernel parameter blocks are identical for both backends.
 //
 // Kernel launches are not part of this interface: a launcher launches its __global__ wrapper
-// with <<<>>> on the CUDA backend, and calls HostRuntime::launch on the host backend; see
+// with <<<>>> on the CUDA backend, and calls CpuRuntime::launch on the CPU backend; see
 // backend() to tell them apart.
 
 #include "gpu/runtime/DeviceTypes.h"
@@ -15,14 +15,14 @@
 
 namespace gpu {
 
-enum class Backend { Host, Cuda };
+enum class Backend { Cpu, Cuda };
 
 class Runtime {
  public:
   virtual ~Runtime() = default;
 
   virtual Backend backend() const = 0;
-  virtual const char* name() const = 0;  // "host" or "cuda"
+  virtual const char* name() const = 0;  // "cpu" or "cuda"
 
   // cudaMalloc / cudaFree: linear device memory. Freeing nullptr succeeds.
   virtual Error malloc(void** devPtr, size_t bytes) = 0;
@@ -101,14 +101,14 @@ class Runtime {
   }
 };
 
-// CUDA's text for an error code ("invalid argument", "out of memory", ...); the host backend
+// CUDA's text for an error code ("invalid argument", "out of memory", ...); the CPU backend
 // uses these so that log lines read the same on both backends.
 const char* errorString(Error error);
 
-class HostRuntime;
+class CpuRuntime;
 
-// The process-wide host backend; always available.
-HostRuntime& hostRuntime();
+// The process-wide CPU backend; always available.
+CpuRuntime& cpuRuntime();
 
 // The process-wide CUDA backend, or nullptr when the build has no CUDA backend or no usable
 // CUDA device exists (checked once).

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // The CUDA runtime's opaque handle types. They are only ever declared (never defined), by
-// CUDA's headers as well, so both backends can use them: the host backend hands out its own
+// CUDA's headers as well, so both backends can use them: the CPU backend hands out its own
 // objects behind these pointer types.
 struct cudaArray;
 struct CUstream_st;

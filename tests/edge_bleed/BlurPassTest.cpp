@@ -104,7 +104,7 @@ TEST(BlurWeights, TableInterpolationAndCutOff) {
 }
 
 TEST(BlurPass, RadiusBelowHalfCopiesTheFieldInBothExecutions) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   Image field = seededField();
   field.at(3, 3) = make_float4(-2.0f, -2.0f, 1.0e10f, 0.5f);
   for (int execution : {0, 1}) {
@@ -125,7 +125,7 @@ class BlurPassWeights : public ::testing::TestWithParam<BlurCase> {};
 
 TEST_P(BlurPassWeights, EveryPixelIsTheWeightedMeanOfItsSeededTaps) {
   const BlurCase& c = GetParam();
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   Image field = seededField();
   // A few seedless texels: skipped as taps, passed through as centres.
   field.at(7, 4) = make_float4(-2.0f, -2.0f, 1.0e10f, 0.3f);
@@ -156,7 +156,7 @@ TEST(BlurPass, TapsAtTSixChangeNothing) {
   // r = 1: taps at +-2 sit at t = 6; r = 3: taps at +-6 do. Changing them leaves the result.
   for (float radius : {1.0f, 3.0f}) {
     const int edge = radius == 1.0f ? 2 : 6;
-    KernelRig rig(gpu::Backend::Host, W, H);
+    KernelRig rig(gpu::Backend::Cpu, W, H);
     Image field = seededField();
     const Image before = blur(rig, field, radius, 0);
     field.at(12 - edge, 5).x += 0.4f;
@@ -167,7 +167,7 @@ TEST(BlurPass, TapsAtTSixChangeNothing) {
 }
 
 TEST(BlurPass, SeedlessNeighboursNeverPullTheCentreTowardMinusTwo) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   Image field(W, H, make_float4(-2.0f, -2.0f, 1.0e10f, 1.0f));
   field.at(10, 5) = make_float4(0.4f, 0.6f, 3.0f, 0.9f);
   for (int execution : {0, 1}) {
@@ -178,7 +178,7 @@ TEST(BlurPass, SeedlessNeighboursNeverPullTheCentreTowardMinusTwo) {
 }
 
 TEST(BlurPass, ExecutionsOtherThanZeroAndOneCopyTheField) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   const Image field = seededField();
   for (int execution : {2, -1}) {
     const Image out = blur(rig, field, 3.0f, execution);

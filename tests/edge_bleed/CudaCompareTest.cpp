@@ -1,4 +1,4 @@
-// The CUDA kernels against the host backend's, over the same fixtures: every kernel, every
+// The CUDA kernels against the CPU backend's, over the same fixtures: every kernel, every
 // output and extend mode. Skips where no CUDA device exists. Prints the largest difference
 // per kernel and mode; both backends compute the same arithmetic (no contraction, explicit
 // fused multiply-adds, correctly rounded division and square root), so differences come only
@@ -58,7 +58,7 @@ TEST_P(CudaCompare, SameFieldsAndImageOnBothBackends) {
     const float r = std::sqrt(dx * dx + dy * dy) / (0.3f * c.height);
     return std::min(std::max(1.5f - r, 0.0f), 1.0f);  // a soft-edged disc
   });
-  KernelRig host(gpu::Backend::Host, c.width, c.height);
+  KernelRig host(gpu::Backend::Cpu, c.width, c.height);
   KernelRig cuda(gpu::Backend::Cuda, c.width, c.height);
   const KernelRig::Frame h = host.runFrame(source, matte, c.settings);
   const KernelRig::Frame d = cuda.runFrame(source, matte, c.settings);

@@ -86,7 +86,7 @@ float4 binomialAt(const Image& source, float cu, float cv) {
 }
 
 Image extend(const Image& source, const Image& field, const EffectSettings& settings) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   rig.uploadInputs(source, Image(W, H));
   DeviceImage fieldImage(rig.runtime(), W, H);
   fieldImage.upload(field);
@@ -213,7 +213,7 @@ TEST(MissingField, ReadsAsNoSeedSoEveryKernelKeepsTheSource) {
   // A process output that could not be connected arrives as handle 0. Zeros would look like
   // a seed at the corner; the kernels read a seedless texel at distance 0 instead.
   const Image source = colourfulSource();
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   rig.uploadInputs(source, Image(W, H, make_float4(1.0f, 1.0f, 1.0f, 1.0f)));
   const SourceConnections sources = frameSources(rig.sourceTexture(), rig.matteTexture(), 0, 0);
   for (float maxDistance : {0.0f, 0.1f}) {

@@ -102,16 +102,16 @@ Image makeSourceImage(const FastCase& c) {
 }
 
 // Selects the bodies or the fast paths for the launches made while it lives.
-class HostPath {
+class CpuPath {
  public:
-  explicit HostPath(bool fast) {
+  explicit CpuPath(bool fast) {
     if (fast) {
       unsetenv("EDGE_BLEED_HOST_PATH");
     } else {
       setenv("EDGE_BLEED_HOST_PATH", "body", 1);
     }
   }
-  ~HostPath() { unsetenv("EDGE_BLEED_HOST_PATH"); }
+  ~CpuPath() { unsetenv("EDGE_BLEED_HOST_PATH"); }
 };
 
 struct PassImage {
@@ -120,8 +120,8 @@ struct PassImage {
 };
 
 std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
-  HostPath path(fast);
-  KernelRig rig(gpu::Backend::Host, c.width, c.height);
+  CpuPath path(fast);
+  KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
   std::vector<PassImage> passes;
   rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, 13,
                [&passes](const char* file, int pass, const Image& image) {

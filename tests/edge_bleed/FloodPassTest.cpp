@@ -43,7 +43,7 @@ TEST(FloodPass, UniformMattesEndWithoutSeeds) {
   const Case cases[] = {
       {1.0f, 0.0f, -1.0e10f}, {0.0f, 0.0f, 1.0e10f}, {1.0f, 0.25f, -0.25f * diag}, {0.0f, 0.25f, 0.25f * diag}};
   for (const Case& c : cases) {
-    KernelRig rig(gpu::Backend::Host, 24, 16);
+    KernelRig rig(gpu::Backend::Cpu, 24, 16);
     EffectSettings settings;
     settings.maxDistance = c.maxDistance;
     const FloodRun run = flood(rig, makeImage(24, 16, [&](int, int) { return c.alpha; }), settings, 13);
@@ -61,7 +61,7 @@ TEST(FloodPass, UniformMattesEndWithoutSeeds) {
 
 TEST(FloodPass, FirstJumpFindsNoCandidateAndOnlyReappliesSignAndCap) {
   for (float maxDistance : {0.0f, 0.05f}) {
-    KernelRig rig(gpu::Backend::Host, 40, 30);
+    KernelRig rig(gpu::Backend::Cpu, 40, 30);
     EffectSettings settings;
     settings.maxDistance = maxDistance;
     const FloodRun run = flood(rig, disc(40, 30, 20.0f, 15.0f, 8.0f), settings, 2);
@@ -82,7 +82,7 @@ TEST(FloodPass, FirstJumpFindsNoCandidateAndOnlyReappliesSignAndCap) {
 }
 
 TEST(FloodPass, MaxDistanceCapsEveryStoredDistance) {
-  KernelRig rig(gpu::Backend::Host, 100, 100);
+  KernelRig rig(gpu::Backend::Cpu, 100, 100);
   EffectSettings settings;
   settings.maxDistance = 0.1f;
   const FloodRun run = flood(rig, disc(100, 100, 30.0f, 40.0f, 12.0f), settings, 13);
@@ -96,7 +96,7 @@ TEST(FloodPass, MaxDistanceCapsEveryStoredDistance) {
 }
 
 TEST(FloodPass, DistancesNeverGrowAndSeedsAreNeverLost) {
-  KernelRig rig(gpu::Backend::Host, 64, 40);
+  KernelRig rig(gpu::Backend::Cpu, 64, 40);
   EffectSettings settings;
   const Image matte = makeImage(64, 40, [](int x, int y) { return ((x * 7 + y * 13) % 23) < 4 ? 1.0f : 0.0f; });
   const FloodRun run = flood(rig, matte, settings, 13);
@@ -116,7 +116,7 @@ TEST(FloodPass, DistancesNeverGrowAndSeedsAreNeverLost) {
 }
 
 TEST(FloodPass, SignFollowsTheMatteAndDistanceIsMeasuredToTheStoredSeed) {
-  KernelRig rig(gpu::Backend::Host, 48, 32);
+  KernelRig rig(gpu::Backend::Cpu, 48, 32);
   EffectSettings settings;
   settings.threshold = 0.3f;
   const Image matte = disc(48, 32, 17.0f, 20.0f, 9.5f);

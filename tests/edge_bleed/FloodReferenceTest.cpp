@@ -58,7 +58,7 @@ TEST_P(FloodReference, StoredDistancesAreNeverBelowTheTrueNearestSeed) {
   const ReferenceCase& c = GetParam();
   ASSERT_EQ(c.lastStep, getJFAStepSize(c.width, c.height, c.executions - 1));
 
-  KernelRig rig(gpu::Backend::Host, c.width, c.height);
+  KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
   const Image matte = makeImage(c.width, c.height, c.matte);
   rig.uploadInputs(makeSource(c.width, c.height), matte);
   EffectSettings settings;
@@ -145,7 +145,7 @@ TEST(FloodReferenceLarge, AWideFrameEndsWithinTwoPixelsOfTheNearestSeed) {
     const float inside = std::fmin(disc, bar);  // signed distance to the nearer shape
     return std::fmin(std::fmax(0.5f - inside, 0.0f), 1.0f);
   };
-  KernelRig rig(gpu::Backend::Host, width, height);
+  KernelRig rig(gpu::Backend::Cpu, width, height);
   const int executions = rig.floodExecutions();
   ASSERT_EQ(1, getJFAStepSize(width, height, executions - 1));
   rig.uploadInputs(makeSource(width, height), makeImage(width, height, matte));

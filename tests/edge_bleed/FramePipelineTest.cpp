@@ -37,7 +37,7 @@ TEST(FramePipeline, MattesWithoutBoundaryGiveTheSourceBack) {
   const Image source = makeSource(W, H);
   for (float alpha : {0.0f, 1.0f}) {
     for (float maxDistance : {0.0f, 0.3f}) {
-      KernelRig rig(gpu::Backend::Host, W, H);
+      KernelRig rig(gpu::Backend::Cpu, W, H);
       EffectSettings settings;
       settings.maxDistance = maxDistance;
       const KernelRig::Frame frame = rig.runFrame(source, makeImage(W, H, [&](int, int) { return alpha; }), settings);
@@ -50,7 +50,7 @@ TEST(FramePipeline, MattesWithoutBoundaryGiveTheSourceBack) {
 }
 
 TEST(FramePipeline, DefaultsKeepInsideAndStretchTheBoundaryColourOutward) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   const Image source = gradientSource();
   const KernelRig::Frame frame = rig.runFrame(source, verticalEdgeMatte(), EffectSettings());
   for (int y = 0; y < H; ++y) {
@@ -68,7 +68,7 @@ TEST(FramePipeline, DefaultsKeepInsideAndStretchTheBoundaryColourOutward) {
 }
 
 TEST(FramePipeline, MirrorReflectsTheSourceAcrossTheBoundary) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   const Image source = gradientSource();
   EffectSettings settings;
   settings.mode = 1;
@@ -83,7 +83,7 @@ TEST(FramePipeline, MirrorReflectsTheSourceAcrossTheBoundary) {
 }
 
 TEST(FramePipeline, DistanceFieldOutputGrowsOutwardAndIsHalfGreyAtTheBoundary) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   EffectSettings settings;
   settings.outputMode = 1;
   const KernelRig::Frame frame = rig.runFrame(gradientSource(), verticalEdgeMatte(), settings);
@@ -101,7 +101,7 @@ TEST(FramePipeline, DistanceFieldOutputGrowsOutwardAndIsHalfGreyAtTheBoundary) {
 }
 
 TEST(FramePipeline, BlurLeavesAStraightEdgeFieldWhereItWas) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   const KernelRig::Frame frame = rig.runFrame(gradientSource(), verticalEdgeMatte(), EffectSettings());
   for (int y = 1; y < H - 1; ++y) {
     for (int x = 0; x < W; ++x) {

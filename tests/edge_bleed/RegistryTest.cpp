@@ -1,10 +1,10 @@
-// The kernel registry's lookups and the dispatch's log lines on the host backend.
+// The kernel registry's lookups and the dispatch's log lines on the CPU backend.
 
 #include <gtest/gtest.h>
 
 #include "gpu/KernelLaunchers.h"
 #include "gpu/KernelRegistry.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 #include "tests/support/LogCapture.h"
@@ -48,7 +48,7 @@ TEST(KernelRegistry, LookupCutsSuffixesAndComparesExactly) {
       {"other.cu", {nullptr, nullptr}},
   };
   for (const LookupCase& c : cases) {
-    EXPECT_EQ(c.expected.cpu, getHostKernelPassFunction(c.file)) << c.file;
+    EXPECT_EQ(c.expected.cpu, getCpuKernelPassFunction(c.file)) << c.file;
     EXPECT_EQ(c.expected.cuda, getKernelPassFunction(c.file)) << c.file;
   }
 }
@@ -85,7 +85,7 @@ TEST(KernelRegistry, NamesAndCounts) {
 class Dispatch : public ::testing::Test {
  protected:
   LogCapture log;
-  KernelRig rig{gpu::Backend::Host, 17, 9};
+  KernelRig rig{gpu::Backend::Cpu, 17, 9};
   DeviceImage target{rig.runtime(), 17, 9};
   SystemParameters system = makeSystemParameters(17, 9, 0, 0, 13);
   SourceConnections sources = frameSources(rig.sourceTexture(), rig.matteTexture());
@@ -100,7 +100,7 @@ class Dispatch : public ::testing::Test {
     system.totalExecutions = 13;
     log.mark();
   }
-  gpu::Error run(const char* file, gpu::Backend backend = gpu::Backend::Host) {
+  gpu::Error run(const char* file, gpu::Backend backend = gpu::Backend::Cpu) {
     return RunGenericKernelPass(backend, nullptr, system, pipeline, sources, animated, resources, rig.definition(),
                                 file, nullptr, gpu::pointerFromHandle(target.surface()));
   }
@@ -150,15 +150,15 @@ TEST_F(Dispatch, ARefusedLaunchIsReportedWithItsPass) {
   EXPECT_EQ(gpu::Error::InvalidConfiguration, run("edge_bleed.cu"));
   EXPECT_TRUE(log.contains("[ERROR] ❌ CUDA kernel LAUNCH error (pass 4): invalid configuration argument"))
       << log.text();
-  EXPECT_FALSE(log.contains("completed successfully"));               // nothing ran: the pass failed
-  EXPECT_EQ(gpu::Error::Success, gpu::hostRuntime().getLastError());  // the dispatch cleared it
+  EXPECT_FALSE(log.contains("completed successfully"));              // nothing ran: the pass failed
+  EXPECT_EQ(gpu::Error::Success, gpu::cpuRuntime().getLastError());  // the dispatch cleared it
 }
 
 TEST_F(Dispatch, AnExecutionErrorIsReportedWithItsPass) {
-  gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Synchronize, 1, gpu::Error::LaunchFailure);
+  gpu::cpuRuntime().injectFault(gpu::CpuRuntime::FaultSite::Synchronize, 1, gpu::Error::LaunchFailure);
   EXPECT_EQ(gpu::Error::LaunchFailure, run("jfa_blur.cu"));
-  gpu::hostRuntime().clearFaults();
-  gpu::hostRuntime().clearStickyError();
+  gpu::cpuRuntime().clearFaults();
+  gpu::cpuRuntime().clearStickyError();
   EXPECT_TRUE(log.contains("[ERROR] ❌ CUDA kernel EXECUTION error (pass 4): unspecified launch failure")) << log.text();
   EXPECT_FALSE(log.contains("completed successfully"));
 }
@@ -166,7 +166,7 @@ TEST_F(Dispatch, AnExecutionErrorIsReportedWithItsPass) {
 TEST_F(Dispatch, AWriteOutsideTheSurfaceIsAnExecutionError) {
   system.width = 40;  // more columns than the 17-pixel array holds
   EXPECT_EQ(gpu::Error::IllegalAddress, run("jfa_core.cu"));
-  gpu::hostRuntime().clearStickyError();
+  gpu::cpuRuntime().clearStickyError();
   EXPECT_TRUE(log.contains("❌ CUDA kernel EXECUTION error (pass 4): an illegal memory access was encountered"))
       << log.text();
 }
@@ -180,7 +180,7 @@ TEST_F(Dispatch, TheCudaPathWithoutCudaIsSkippedWithItsReason) {
 
 TEST(SingleLaunch, ReportsTheMissingFunctionAndTheRegisteredNames) {
   LogCapture log;
-  KernelRig rig(gpu::Backend::Host, 4, 4);
+  KernelRig rig(gpu::Backend::Cpu, 4, 4);
   const PipelineParameters pipeline{"Edge Bleed", "1.0"};
   RunGenericCudaKernel(nullptr, SystemParameters{}, pipeline, SourceConnections{}, AnimatedParameters{},
                        rig.definition(), nullptr);

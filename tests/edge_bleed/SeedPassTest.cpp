@@ -25,7 +25,7 @@ constexpr int W = 20;
 constexpr int H = 6;
 
 TEST(SeedPass, HardVerticalEdgeSeedsBothSidesAtTheMidpoint) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   const Image field = seedPass(rig, makeImage(W, H, [](int x, int) { return x <= 9 ? 1.0f : 0.0f; }), 0.5f);
   for (int y = 0; y < H; ++y) {
     // Row 0 has no lower neighbours in the frame: the seed comes from the horizontal pair.
@@ -41,7 +41,7 @@ TEST(SeedPass, HardVerticalEdgeSeedsBothSidesAtTheMidpoint) {
 }
 
 TEST(SeedPass, PixelsAwayFromTheBoundaryHoldNoSeed) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   const Image field = seedPass(rig, makeImage(W, H, [](int x, int) { return x <= 9 ? 1.0f : 0.0f; }), 0.5f);
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
@@ -56,7 +56,7 @@ TEST(SeedPass, PixelsAwayFromTheBoundaryHoldNoSeed) {
 }
 
 TEST(SeedPass, AlphaEqualToTheThresholdCountsAsInside) {
-  KernelRig rig(gpu::Backend::Host, W, H);
+  KernelRig rig(gpu::Backend::Cpu, W, H);
   const Image field = seedPass(rig, makeImage(W, H, [](int x, int) { return x <= 4 ? 0.5f : 0.25f; }), 0.5f);
   EXPECT_LT(field.at(4, 3).z, 0.0f);
   EXPECT_GT(field.at(5, 3).z, 0.0f);
@@ -78,7 +78,7 @@ TEST(SeedPass, SeedsInterpolateAlongTheRampUnlessTheAlphasNearlyAgree) {
       {"hard step: crossing at the threshold", 1.0f, 0.0f, true},
   };
   for (const RampCase& c : cases) {
-    KernelRig rig(gpu::Backend::Host, 12, 8);
+    KernelRig rig(gpu::Backend::Cpu, 12, 8);
     const Image matte = makeImage(12, 8, [&](int x, int y) { return x == 5 && y == 3 ? c.inside : c.outside; });
     const Image field = seedPass(rig, matte, 0.5f);
     // Pixel (5, 3) finds (4, 2) first; pixel (4, 2) finds (5, 3) last in table order.
@@ -102,7 +102,7 @@ TEST(SeedPass, SeedsInterpolateAlongTheRampUnlessTheAlphasNearlyAgree) {
 
 TEST(SeedPass, UniformMattesHaveNoBoundary) {
   for (float alpha : {1.0f, 0.0f}) {
-    KernelRig rig(gpu::Backend::Host, 9, 7);
+    KernelRig rig(gpu::Backend::Cpu, 9, 7);
     const Image field = seedPass(rig, makeImage(9, 7, [&](int, int) { return alpha; }), 0.5f);
     for (int y = 0; y < 7; ++y) {
       for (int x = 0; x < 9; ++x) {
@@ -115,9 +115,9 @@ TEST(SeedPass, UniformMattesHaveNoBoundary) {
 
 TEST(SeedPass, EveryPixelOfAnOddSizedFrameIsWrittenAndNothingBeyond) {
   // 17 x 17 launches a 2 x 2 grid of 16 x 16 blocks; threads past row or column 16 do nothing
-  // (the host runtime would report a write outside the array as an illegal address).
+  // (the CPU runtime would report a write outside the array as an illegal address).
   LogCapture log;
-  KernelRig rig(gpu::Backend::Host, 17, 17);
+  KernelRig rig(gpu::Backend::Cpu, 17, 17);
   const Image field = seedPass(rig, makeImage(17, 17, [](int x, int y) { return x + y < 17 ? 1.0f : 0.0f; }), 0.5f);
   for (const float4& t : field.pixels) {
     EXPECT_NE(-7.0f, t.x);

@@ -8,7 +8,7 @@
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "gpu/LaunchSupport.h"
 #include "effects/edge_bleed/jfa_core_body.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 
 namespace {
@@ -212,7 +212,7 @@ TEST(TexelView, FloodCandidatesLandOnTexelCentresUpTo16384) {
   // the candidate. Along one axis of size n (the other side m only changes the steps), every
   // pixel and every step of the frame's schedule: the read is exactly texel x + step * dx, and
   // the in-frame test on the coordinate agrees with the one on the index.
-  gpu::HostRuntime& runtime = gpu::hostRuntime();
+  gpu::CpuRuntime& runtime = gpu::cpuRuntime();
   for (const int n : {4097, 5120, 6144, 7680, 8192, 12345, 16384}) {
     gpu::Array array = nullptr;
     ASSERT_EQ(gpu::Error::Success, runtime.mallocArray(&array, gpu::float4ChannelDesc(), n, 1, 0));
@@ -255,7 +255,7 @@ TEST(TexelView, DirectReadsEqualTheTextureUnitsAtEveryCentreTheFloodVisits) {
   // Every candidate position of every flood pass of a 3840 x 2160 frame, on the corners and
   // a sample of rows: the sampled texel and the directly read one must be the same.
   const int width = 3840, height = 2160;
-  gpu::HostRuntime& runtime = gpu::hostRuntime();
+  gpu::CpuRuntime& runtime = gpu::cpuRuntime();
   gpu::Array array = nullptr;
   ASSERT_EQ(gpu::Error::Success, runtime.mallocArray(&array, gpu::float4ChannelDesc(), width, height, 0));
   std::vector<float4> texels(static_cast<size_t>(width) * height);

@@ -12,7 +12,7 @@
 using frametest::definitionFrom;
 using frametest::effectXml;
 using frametest::FrameLog;
-using Site = gpu::HostRuntime::FaultSite;
+using Site = gpu::CpuRuntime::FaultSite;
 
 namespace {
 
@@ -78,8 +78,8 @@ TEST(BundledResourcesTest, WithoutResourcesTheBlockIsEmptyAndNothingIsLoggedAgai
   FrameLog log;
   auto def = definitionFrom(effectXml(kInput));
   BundledResourceSet set;
-  EXPECT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime()));
-  EXPECT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime()));
+  EXPECT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime()));
+  EXPECT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime()));
   EXPECT_EQ(log.count("No bundled resources to load"), 1u);
   BundledResources block{};
   block.resourceCount = 9;
@@ -98,7 +98,7 @@ TEST(BundledResourcesTest, DecodesUploadsAndDescribesEachResource) {
                                           texture("n", "tex/noise.hdr.exr", "linear", "mirror") +
                                           texture("c", "grad.exr", "linear", "clamp")));
   BundledResourceSet set;
-  ASSERT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
+  ASSERT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime(), table.lookup()));
   EXPECT_EQ(table.asked, (std::vector<std::string>{"grad", "tex/noise.hdr", "grad"}));
   ASSERT_EQ(set.resources().size(), 3u);
 
@@ -138,10 +138,10 @@ TEST(BundledResourcesTest, DecodesUploadsAndDescribesEachResource) {
   EXPECT_TRUE(log.contains("[INFO] Created CUDA texture for resource 'n'"));
   EXPECT_TRUE(log.contains("[INFO] Loaded 3/3 bundled resources successfully"));
 
-  const auto live = gpu::hostRuntime().liveObjects();
+  const auto live = gpu::cpuRuntime().liveObjects();
   set.freeBundledResources();
-  EXPECT_EQ(gpu::hostRuntime().liveObjects().textures, live.textures - 3);
-  EXPECT_EQ(gpu::hostRuntime().liveObjects().arrays, live.arrays - 3);
+  EXPECT_EQ(gpu::cpuRuntime().liveObjects().textures, live.textures - 3);
+  EXPECT_EQ(gpu::cpuRuntime().liveObjects().arrays, live.arrays - 3);
   EXPECT_FALSE(set.loaded());
   EXPECT_TRUE(log.contains("Freeing 3 bundled resources"));
 }
@@ -151,8 +151,8 @@ TEST(BundledResourcesTest, AMissingResourceIsLoggedOnceAndNeverRetried) {
   TestTable table;
   auto def = definitionFrom(effectXml(kInput, "", texture("grain", "grain.exr")));
   BundledResourceSet set;
-  EXPECT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
-  EXPECT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
+  EXPECT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime(), table.lookup()));
+  EXPECT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime(), table.lookup()));
   EXPECT_EQ(log.count("[ERROR] Bundled resource 'grain' (file: grain.exr, lookup: grain) not found in embedded data"),
             1u);
   EXPECT_EQ(table.asked.size(), 1u);
@@ -171,7 +171,7 @@ TEST(BundledResourcesTest, UndecodableDataSkipsOnlyThatResource) {
   table.add("good", exr);
   auto def = definitionFrom(effectXml(kInput, "", texture("b", "bad.exr") + texture("ok", "good.exr")));
   BundledResourceSet set;
-  ASSERT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
+  ASSERT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime(), table.lookup()));
   ASSERT_EQ(set.resources().size(), 1u);
   EXPECT_EQ(set.resources()[0].name, "ok");
   EXPECT_TRUE(log.contains("[ERROR] Failed to decode EXR 'b': "));
@@ -192,17 +192,17 @@ TEST_P(ResourceFailureTest, LogsReleasesAndGoesOn) {
   TestTable table;
   table.add("a", exr);
   auto def = definitionFrom(effectXml(kInput, "", texture("first", "a.exr") + texture("second", "a.exr")));
-  const auto live = gpu::hostRuntime().liveObjects();
+  const auto live = gpu::cpuRuntime().liveObjects();
   BundledResourceSet set;
-  gpu::hostRuntime().injectFault(GetParam().site, 1, gpu::Error::MemoryAllocation);
-  ASSERT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
-  gpu::hostRuntime().clearFaults();
-  (void)gpu::hostRuntime().getLastError();
+  gpu::cpuRuntime().injectFault(GetParam().site, 1, gpu::Error::MemoryAllocation);
+  ASSERT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime(), table.lookup()));
+  gpu::cpuRuntime().clearFaults();
+  (void)gpu::cpuRuntime().getLastError();
   EXPECT_TRUE(log.contains(GetParam().line)) << log.text();
   ASSERT_EQ(set.resources().size(), 1u);
   EXPECT_EQ(set.resources()[0].name, "second");
   set.freeBundledResources();
-  EXPECT_TRUE(frametest::sameLive(gpu::hostRuntime().liveObjects(), live));
+  EXPECT_TRUE(frametest::sameLive(gpu::cpuRuntime().liveObjects(), live));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,7 +224,7 @@ TEST(BundledResourcesTest, SeventeenResourcesFillTheBlockWithTheFirstSixteen) {
   for (int i = 0; i < 17; ++i) textures += texture("r" + std::to_string(i), "one.exr");
   auto def = definitionFrom(effectXml(kInput, "", textures));
   BundledResourceSet set;
-  ASSERT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime(), table.lookup()));
+  ASSERT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime(), table.lookup()));
   ASSERT_EQ(set.resources().size(), 17u);
   BundledResources block{};
   set.populateBundledResources(block);
@@ -245,7 +245,7 @@ TEST(BundledResourcesTest, TheBuildTimeTableIsTheDefaultLookup) {
 
   auto def = definitionFrom(effectXml(kInput, "", texture("grad", "fixture_gradient.exr", "nearest", "repeat")));
   BundledResourceSet set;
-  ASSERT_TRUE(set.loadBundledResources(*def, gpu::hostRuntime()));
+  ASSERT_TRUE(set.loadBundledResources(*def, gpu::cpuRuntime()));
   ASSERT_EQ(set.resources().size(), 1u);
   BundledResources block{};
   set.populateBundledResources(block);

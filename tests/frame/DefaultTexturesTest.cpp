@@ -6,7 +6,7 @@
 
 using frametest::FrameLog;
 using frametest::texelOf;
-using Site = gpu::HostRuntime::FaultSite;
+using Site = gpu::CpuRuntime::FaultSite;
 
 TEST(DefaultTexturesTest, BeforeCreationThereIsNone) {
   FrameLog log;
@@ -18,7 +18,7 @@ TEST(DefaultTexturesTest, BeforeCreationThereIsNone) {
 
 TEST(DefaultTexturesTest, ModesGiveBlackWhiteAndTransparent) {
   DefaultTextures defaults;
-  ASSERT_TRUE(defaults.createDefaultTextures(gpu::hostRuntime(), 1920, 1080));
+  ASSERT_TRUE(defaults.createDefaultTextures(gpu::cpuRuntime(), 1920, 1080));
   ASSERT_TRUE(defaults.created());
   const struct {
     int mode;
@@ -48,10 +48,10 @@ TEST(DefaultTexturesTest, ModesGiveBlackWhiteAndTransparent) {
 
 TEST(DefaultTexturesTest, CreatedOnceThenReused) {
   DefaultTextures defaults;
-  ASSERT_TRUE(defaults.createDefaultTextures(gpu::hostRuntime(), 8, 8));
+  ASSERT_TRUE(defaults.createDefaultTextures(gpu::cpuRuntime(), 8, 8));
   const gpu::TextureObject white = defaults.getDefaultTexture(2);
   const frametest::CreatedSince since;
-  ASSERT_TRUE(defaults.createDefaultTextures(gpu::hostRuntime(), 16, 16));
+  ASSERT_TRUE(defaults.createDefaultTextures(gpu::cpuRuntime(), 16, 16));
   EXPECT_EQ(since.total(), 0);
   EXPECT_EQ(defaults.getDefaultTexture(2), white);
 }
@@ -68,23 +68,23 @@ class DefaultTextureFailureTest : public ::testing::TestWithParam<DefaultFailure
 TEST_P(DefaultTextureFailureTest, ReleasesWhatWasMadeAndTheNextFrameStartsAgain) {
   FrameLog log;
   const DefaultFailureCase& c = GetParam();
-  const auto live = gpu::hostRuntime().liveObjects();
+  const auto live = gpu::cpuRuntime().liveObjects();
   DefaultTextures defaults;
-  gpu::hostRuntime().injectFault(c.site, c.nth, gpu::Error::MemoryAllocation);
+  gpu::cpuRuntime().injectFault(c.site, c.nth, gpu::Error::MemoryAllocation);
   gpu::Error failure = gpu::Error::Success;
-  EXPECT_FALSE(defaults.createDefaultTextures(gpu::hostRuntime(), 4, 4, &failure));
-  gpu::hostRuntime().clearFaults();
+  EXPECT_FALSE(defaults.createDefaultTextures(gpu::cpuRuntime(), 4, 4, &failure));
+  gpu::cpuRuntime().clearFaults();
   EXPECT_EQ(failure, gpu::Error::MemoryAllocation);
-  (void)gpu::hostRuntime().getLastError();
+  (void)gpu::cpuRuntime().getLastError();
   EXPECT_TRUE(log.contains(c.line)) << log.text();
   EXPECT_FALSE(defaults.created());
   EXPECT_EQ(defaults.getDefaultTexture(1), 0u);
-  EXPECT_TRUE(frametest::sameLive(gpu::hostRuntime().liveObjects(), live));
+  EXPECT_TRUE(frametest::sameLive(gpu::cpuRuntime().liveObjects(), live));
 
-  ASSERT_TRUE(defaults.createDefaultTextures(gpu::hostRuntime(), 4, 4));
+  ASSERT_TRUE(defaults.createDefaultTextures(gpu::cpuRuntime(), 4, 4));
   EXPECT_EQ(texelOf(defaults.getDefaultTexture(2), 0, 0).x, 1.0f);
   defaults.release();
-  EXPECT_TRUE(frametest::sameLive(gpu::hostRuntime().liveObjects(), live));
+  EXPECT_TRUE(frametest::sameLive(gpu::cpuRuntime().liveObjects(), live));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,12 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DefaultFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(DefaultTexturesTest, AnotherRuntimeGetsItsOwnTextures) {
-  gpu::HostRuntime other;
+  gpu::CpuRuntime other;
   DefaultTextures defaults;
   ASSERT_TRUE(defaults.createDefaultTextures(other, 4, 4));
   EXPECT_EQ(other.liveObjects().textures, 3);
-  ASSERT_TRUE(defaults.createDefaultTextures(gpu::hostRuntime(), 4, 4));
+  ASSERT_TRUE(defaults.createDefaultTextures(gpu::cpuRuntime(), 4, 4));
   EXPECT_EQ(other.liveObjects().textures, 0);
   EXPECT_EQ(other.liveObjects().arrays, 0);
-  EXPECT_EQ(defaults.black().runtime, static_cast<gpu::Runtime*>(&gpu::hostRuntime()));
+  EXPECT_EQ(defaults.black().runtime, static_cast<gpu::Runtime*>(&gpu::cpuRuntime()));
 }

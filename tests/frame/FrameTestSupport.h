@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the frame tests: the log capture, a scripted ProcessorEffectAccess,
-// definitions from XML text, and pitched RGBA images in host or (host backend) device
+// definitions from XML text, and pitched RGBA images in host or (CPU backend) device
 // memory.
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 
 #include "definition/XMLEffectDefinition.h"
 #include "gpu/ProcessorEffectAccess.h"
-#include "gpu/runtime/HostObjects.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuObjects.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 #include "tests/support/LogCapture.h"
 
@@ -74,7 +74,7 @@ inline std::string effectXml(const std::string& inputs, const std::string& param
          "</parameters><pipeline><process name=\"p\"><cuda file=\"edge_bleed.cu\"/></process></pipeline></effect>";
 }
 
-// A float RGBA image with a row pitch of its own, in host memory or in the host backend's
+// A float RGBA image with a row pitch of its own, in host memory or in the CPU backend's
 // device memory. Pixel (x, y) gets value(x, y, channel) by fill().
 class PitchedImage {
  public:
@@ -83,7 +83,7 @@ class PitchedImage {
     const size_t bytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
     if (device) {
       void* p = nullptr;
-      EXPECT_EQ(gpu::hostRuntime().malloc(&p, bytes), gpu::Error::Success);
+      EXPECT_EQ(gpu::cpuRuntime().malloc(&p, bytes), gpu::Error::Success);
       data_ = static_cast<unsigned char*>(p);
     } else {
       host_.assign(bytes + 16, 0);
@@ -94,7 +94,7 @@ class PitchedImage {
     std::memset(data_, 0xAB, bytes);  // padding pattern
   }
   ~PitchedImage() {
-    if (device_) (void)gpu::hostRuntime().free(data_);
+    if (device_) (void)gpu::cpuRuntime().free(data_);
   }
   PitchedImage(const PitchedImage&) = delete;
   PitchedImage& operator=(const PitchedImage&) = delete;
@@ -127,28 +127,28 @@ class PitchedImage {
   unsigned char* data_ = nullptr;
 };
 
-// Texel (x, y) of a host backend texture, read directly.
-inline const gpu::host::TextureObject& textureOf(gpu::TextureObject texture) {
-  return *reinterpret_cast<const gpu::host::TextureObject*>(static_cast<uintptr_t>(texture));
+// Texel (x, y) of a CPU backend texture, read directly.
+inline const gpu::cpu::TextureObject& textureOf(gpu::TextureObject texture) {
+  return *reinterpret_cast<const gpu::cpu::TextureObject*>(static_cast<uintptr_t>(texture));
 }
-inline float4 texelOf(const gpu::host::TextureObject& t, int x, int y) {
+inline float4 texelOf(const gpu::cpu::TextureObject& t, int x, int y) {
   float4 r;
   std::memcpy(&r, t.base + static_cast<size_t>(y) * t.pitch + static_cast<size_t>(x) * 16u, 16);
   return r;
 }
 inline float4 texelOf(gpu::TextureObject texture, int x, int y) { return texelOf(textureOf(texture), x, y); }
 
-// Difference of the host runtime's creation counters.
+// Difference of the CPU runtime's creation counters.
 struct CreatedSince {
-  gpu::HostRuntime::ObjectCounts before = gpu::hostRuntime().createdObjects();
-  int linear() const { return gpu::hostRuntime().createdObjects().linear - before.linear; }
-  int arrays() const { return gpu::hostRuntime().createdObjects().arrays - before.arrays; }
-  int textures() const { return gpu::hostRuntime().createdObjects().textures - before.textures; }
-  int surfaces() const { return gpu::hostRuntime().createdObjects().surfaces - before.surfaces; }
+  gpu::CpuRuntime::ObjectCounts before = gpu::cpuRuntime().createdObjects();
+  int linear() const { return gpu::cpuRuntime().createdObjects().linear - before.linear; }
+  int arrays() const { return gpu::cpuRuntime().createdObjects().arrays - before.arrays; }
+  int textures() const { return gpu::cpuRuntime().createdObjects().textures - before.textures; }
+  int surfaces() const { return gpu::cpuRuntime().createdObjects().surfaces - before.surfaces; }
   int total() const { return linear() + arrays() + textures() + surfaces(); }
 };
 
-inline bool sameLive(const gpu::HostRuntime::ObjectCounts& a, const gpu::HostRuntime::ObjectCounts& b) {
+inline bool sameLive(const gpu::CpuRuntime::ObjectCounts& a, const gpu::CpuRuntime::ObjectCounts& b) {
   return a.linear == b.linear && a.arrays == b.arrays && a.textures == b.textures && a.surfaces == b.surfaces;
 }
 

@@ -1,5 +1,5 @@
 // GenericProcessor through the OpenFX support library against the in-memory fake host:
-// which entry runs for each GPU mode (no GPU mode runs the passes on the host backend),
+// which entry runs for each GPU mode (no GPU mode runs the passes on the CPU backend),
 // the destination image as output target, "Blend", default textures and vector
 // parameters read through the instance, and the support library's CPU entry.
 
@@ -88,10 +88,10 @@ class GenericProcessorTest : public ::testing::Test {
                             const XMLEffectDefinition&, const char*, void*, void* out) {
       seen.push_back(PassSeen{runtime.backend(), stream, sp.currentPass});
       const float v = static_cast<float>(sp.currentPass + 1);
-      auto* surface = reinterpret_cast<gpu::host::SurfaceObject*>(out);
+      auto* surface = reinterpret_cast<gpu::cpu::SurfaceObject*>(out);
       if (sp.currentPass == failingPass) return passFailure;
       for (int y = 0; y < sp.height; ++y)
-        for (int x = 0; x < sp.width; ++x) gpu::host::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
+        for (int x = 0; x < sp.width; ++x) gpu::cpu::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
       return gpu::Error::Success;
     });
     return p;
@@ -110,7 +110,7 @@ class GenericProcessorTest : public ::testing::Test {
   std::unique_ptr<OFX::Image> output;
   std::unique_ptr<OFX::Image> source;
   std::unique_ptr<XMLEffectDefinition> def;
-  RenderBufferManager manager{gpu::hostRuntime()};
+  RenderBufferManager manager{gpu::cpuRuntime()};
   std::vector<PassSeen> seen;
 
  public:
@@ -120,13 +120,13 @@ class GenericProcessorTest : public ::testing::Test {
   bool withoutManager = false;
 };
 
-TEST_F(GenericProcessorTest, WithoutAGpuModeThePassesRunOnTheHostBackendIntoThePaddedOutput) {
+TEST_F(GenericProcessorTest, WithoutAGpuModeThePassesRunOnTheCpuBackendIntoThePaddedOutput) {
   FrameLog log;
   OFX::RenderArguments args;  // no GPU mode enabled
   auto processor = makeProcessor(*effect, args);
   processor->process();
   ASSERT_EQ(seen.size(), 3u);
-  for (const PassSeen& s : seen) EXPECT_EQ(s.backend, gpu::Backend::Host);
+  for (const PassSeen& s : seen) EXPECT_EQ(s.backend, gpu::Backend::Cpu);
   EXPECT_EQ(processor->lastOutcome(), KernelPassLoop::Outcome::Completed);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x) ASSERT_EQ(outputAt(x, y, 0), 3.0f) << x << "," << y;
@@ -153,7 +153,7 @@ class GenericProcessorFailureTest : public GenericProcessorTest,
 TEST_P(GenericProcessorFailureTest, ThrowsTheStatusOfTheFailure) {
   const ProcessorFailureCase& c = GetParam();
   c.arrange(*this);
-  OFX::RenderArguments args;  // no GPU mode: the host backend
+  OFX::RenderArguments args;  // no GPU mode: the CPU backend
   auto processor = makeProcessor(*effect, args);
   try {
     processor->process();
@@ -162,7 +162,7 @@ TEST_P(GenericProcessorFailureTest, ThrowsTheStatusOfTheFailure) {
     EXPECT_EQ(e.status(), c.status) << OFX::statusName(e.status());
     EXPECT_STREQ(e.what(), c.message);
   }
-  gpu::hostRuntime().clearFaults();
+  gpu::cpuRuntime().clearFaults();
   EXPECT_TRUE(KernelPassLoop::failed(processor->lastOutcome()));
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x) ASSERT_EQ(outputAt(x, y, 0), 0.0f) << x << "," << y;
@@ -184,36 +184,36 @@ INSTANTIATE_TEST_SUITE_P(
                                            kOfxStatFailed, "A kernel pass failed: invalid configuration argument"},
                       ProcessorFailureCase{"BufferAllocation",
                                            [](GenericProcessorTest&) {
-                                             gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Allocation, 1,
-                                                                            gpu::Error::MemoryAllocation);
+                                             gpu::cpuRuntime().injectFault(gpu::CpuRuntime::FaultSite::Allocation, 1,
+                                                                           gpu::Error::MemoryAllocation);
                                            },
                                            kOfxStatErrMemory, "Failed to allocate the render buffers: out of memory"},
                       ProcessorFailureCase{"FinalCopy",
                                            [](GenericProcessorTest&) {
-                                             gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::CopyFromArray,
-                                                                            1, gpu::Error::InvalidValue);
+                                             gpu::cpuRuntime().injectFault(gpu::CpuRuntime::FaultSite::CopyFromArray, 1,
+                                                                           gpu::Error::InvalidValue);
                                            },
                                            kOfxStatFailed, "Failed to copy the result to the output: invalid argument"},
                       ProcessorFailureCase{"NoBufferManager", [](GenericProcessorTest& t) { t.withoutManager = true; },
                                            kOfxStatFailed, "No render buffers for the kernel passes"}),
     [](const ::testing::TestParamInfo<ProcessorFailureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GenericProcessorTest, CudaRenderUsesTheCudaBackendWhenItCanRunElseTheHostBackend) {
+TEST_F(GenericProcessorTest, CudaRenderUsesTheCudaBackendWhenItCanRunElseTheCpuBackend) {
   OFX::RenderArguments args;
   args.isEnabledCudaRender = true;
   args.pCudaStream = reinterpret_cast<void*>(0x5150);
   auto processor = makeProcessor(*effect, args);
-  processor->setRuntime(gpu::hostRuntime());  // the instance's textures live there
+  processor->setRuntime(gpu::cpuRuntime());  // the instance's textures live there
   processor->process();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].backend, gpu::Backend::Host);
-  EXPECT_EQ(seen[0].stream, nullptr);  // the host's CUDA stream means nothing to the host backend
+  EXPECT_EQ(seen[0].backend, gpu::Backend::Cpu);
+  EXPECT_EQ(seen[0].stream, nullptr);  // the host's CUDA stream means nothing to the CPU backend
   if (gpu::cudaRuntime() == nullptr) {
     seen.clear();
     auto chosen = makeProcessor(*effect, args);
     chosen->process();
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].backend, gpu::Backend::Host);
+    EXPECT_EQ(seen[0].backend, gpu::Backend::Cpu);
   }
 }
 

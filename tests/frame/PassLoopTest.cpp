@@ -1,4 +1,4 @@
-// The processor's pass loop on the host backend: pass counts per kernel, ping-pong parity,
+// The processor's pass loop on the CPU backend: pass counts per kernel, ping-pong parity,
 // the final copy into a pitched buffer, the aborts of the loop and the registry dispatch.
 
 #include "gpu/KernelPassLoop.h"
@@ -40,12 +40,11 @@ struct RecordingRunner {
       records->push_back(r);
       return failure;
     }
-    if (input != nullptr)
-      r.inputValue = frametest::texelOf(*reinterpret_cast<gpu::host::TextureObject*>(input), 0, 0).x;
-    auto* surface = reinterpret_cast<gpu::host::SurfaceObject*>(output);
+    if (input != nullptr) r.inputValue = frametest::texelOf(*reinterpret_cast<gpu::cpu::TextureObject*>(input), 0, 0).x;
+    auto* surface = reinterpret_cast<gpu::cpu::SurfaceObject*>(output);
     const float v = static_cast<float>(sp.currentPass + 1);
     for (int y = 0; y < sp.height; ++y)
-      for (int x = 0; x < sp.width; ++x) gpu::host::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
+      for (int x = 0; x < sp.width; ++x) gpu::cpu::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
     records->push_back(r);
     return gpu::Error::Success;
   }
@@ -88,7 +87,7 @@ class PassLoopTest : public ::testing::Test {
   std::unique_ptr<XMLEffectDefinition> def;
   std::unique_ptr<ProcessorState> state;
   FakeEffectAccess effect;
-  RenderBufferManager manager{gpu::hostRuntime()};
+  RenderBufferManager manager{gpu::cpuRuntime()};
   std::vector<PassRecord> records;
 };
 
@@ -96,7 +95,7 @@ TEST_F(PassLoopTest, ThirteenThenTwoPassesPingPongAcrossKernels) {
   FrameLog log;
   state->kernels = {kernel("A.cu", 13), kernel("B.cu", 2)};
   PitchedImage out(5, 3, 5 * 16);
-  ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+  ASSERT_EQ(loop().run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
 
   ASSERT_EQ(records.size(), 15u);
   for (int pass = 0; pass < 15; ++pass) {
@@ -145,7 +144,7 @@ TEST_F(PassLoopTest, TheFloodRunsThePassesItsFrameNeedsOtherKernelsTheirDeclared
     FrameLog log;
     state->kernels = {kernel("jfa_core.cu", 13), kernel("jfa_blur.cu", 2)};
     PitchedImage out(c.width, 1, c.width * 16);
-    ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+    ASSERT_EQ(loop().run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
     const int total = c.floodExecutions + 2;
     ASSERT_EQ(records.size(), static_cast<size_t>(total));
     for (int pass = 0; pass < total; ++pass) {
@@ -166,7 +165,7 @@ TEST_F(PassLoopTest, CustomOutputWithPaddedRowsIsWrittenRowByRowAndPaddingKept) 
   PitchedImage target(4, 4, 4 * 16 + 48);  // 3 pixels of padding per row
   state->outputBuffer = target.pixels();
   state->outputRowBytes = target.rowBytes();
-  ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(destination)), KernelPassLoop::Outcome::Completed);
+  ASSERT_EQ(loop().run(gpu::cpuRuntime(), nullptr, destinationOf(destination)), KernelPassLoop::Outcome::Completed);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(target.pixel(x, y)[3], 2.0f) << x << "," << y;
   EXPECT_TRUE(target.paddingUntouched());
@@ -191,7 +190,7 @@ TEST_F(PassLoopTest, TheStateKernelsWinOverTheDefinitionAndMetalKernelsAreIgnore
   flatState.bufferManager = &manager;
   PitchedImage out(2, 2, 32);
   KernelPassLoop flatLoop(flatState, effect, RecordingRunner{&records});
-  ASSERT_EQ(flatLoop.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+  ASSERT_EQ(flatLoop.run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].file, "one.cu");
   EXPECT_EQ(out.pixel(0, 0)[0], 3.0f);
@@ -200,7 +199,7 @@ TEST_F(PassLoopTest, TheStateKernelsWinOverTheDefinitionAndMetalKernelsAreIgnore
 TEST_F(PassLoopTest, AKernelWithoutExecutionsRunsNoPass) {
   state->kernels = {kernel("zero.cu", 0), kernel("one.cu", 1)};
   PitchedImage out(2, 2, 32);
-  ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+  ASSERT_EQ(loop().run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].file, "one.cu");
   EXPECT_EQ(records[0].sp.totalPasses, 1);
@@ -225,8 +224,8 @@ TEST_P(PassLoopAbortTest, LeavesTheOutputUntouchedAndSaysWhy) {
   PassLoopDestination destination = destinationOf(out);
   GetParam().arrange(*state, destination);
   KernelPassLoop aborted = loop();
-  EXPECT_EQ(aborted.run(gpu::hostRuntime(), nullptr, destination), GetParam().outcome);
-  gpu::hostRuntime().clearFaults();
+  EXPECT_EQ(aborted.run(gpu::cpuRuntime(), nullptr, destination), GetParam().outcome);
+  gpu::cpuRuntime().clearFaults();
   EXPECT_EQ(aborted.error(), GetParam().error);
   EXPECT_EQ(KernelPassLoop::failed(GetParam().outcome), GetParam().outcome != KernelPassLoop::Outcome::NoKernels);
   EXPECT_TRUE(records.empty());
@@ -248,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                   gpu::Error::Success},
         AbortCase{"BuffersFail",
                   [](ProcessorState&, PassLoopDestination&) {
-                    gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::Allocation, 2,
-                                                   gpu::Error::MemoryAllocation);
+                    gpu::cpuRuntime().injectFault(gpu::CpuRuntime::FaultSite::Allocation, 2,
+                                                  gpu::Error::MemoryAllocation);
                   },
                   KernelPassLoop::Outcome::BuffersFailed, "[ERROR] Failed to initialize CUDA render buffers - aborting",
                   gpu::Error::MemoryAllocation},
@@ -265,10 +264,10 @@ TEST_F(PassLoopTest, AFailedFinalCopyIsReported) {
   FrameLog log;
   state->kernels = {kernel("A.cu", 1)};
   PitchedImage out(2, 2, 32);
-  gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::CopyFromArray, 1, gpu::Error::InvalidValue);
+  gpu::cpuRuntime().injectFault(gpu::CpuRuntime::FaultSite::CopyFromArray, 1, gpu::Error::InvalidValue);
   KernelPassLoop copying = loop();
-  EXPECT_EQ(copying.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::FinalCopyFailed);
-  gpu::hostRuntime().clearFaults();
+  EXPECT_EQ(copying.run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::FinalCopyFailed);
+  gpu::cpuRuntime().clearFaults();
   EXPECT_EQ(copying.error(), gpu::Error::InvalidValue);
   EXPECT_EQ(records.size(), 1u);
   EXPECT_TRUE(log.contains("[ERROR] Failed to copy final cudaArray to output buffer"));
@@ -279,20 +278,20 @@ TEST_F(PassLoopTest, ARefusedPointerQueryIsClearedBeforeThePasses) {
   FrameLog log;
   state->kernels = {kernel("A.cu", 1)};
   PitchedImage out(2, 2, 32);
-  gpu::hostRuntime().injectFault(gpu::HostRuntime::FaultSite::PointerAttributes, 1, gpu::Error::InvalidValue);
-  EXPECT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
-  gpu::hostRuntime().clearFaults();
+  gpu::cpuRuntime().injectFault(gpu::CpuRuntime::FaultSite::PointerAttributes, 1, gpu::Error::InvalidValue);
+  EXPECT_EQ(loop().run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+  gpu::cpuRuntime().clearFaults();
   EXPECT_TRUE(log.contains("[ERROR] cudaPointerGetAttributes failed: invalid argument"));
-  EXPECT_EQ(gpu::hostRuntime().getLastError(), gpu::Error::Success);
+  EXPECT_EQ(gpu::cpuRuntime().getLastError(), gpu::Error::Success);
 }
 
 TEST_F(PassLoopTest, ASecondRunOfTheSameSizeAllocatesNothing) {
   state->kernels = {kernel("A.cu", 13)};
   PitchedImage out(8, 6, 8 * 16);
-  ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+  ASSERT_EQ(loop().run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
   const CreatedSince since;
   state->kernels = {kernel("B.cu", 2)};  // another pass count, same size
-  ASSERT_EQ(loop().run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
+  ASSERT_EQ(loop().run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::Completed);
   EXPECT_EQ(since.total(), 0);
   EXPECT_EQ(out.pixel(0, 0)[0], 2.0f);
 }
@@ -302,7 +301,7 @@ TEST_F(PassLoopTest, RegistryDispatchFailsTheRunAtAMissingKernel) {
   state->kernels = {kernel("no_such_kernel.cu", 1), kernel("also_missing.cu", 1)};
   PitchedImage out(4, 4, 64);
   KernelPassLoop registryLoop(*state, effect, registryKernelPassRunner());
-  EXPECT_EQ(registryLoop.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::PassFailed);
+  EXPECT_EQ(registryLoop.run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::PassFailed);
   EXPECT_EQ(registryLoop.error(), gpu::Error::InvalidDeviceFunction);
   EXPECT_TRUE(log.contains(
       "[ERROR] No multi-pass kernel function found for kernel: no_such_kernel.cu (effect: Frame Fixture)"));
@@ -329,7 +328,7 @@ TEST_P(PassLoopFailingPassTest, StopsTheRunAndKeepsTheError) {
   state->kernels = {kernel("A.cu", 3), kernel("B.cu", 2)};
   PitchedImage out(3, 2, 3 * 16 + 16);
   KernelPassLoop failing = loopFailingAt(c.failingPass, c.error);
-  EXPECT_EQ(failing.run(gpu::hostRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::PassFailed);
+  EXPECT_EQ(failing.run(gpu::cpuRuntime(), nullptr, destinationOf(out)), KernelPassLoop::Outcome::PassFailed);
   EXPECT_EQ(failing.error(), c.error);
   ASSERT_EQ(records.size(), static_cast<size_t>(c.failingPass + 1));
   EXPECT_EQ(records.back().sp.currentPass, c.failingPass);

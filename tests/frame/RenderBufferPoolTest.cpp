@@ -44,8 +44,8 @@ TEST(PoolCapacityLogTest, TheCapacityLineIsWrittenOncePerProcess) {
   RenderBufferPool::calculateMaxPoolSize(3840, 2160, 1);
   RenderBufferPool first;
   RenderBufferPool second;  // another instance does not log it again
-  first.getOrCreateBufferMgr(address(0x10), 64, 64, 0, gpu::hostRuntime());
-  second.getOrCreateBufferMgr(address(0x10), 64, 64, 0, gpu::hostRuntime());
+  first.getOrCreateBufferMgr(address(0x10), 64, 64, 0, gpu::cpuRuntime());
+  second.getOrCreateBufferMgr(address(0x10), 64, 64, 0, gpu::cpuRuntime());
   EXPECT_EQ(log.count("Pool capacity:"), 1u);
   EXPECT_TRUE(
       log.contains("[INFO] 💾 Pool capacity: 7 entries (entry=252MB: ping-pong=126MB + 1×pipeline=126MB, budget=2000MB, "
@@ -55,15 +55,15 @@ TEST(PoolCapacityLogTest, TheCapacityLineIsWrittenOncePerProcess) {
 TEST(RenderBufferPoolTest, SameAddressHitsAnotherAddressMisses) {
   FrameLog log;
   RenderBufferPool pool;
-  RenderBufferManager* first = pool.getOrCreateBufferMgr(address(0x1000), 64, 32, 0, gpu::hostRuntime());
+  RenderBufferManager* first = pool.getOrCreateBufferMgr(address(0x1000), 64, 32, 0, gpu::cpuRuntime());
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->isInitialized());  // a new manager holds no GPU memory yet
   EXPECT_TRUE(
       log.contains("Buffer pool MISS - created RenderBufferManager for dstImgBuffer=0x1000 (pool size now=1, cap=16)"));
   // Same address, another size: still the same manager.
-  EXPECT_EQ(pool.getOrCreateBufferMgr(address(0x1000), 128, 128, 0, gpu::hostRuntime()), first);
+  EXPECT_EQ(pool.getOrCreateBufferMgr(address(0x1000), 128, 128, 0, gpu::cpuRuntime()), first);
   EXPECT_TRUE(log.contains("[DEBUG] Buffer pool HIT for dstImgBuffer=0x1000 (pool size=1)"));
-  RenderBufferManager* other = pool.getOrCreateBufferMgr(address(0x2000), 64, 32, 0, gpu::hostRuntime());
+  RenderBufferManager* other = pool.getOrCreateBufferMgr(address(0x2000), 64, 32, 0, gpu::cpuRuntime());
   EXPECT_NE(other, first);
   EXPECT_EQ(pool.size(), 2u);
   EXPECT_EQ(pool.frameCounter(), 3);
@@ -77,7 +77,7 @@ TEST(RenderBufferPoolTest, AMissAtCapacityEvictsTheLeastRecentlyUsedEntry) {
   RenderBufferPool pool;
   // 3840 x 2160 with three pipeline buffers: capacity 4.
   const auto look = [&](uintptr_t a) {
-    return pool.getOrCreateBufferMgr(address(a), 3840, 2160, 3, gpu::hostRuntime());
+    return pool.getOrCreateBufferMgr(address(a), 3840, 2160, 3, gpu::cpuRuntime());
   };
   // Frames 1..9 leave last-used frames a=5, b=9, c=2, d=7.
   for (uintptr_t a : {0xa0u, 0xc0u, 0xb0u, 0xd0u, 0xa0u, 0xb0u, 0xd0u, 0xb0u, 0xb0u}) look(a);
@@ -97,39 +97,39 @@ TEST(RenderBufferPoolTest, TiesEvictTheLowestAddressAndEvictionReleasesGpuMemory
   RenderBufferPool pool;
   RenderBufferManager* victim = nullptr;
   for (uintptr_t a = 1; a <= 4; ++a) {
-    RenderBufferManager* m = pool.getOrCreateBufferMgr(address(a * 16), 3840, 2160, 3, gpu::hostRuntime());
+    RenderBufferManager* m = pool.getOrCreateBufferMgr(address(a * 16), 3840, 2160, 3, gpu::cpuRuntime());
     if (a == 1) victim = m;
   }
   ASSERT_TRUE(victim->initializeCUDA(8, 8, nullptr, nullptr, 1));
-  const auto live = gpu::hostRuntime().liveObjects();
-  pool.getOrCreateBufferMgr(address(0x1000), 3840, 2160, 3, gpu::hostRuntime());
+  const auto live = gpu::cpuRuntime().liveObjects();
+  pool.getOrCreateBufferMgr(address(0x1000), 3840, 2160, 3, gpu::cpuRuntime());
   EXPECT_FALSE(pool.contains(address(16)));
-  const auto after = gpu::hostRuntime().liveObjects();
+  const auto after = gpu::cpuRuntime().liveObjects();
   EXPECT_EQ(after.arrays, live.arrays - 2);
   EXPECT_EQ(after.linear, live.linear - 2);
 }
 
 TEST(RenderBufferPoolTest, AShrunkCapacityEvictsOneEntryPerMiss) {
   RenderBufferPool pool;
-  for (uintptr_t a = 1; a <= 6; ++a) pool.getOrCreateBufferMgr(address(a), 256, 256, 0, gpu::hostRuntime());
+  for (uintptr_t a = 1; a <= 6; ++a) pool.getOrCreateBufferMgr(address(a), 256, 256, 0, gpu::cpuRuntime());
   ASSERT_EQ(pool.size(), 6u);
   // At 3840 x 2160 with three pipeline buffers the capacity is 4: one eviction, one entry added.
-  pool.getOrCreateBufferMgr(address(100), 3840, 2160, 3, gpu::hostRuntime());
+  pool.getOrCreateBufferMgr(address(100), 3840, 2160, 3, gpu::cpuRuntime());
   EXPECT_EQ(pool.size(), 6u);
   EXPECT_FALSE(pool.contains(address(1)));
-  pool.getOrCreateBufferMgr(address(101), 3840, 2160, 3, gpu::hostRuntime());
+  pool.getOrCreateBufferMgr(address(101), 3840, 2160, 3, gpu::cpuRuntime());
   EXPECT_EQ(pool.size(), 6u);
   EXPECT_FALSE(pool.contains(address(2)));
 }
 
 TEST(RenderBufferPoolTest, AHitMovesTheManagerToTheFramesRuntime) {
   RenderBufferPool pool;
-  gpu::HostRuntime other;
+  gpu::CpuRuntime other;
   RenderBufferManager* m = pool.getOrCreateBufferMgr(address(0x40), 8, 8, 0, other);
   ASSERT_TRUE(m->initializeCUDA(8, 8, nullptr, nullptr, 1));
   EXPECT_EQ(other.liveObjects().arrays, 2);
-  EXPECT_EQ(pool.getOrCreateBufferMgr(address(0x40), 8, 8, 0, gpu::hostRuntime()), m);
-  EXPECT_EQ(&m->runtime(), static_cast<gpu::Runtime*>(&gpu::hostRuntime()));
+  EXPECT_EQ(pool.getOrCreateBufferMgr(address(0x40), 8, 8, 0, gpu::cpuRuntime()), m);
+  EXPECT_EQ(&m->runtime(), static_cast<gpu::Runtime*>(&gpu::cpuRuntime()));
   EXPECT_EQ(other.liveObjects().arrays, 0);  // released on the runtime that made them
   pool.clear();
 }

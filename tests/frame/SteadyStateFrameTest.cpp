@@ -31,9 +31,9 @@ gpu::Error sampleSourcePass(gpu::Runtime&, void*, const SystemParameters& sp, co
                             const XMLEffectDefinition&, const char*, void*, void* out) {
   const float base = frametest::texelOf(sc.sources[0].textureObject, 0, 0).x;
   const float v = base + static_cast<float>(sp.currentPass);
-  auto* surface = reinterpret_cast<gpu::host::SurfaceObject*>(out);
+  auto* surface = reinterpret_cast<gpu::cpu::SurfaceObject*>(out);
   for (int y = 0; y < sp.height; ++y)
-    for (int x = 0; x < sp.width; ++x) gpu::host::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
+    for (int x = 0; x < sp.width; ++x) gpu::cpu::surfaceWrite(surface, make_float4(v, v, v, v), x * 16, y);
   return gpu::Error::Success;
 }
 
@@ -46,7 +46,7 @@ TEST(SteadyStateFrameTest, ASecondFrameOfTheSameSizeAllocatesNothing) {
   InputTextureCache inputs;
   BundledResourceSet resources;
   FakeEffectAccess effect;
-  gpu::Runtime& runtime = gpu::hostRuntime();
+  gpu::Runtime& runtime = gpu::cpuRuntime();
   PitchedImage source(32, 16, 32 * 16 + 64);
   PitchedImage output(32, 16, 32 * 16 + 16);
 

@@ -1,4 +1,4 @@
-// The CUDA backend against the host backend, input by input: texture fetches of every filter
+// The CUDA backend against the CPU backend, input by input: texture fetches of every filter
 // and address mode, pitched textures, surfaces, the buffer manager's copies and the final
 // blend pass. Runs only where a CUDA device exists (label "gpu"); elsewhere every test is
 // skipped. The largest differences are printed as "[compare] ..." lines.
@@ -17,7 +17,7 @@
 #include "gpu/KernelParameters.h"
 #include "gpu/RenderBufferManager.h"
 #include "gpu/RenderBufferManagerCUDA.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "tests/gpu/CompareKernels.h"
 #include "tests/support/CaseNames.h"
 
@@ -112,7 +112,7 @@ TEST_P(TextureCompareTest, HostFetchesMatchTheGpu) {
   std::vector<float2> centres;
   for (int j = 0; j < height; ++j)
     for (int i = 0; i < width; ++i) centres.push_back(make_float2((i + 0.5f) * sx, (j + 0.5f) * sy));
-  const auto hostCentres = sampleOn(gpu::hostRuntime(), pixels, width, height, desc, centres);
+  const auto hostCentres = sampleOn(gpu::cpuRuntime(), pixels, width, height, desc, centres);
   const auto cudaCentres = sampleOn(*cuda, pixels, width, height, desc, centres);
   EXPECT_EQ(maxDiff(hostCentres, cudaCentres), 0.0f) << c.name;
 
@@ -121,7 +121,7 @@ TEST_P(TextureCompareTest, HostFetchesMatchTheGpu) {
   std::uniform_real_distribution<float> ux(-6.0f, width + 6.0f), uy(-6.0f, height + 6.0f);
   std::vector<float2> anywhere;
   for (int k = 0; k < 4096; ++k) anywhere.push_back(make_float2(ux(rng) * sx, uy(rng) * sy));
-  const auto hostAny = sampleOn(gpu::hostRuntime(), pixels, width, height, desc, anywhere);
+  const auto hostAny = sampleOn(gpu::cpuRuntime(), pixels, width, height, desc, anywhere);
   const auto cudaAny = sampleOn(*cuda, pixels, width, height, desc, anywhere);
   const float diff = maxDiff(hostAny, cudaAny);
   std::printf("[compare] texture %s: max difference %.3g\n", c.name, diff);
@@ -151,7 +151,7 @@ TEST(CudaCompareTest, PitchedTexturesMatch) {
   std::vector<float2> coords;
   for (int k = 0; k < 2000; ++k) coords.push_back(make_float2((k % 83) / 80.0f - 0.02f, (k / 83) / 24.0f));
   std::vector<float> results[2];
-  gpu::Runtime* runtimes[2] = {&gpu::hostRuntime(), cuda};
+  gpu::Runtime* runtimes[2] = {&gpu::cpuRuntime(), cuda};
   for (int b = 0; b < 2; ++b) {
     gpu::Runtime& rt = *runtimes[b];
     DeviceBuffer image(rt, pitch * height), c(rt, coords.size() * sizeof(float2)), out(rt, coords.size() * 16);
@@ -176,7 +176,7 @@ TEST(CudaCompareTest, BufferManagerPassesAndPaddedFinalCopyMatch) {
   REQUIRE_CUDA();
   const int width = 45, height = 30, pitch = width * 16 + 112;
   std::vector<unsigned char> results[2];
-  gpu::Runtime* runtimes[2] = {&gpu::hostRuntime(), cuda};
+  gpu::Runtime* runtimes[2] = {&gpu::cpuRuntime(), cuda};
   for (int b = 0; b < 2; ++b) {
     gpu::Runtime& rt = *runtimes[b];
     RenderBufferManager manager(rt);
@@ -199,7 +199,7 @@ TEST(CudaCompareTest, FinalPassMatches) {
   const auto effect = randomPixels(pitch / 16 * height, 21), source = randomPixels(pitch / 16 * height, 22);
   for (float blend : {0.0f, 0.25f, 0.5f, 0.999f, 1.0f, -0.5f, 1.5f, NAN}) {
     std::vector<float> results[2];
-    gpu::Runtime* runtimes[2] = {&gpu::hostRuntime(), cuda};
+    gpu::Runtime* runtimes[2] = {&gpu::cpuRuntime(), cuda};
     for (int b = 0; b < 2; ++b) {
       gpu::Runtime& rt = *runtimes[b];
       DeviceBuffer out(rt, effect.size() * 4), src(rt, source.size() * 4);
@@ -222,7 +222,7 @@ TEST(CudaCompareTest, FinalPassMatches) {
 
 TEST(CudaCompareTest, ErrorCodesAgreeOnRefusedCalls) {
   REQUIRE_CUDA();
-  gpu::Runtime* runtimes[2] = {&gpu::hostRuntime(), cuda};
+  gpu::Runtime* runtimes[2] = {&gpu::cpuRuntime(), cuda};
   for (gpu::Runtime* rt : runtimes) {
     gpu::Array array = nullptr;
     ok(rt->mallocArray(&array, gpu::float4ChannelDesc(), 4, 4, 0), "array");

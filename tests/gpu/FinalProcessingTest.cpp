@@ -1,4 +1,4 @@
-// The final blend pass on the host backend: the blend against hand values, the source-array
+// The final blend pass on the CPU backend: the blend against hand values, the source-array
 // rule, padded pitches, the launch geometry, and every failure row with what it releases.
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 namespace {
 
 using gpu::Error;
-using Site = gpu::HostRuntime::FaultSite;
+using Site = gpu::CpuRuntime::FaultSite;
 
 using testsupport::LogCapture;
 
@@ -69,7 +69,7 @@ class FinalProcessingTest : public ::testing::Test {
     const auto live = rt.liveObjects();
     return live.linear == 0 && live.arrays == 0 && live.textures == 0 && live.surfaces == 0;
   }
-  gpu::HostRuntime rt;
+  gpu::CpuRuntime rt;
   LogCapture log;
 };
 
@@ -227,7 +227,7 @@ TEST(FinalProcessingLaunchTest, PlainLauncherRunsOnTheDefaultStream) {
 #if defined(EDGE_BLEED_HAS_CUDA)
   GTEST_SKIP() << "the plain launcher targets the GPU in this build";
 #else
-  gpu::HostRuntime& rt = gpu::hostRuntime();
+  gpu::CpuRuntime& rt = gpu::cpuRuntime();
   gpu::Array arrays[2] = {nullptr, nullptr};
   gpu::SurfaceObject surfaces[2] = {0, 0};
   const float values[2] = {1.0f, 0.0f};  // output, source

@@ -1,4 +1,4 @@
-// RenderBufferManager and its RenderBufferManagerCUDA helpers on the host backend: parity
+// RenderBufferManager and its RenderBufferManagerCUDA helpers on the CPU backend: parity
 // selection, reuse, reallocation, statistics, every failure row with its release order, and
 // pitched final copies.
 
@@ -20,7 +20,7 @@
 namespace {
 
 using gpu::Error;
-using Site = gpu::HostRuntime::FaultSite;
+using Site = gpu::CpuRuntime::FaultSite;
 
 using testsupport::LogCapture;
 
@@ -40,7 +40,7 @@ class RenderBufferManagerTest : public ::testing::Test {
     return live.linear == 0 && live.arrays == 0 && live.textures == 0 && live.surfaces == 0;
   }
 
-  gpu::HostRuntime rt;
+  gpu::CpuRuntime rt;
   LogCapture log;
 };
 
@@ -321,7 +321,7 @@ TEST_F(RenderBufferManagerTest, RefusesEmptyAndNegativeSizes) {
 }
 
 TEST_F(RenderBufferManagerTest, SwitchingRuntimeReleasesOnTheOldOne) {
-  gpu::HostRuntime other;
+  gpu::CpuRuntime other;
   RenderBufferManager m(rt);
   ASSERT_TRUE(m.initializeCUDA(2, 2, nullptr, nullptr, 1));
   m.setRuntime(other);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gpu/RenderStatus.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "openfx/include/ofxGPURender.h"
 
 namespace {
@@ -43,14 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"CudaMissingKernel", Backend::Cuda, Error::InvalidDeviceFunction, kOfxStatGPURenderFailed},
         StatusCase{"CudaNoDevice", Backend::Cuda, Error::NoDevice, kOfxStatGPURenderFailed},
         StatusCase{"CudaUnknown", Backend::Cuda, Error::Unknown, kOfxStatGPURenderFailed},
-        // Host backend: the standard's plain statuses.
-        StatusCase{"HostAllocation", Backend::Host, Error::MemoryAllocation, kOfxStatErrMemory},
-        StatusCase{"HostRefusedLaunch", Backend::Host, Error::InvalidConfiguration, kOfxStatFailed},
-        StatusCase{"HostIllegalAddress", Backend::Host, Error::IllegalAddress, kOfxStatFailed},
-        StatusCase{"HostInvalidValue", Backend::Host, Error::InvalidValue, kOfxStatFailed},
+        // CPU backend: the standard's plain statuses.
+        StatusCase{"HostAllocation", Backend::Cpu, Error::MemoryAllocation, kOfxStatErrMemory},
+        StatusCase{"HostRefusedLaunch", Backend::Cpu, Error::InvalidConfiguration, kOfxStatFailed},
+        StatusCase{"HostIllegalAddress", Backend::Cpu, Error::IllegalAddress, kOfxStatFailed},
+        StatusCase{"HostInvalidValue", Backend::Cpu, Error::InvalidValue, kOfxStatFailed},
         // A failure without a runtime error is a plain failure on either backend.
         StatusCase{"CudaWithoutRuntimeError", Backend::Cuda, Error::Success, kOfxStatFailed},
-        StatusCase{"HostWithoutRuntimeError", Backend::Host, Error::Success, kOfxStatFailed}),
+        StatusCase{"HostWithoutRuntimeError", Backend::Cpu, Error::Success, kOfxStatFailed}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 struct ThrowCase {
@@ -71,7 +71,7 @@ TEST_P(ThrowRenderFailureTest, CarriesTheStatusAndTheMessage) {
   std::string what;
   const OfxStatus status = OFX::callAndMapExceptions([&]() -> OfxStatus {
     try {
-      gpu::throwRenderFailure(gpu::hostRuntime(), c.error, "Failed to copy");
+      gpu::throwRenderFailure(gpu::cpuRuntime(), c.error, "Failed to copy");
     } catch (const std::exception& e) {
       what = e.what();
       throw;

@@ -1,12 +1,12 @@
-# The runtime layer's host backend.
+# The runtime layer's CPU backend.
 add_executable(gpu_runtime_tests
-  ${CMAKE_CURRENT_LIST_DIR}/HostTextureTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/HostRuntimeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CpuTextureTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CpuRuntimeTest.cpp
 )
 target_link_libraries(gpu_runtime_tests PRIVATE eb_gpu_runtime eb_test_support GTest::gtest_main)
 eb_discover_tests(gpu_runtime_tests)
 
-# The render buffer manager and the final blend pass on the host backend.
+# The render buffer manager and the final blend pass on the CPU backend.
 add_executable(gpu_buffers_tests
   ${CMAKE_CURRENT_LIST_DIR}/RenderBufferManagerTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FinalProcessingTest.cpp
@@ -14,12 +14,12 @@ add_executable(gpu_buffers_tests
 target_link_libraries(gpu_buffers_tests PRIVATE eb_gpu_buffers eb_test_support GTest::gtest_main)
 eb_discover_tests(gpu_buffers_tests)
 
-# CUDA output against the host backend's, on a machine with a CUDA device (label "gpu");
+# CUDA output against the CPU backend's, on a machine with a CUDA device (label "gpu");
 # without a device every test skips.
 if(EDGE_BLEED_HAS_CUDA)
   add_executable(gpu_cuda_compare_tests
     ${CMAKE_CURRENT_LIST_DIR}/CudaCompareTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CompareKernelsHost.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CompareKernelsCpu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CompareKernels.cu
   )
   target_link_libraries(gpu_cuda_compare_tests PRIVATE eb_gpu_buffers eb_test_support GTest::gtest_main)

@@ -1,4 +1,4 @@
-// Frames of the Edge Bleed bundle rendered through the host on the CPU (host backend),
+// Frames of the Edge Bleed bundle rendered through the host on the CPU (CPU backend),
 // compared pixel by pixel with an independent model of the effect (brute-force nearest
 // boundary point, then the effect's sampling). Tolerance: the output of a boundary point at
 // most 0.35 px farther than the nearest one (the jump flood's approximation, see

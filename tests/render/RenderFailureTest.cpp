@@ -1,13 +1,13 @@
 // A GPU step of a frame that fails (an allocation, a copy, a launch, a pass) fails the render
 // action with the status for the failure, instead of reporting the frame as rendered; the next
-// frame renders again. Faults are injected into the bundle's host backend, so the statuses are
+// frame renders again. Faults are injected into the bundle's CPU backend, so the statuses are
 // the CPU ones: kOfxStatErrMemory for an allocation, kOfxStatFailed otherwise.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "host/HostError.h"
 #include "tests/render/support/RenderHarness.h"
 #include "tests/render/support/TestPictures.h"
@@ -15,7 +15,7 @@
 namespace render_test {
 namespace {
 
-using Site = gpu::HostRuntime::FaultSite;
+using Site = gpu::CpuRuntime::FaultSite;
 
 const OfxRectI kBounds{0, 0, 16, 12};
 // What a new output picture holds before the effect writes it.

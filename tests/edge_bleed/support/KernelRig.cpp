@@ -5,7 +5,7 @@
 #include "definition/EmbeddedDefinition.h"
 #include "definition/XMLEffectDefinition.h"
 #include "gpu/KernelRegistry.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "gpu/slots/ParameterSlotRule.h"
 
 namespace kernel_rig {
@@ -140,7 +140,7 @@ KernelRig::KernelRig(gpu::Backend backend, int width, int height)
   if (!definition_->parseFromEmbeddedXML(kEmbeddedEffectDefinition)) {
     throw std::runtime_error("the embedded Edge Bleed definition does not read");
   }
-  runtime_ = backend == gpu::Backend::Cuda ? gpu::cudaRuntime() : &gpu::hostRuntime();
+  runtime_ = backend == gpu::Backend::Cuda ? gpu::cudaRuntime() : &gpu::cpuRuntime();
   if (runtime_ == nullptr) {
     throw std::runtime_error(std::string("no CUDA runtime: ") + gpu::cudaUnavailableReason());
   }

@@ -1,7 +1,7 @@
-// Compiled into every test bundle: offers the bundle's host backend to the test executable.
+// Compiled into every test bundle: offers the bundle's CPU backend to the test executable.
 #include <dlfcn.h>
 
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 #include "tests/render/support/RenderTestHooks.h"
 
@@ -11,24 +11,24 @@
 
 namespace {
 
-void countsOf(const gpu::HostRuntime::ObjectCounts& c, int counts[4]) {
+void countsOf(const gpu::CpuRuntime::ObjectCounts& c, int counts[4]) {
   counts[0] = c.linear;
   counts[1] = c.arrays;
   counts[2] = c.textures;
   counts[3] = c.surfaces;
 }
 
-void createdObjects(int counts[4]) { countsOf(gpu::hostRuntime().createdObjects(), counts); }
-void liveObjects(int counts[4]) { countsOf(gpu::hostRuntime().liveObjects(), counts); }
+void createdObjects(int counts[4]) { countsOf(gpu::cpuRuntime().createdObjects(), counts); }
+void liveObjects(int counts[4]) { countsOf(gpu::cpuRuntime().liveObjects(), counts); }
 void injectFault(int site, int n, int error) {
-  gpu::hostRuntime().injectFault(static_cast<gpu::HostRuntime::FaultSite>(site), n, static_cast<gpu::Error>(error));
+  gpu::cpuRuntime().injectFault(static_cast<gpu::CpuRuntime::FaultSite>(site), n, static_cast<gpu::Error>(error));
 }
-void clearFaults() { gpu::hostRuntime().clearFaults(); }
+void clearFaults() { gpu::cpuRuntime().clearFaults(); }
 void flushLog() { Logger::getInstance().flush(); }
-void setHostThreads(int count) { gpu::HostThreadPool::instance().setThreadCount(count); }
+void setCpuThreads(int count) { gpu::CpuThreadPool::instance().setThreadCount(count); }
 
-const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,   &injectFault,
-                                &clearFaults,       &flushLog,       &setHostThreads};
+const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,  &injectFault,
+                                &clearFaults,       &flushLog,       &setCpuThreads};
 
 struct Registration {
   RenderTestRegisterFunction registerHooks;

@@ -8,17 +8,17 @@ extern "C" {
 
 struct RenderTestHooks {
   const char* bundle;  // the bundle target's name
-  // Objects the bundle's host backend has created since it was loaded, and those alive now:
+  // Objects the bundle's CPU backend has created since it was loaded, and those alive now:
   // linear buffers, arrays, textures, surfaces.
   void (*createdObjects)(int counts[4]);
   void (*liveObjects)(int counts[4]);
-  // The n-th call at a HostRuntime::FaultSite fails with a gpu::Error value.
+  // The n-th call at a CpuRuntime::FaultSite fails with a gpu::Error value.
   void (*injectFault)(int site, int n, int error);
   void (*clearFaults)();
   // Writes out the bundle's buffered log lines.
   void (*flushLog)();
-  // Threads of the bundle's host backend pool (0: every hardware thread).
-  void (*setHostThreads)(int count);
+  // Threads of the bundle's CPU backend pool (0: every hardware thread).
+  void (*setCpuThreads)(int count);
 };
 
 typedef void (*RenderTestRegisterFunction)(const RenderTestHooks* hooks, int add);

@@ -1,5 +1,5 @@
 #pragma once
-// The host backend: the runtime operations of Runtime.h emulated on the CPU.
+// The CPU backend: the runtime operations of Runtime.h emulated on the CPU.
 //
 // - "Device" memory is ordinary memory owned by this runtime; pointerGetAttributes reports
 //   the runtime's own linear allocations (any address inside them) as MemoryType::Device and
@@ -9,7 +9,7 @@
 //   refused with InvalidChannelDescriptor); a new array reads zero unless it reuses the memory
 //   of a freed one of the same size (large frame-sized blocks are kept for reuse, so
 //   per-frame temporaries cost no page faults). Texture and surface handles are addresses of
-//   host::TextureObject / host::SurfaceObject (HostObjects.h).
+//   cpu::TextureObject / cpu::SurfaceObject (CpuObjects.h).
 // - "Asynchronous" operations complete before they return; a stream is only a token.
 // - Every failing call returns its error and records it as the calling thread's last error;
 //   getLastError returns and clears it. Sticky errors (illegal address, launch failure) put
@@ -21,7 +21,7 @@
 // - Tests can make the n-th call at a fault site fail (injectFault) and count live and
 //   created objects.
 //
-// Thread-safe: several render threads may use one HostRuntime.
+// Thread-safe: several render threads may use one CpuRuntime.
 
 #include <array>
 #include <cstdint>
@@ -29,13 +29,13 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "gpu/runtime/HostLaunch.h"
-#include "gpu/runtime/HostObjects.h"
+#include "gpu/runtime/CpuLaunch.h"
+#include "gpu/runtime/CpuObjects.h"
 #include "gpu/runtime/Runtime.h"
 
 namespace gpu {
 
-class HostRuntime final : public Runtime {
+class CpuRuntime final : public Runtime {
  public:
   // Where a test can inject a failure.
   enum class FaultSite : int {
@@ -57,13 +57,13 @@ class HostRuntime final : public Runtime {
     int surfaces = 0;
   };
 
-  HostRuntime();
-  ~HostRuntime() override;  // releases whatever is still allocated
-  HostRuntime(const HostRuntime&) = delete;
-  HostRuntime& operator=(const HostRuntime&) = delete;
+  CpuRuntime();
+  ~CpuRuntime() override;  // releases whatever is still allocated
+  CpuRuntime(const CpuRuntime&) = delete;
+  CpuRuntime& operator=(const CpuRuntime&) = delete;
 
-  Backend backend() const override { return Backend::Host; }
-  const char* name() const override { return "host"; }
+  Backend backend() const override { return Backend::Cpu; }
+  const char* name() const override { return "cpu"; }
 
   Error malloc(void** devPtr, size_t bytes) override;
   Error free(void* devPtr) override;
@@ -93,7 +93,7 @@ class HostRuntime final : public Runtime {
   Error peekAtLastError() override;
   const char* getErrorString(Error error) const override { return errorString(error); }
 
-  // Runs `body(x, y)` for every thread of the grid (see hostLaunch) as a kernel launch on
+  // Runs `body(x, y)` for every thread of the grid (see cpuLaunch) as a kernel launch on
   // `stream`: a refused configuration or an injected launch fault is returned and recorded
   // as the last error without running anything (as <<<>>> followed by cudaGetLastError
   // would show); a trapping surface access during the run makes the next synchronisation
@@ -103,21 +103,21 @@ class HostRuntime final : public Runtime {
     (void)stream;
     const Error e = beginLaunch(grid, block);
     if (e != Error::Success) return e;
-    const unsigned faultsBefore = host::kernelFaultCount.load(std::memory_order_relaxed);
-    hostLaunch(grid, block, static_cast<Body&&>(body));
+    const unsigned faultsBefore = cpu::kernelFaultCount.load(std::memory_order_relaxed);
+    cpuLaunch(grid, block, static_cast<Body&&>(body));
     endLaunch(faultsBefore);
     return Error::Success;
   }
 
   // launch() for a row body: rowBody(y, xEnd) runs once per row of threads and loops over x
-  // itself (see hostLaunchRows), with the same error and fault handling.
+  // itself (see cpuLaunchRows), with the same error and fault handling.
   template <class RowBody>
   Error launchRows(dim3 grid, dim3 block, Stream stream, RowBody&& rowBody) {
     (void)stream;
     const Error e = beginLaunch(grid, block);
     if (e != Error::Success) return e;
-    const unsigned faultsBefore = host::kernelFaultCount.load(std::memory_order_relaxed);
-    hostLaunchRows(grid, block, static_cast<RowBody&&>(rowBody));
+    const unsigned faultsBefore = cpu::kernelFaultCount.load(std::memory_order_relaxed);
+    cpuLaunchRows(grid, block, static_cast<RowBody&&>(rowBody));
     endLaunch(faultsBefore);
     return Error::Success;
   }
@@ -140,13 +140,13 @@ class HostRuntime final : public Runtime {
   bool ownsDevicePointer(const void* ptr) const;
 
  private:
-  struct HostArray;
+  struct CpuArray;
 
   Error fail(Error e);              // records and returns e
   Error checkCall(FaultSite site);  // sticky state, then an injected fault
   Error beginLaunch(dim3 grid, dim3 block);
   void endLaunch(unsigned faultsBefore);
-  HostArray* findArray(Array a) const;  // null when unknown; mutex held
+  CpuArray* findArray(Array a) const;  // null when unknown; mutex held
   Error copyToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch, size_t widthBytes,
                     size_t height, MemcpyKind kind);
   Error copyFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset, size_t widthBytes,
@@ -163,11 +163,11 @@ class HostRuntime final : public Runtime {
   const unsigned long long id_;  // keys the per-thread last error
   mutable std::mutex mutex_;
   std::map<std::uintptr_t, size_t> linear_;  // start address -> size
-  std::unordered_set<HostArray*> arrays_;
+  std::unordered_set<CpuArray*> arrays_;
   std::multimap<size_t, void*> spare_;  // freed large blocks by size
   size_t spareBytes_ = 0;
-  std::unordered_set<host::TextureObject*> textures_;
-  std::unordered_set<host::SurfaceObject*> surfaces_;
+  std::unordered_set<cpu::TextureObject*> textures_;
+  std::unordered_set<cpu::SurfaceObject*> surfaces_;
   ObjectCounts created_;
   std::array<Fault, static_cast<size_t>(FaultSite::Count)> faults_{};
   Error sticky_ = Error::Success;   // broken-context state

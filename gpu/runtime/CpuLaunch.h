@@ -1,8 +1,8 @@
 #pragma once
-// Kernel launches of the host backend: a per-pixel body runs over the threads of a CUDA-style
+// Kernel launches of the CPU backend: a per-pixel body runs over the threads of a CUDA-style
 // grid (grid of blocks x threads per block), spread over a pool of worker threads.
 //
-//   gpu::Error e = gpu::hostLaunch(dim3(gx, gy), dim3(16, 16), [&](int x, int y) {
+//   gpu::Error e = gpu::cpuLaunch(dim3(gx, gy), dim3(16, 16), [&](int x, int y) {
 //     myKernelBody(x, y, params...);   // x = blockIdx.x*blockDim.x + threadIdx.x, likewise y
 //   });
 //
@@ -13,10 +13,10 @@
 //
 // Scheduling is paid per row of threads, not per pixel: workers take whole rows from an
 // atomic counter and run the body in a tight, inlined loop over the row. All cores are used
-// (see HostThreadPool). The call returns when every row has run.
+// (see CpuThreadPool). The call returns when every row has run.
 //
-// Use it directly only for code that always runs on the CPU. Kernel launchers of the host
-// backend go through gpu::HostRuntime::launch (HostRuntime.h), which also keeps the runtime's
+// Use it directly only for code that always runs on the CPU. Kernel launchers of the CPU
+// backend go through gpu::CpuRuntime::launch (CpuRuntime.h), which also keeps the runtime's
 // last-error state, fault injection and kernel-fault reporting in the CUDA manner.
 
 #include "gpu/runtime/DeviceTypes.h"
@@ -26,11 +26,11 @@
 
 namespace gpu {
 
-class HostThreadPool {
+class CpuThreadPool {
  public:
   using Task = void (*)(void* context, int item);
 
-  static HostThreadPool& instance();
+  static CpuThreadPool& instance();
 
   // Runs task(context, item) for every item in [0, items) on all threads of the pool, the
   // calling thread included; returns when all are done. An exception thrown by a task is
@@ -43,12 +43,12 @@ class HostThreadPool {
   void setThreadCount(int count);
   int threadCount() const;
 
-  HostThreadPool(const HostThreadPool&) = delete;
-  HostThreadPool& operator=(const HostThreadPool&) = delete;
+  CpuThreadPool(const CpuThreadPool&) = delete;
+  CpuThreadPool& operator=(const CpuThreadPool&) = delete;
 
  private:
-  HostThreadPool();
-  ~HostThreadPool();
+  CpuThreadPool();
+  ~CpuThreadPool();
   struct Impl;
   Impl* impl_;
 };
@@ -57,7 +57,7 @@ class HostThreadPool {
 constexpr unsigned int kMaxThreadsPerBlock = 1024;
 
 // InvalidConfiguration where CUDA would refuse the launch: an empty grid or block, more than
-// 1024 threads per block, or a third dimension (host bodies are two-dimensional).
+// 1024 threads per block, or a third dimension (CPU bodies are two-dimensional).
 inline Error validateLaunch(dim3 grid, dim3 block) {
   if (grid.x == 0 || grid.y == 0 || grid.z == 0 || block.x == 0 || block.y == 0 || block.z == 0)
     return Error::InvalidConfiguration;
@@ -73,7 +73,7 @@ inline Error validateLaunch(dim3 grid, dim3 block) {
 // Row-oriented variant: rowBody(y, xEnd) is called once per row of threads, y in
 // [0, grid.y * block.y), with xEnd = grid.x * block.x; the body loops over x itself.
 template <class RowBody>
-Error hostLaunchRows(dim3 grid, dim3 block, RowBody&& rowBody) {
+Error cpuLaunchRows(dim3 grid, dim3 block, RowBody&& rowBody) {
   const Error e = validateLaunch(grid, block);
   if (e != Error::Success) return e;
   struct Context {
@@ -81,7 +81,7 @@ Error hostLaunchRows(dim3 grid, dim3 block, RowBody&& rowBody) {
     int xEnd;
   } ctx{&rowBody, static_cast<int>(grid.x * block.x)};
   const int rows = static_cast<int>(grid.y * block.y);
-  HostThreadPool::instance().run(
+  CpuThreadPool::instance().run(
       rows,
       [](void* c, int y) {
         auto* context = static_cast<Context*>(c);
@@ -93,8 +93,8 @@ Error hostLaunchRows(dim3 grid, dim3 block, RowBody&& rowBody) {
 
 // Per-thread variant: body(x, y) for every thread of the grid.
 template <class Body>
-Error hostLaunch(dim3 grid, dim3 block, Body&& body) {
-  return hostLaunchRows(grid, block, [&body](int y, int xEnd) {
+Error cpuLaunch(dim3 grid, dim3 block, Body&& body) {
+  return cpuLaunchRows(grid, block, [&body](int y, int xEnd) {
     for (int x = 0; x < xEnd; ++x) body(x, y);
   });
 }

@@ -1,4 +1,4 @@
-// Texture semantics of the host backend against hand-computed values: CUDA's linear filter
+// Texture semantics of the CPU backend against hand-computed values: CUDA's linear filter
 // rule with 8-bit weights, every address mode, normalised and texel coordinates, point
 // filtering, pitched linear sources.
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "gpu/runtime/KernelAccess.h"
 
 namespace {
@@ -24,7 +24,7 @@ float4 texelValue(int i, int j) {
                      static_cast<float>(1 + i + j));
 }
 
-class HostTextureTest : public ::testing::Test {
+class CpuTextureTest : public ::testing::Test {
  protected:
   // A width x height float4 array filled with texelValue, and a texture over it.
   gpu::TextureObject makeTexture(int width, int height, FilterMode filter, AddressMode mode, bool normalized) {
@@ -45,7 +45,7 @@ class HostTextureTest : public ::testing::Test {
     return tex;
   }
 
-  gpu::HostRuntime rt;
+  gpu::CpuRuntime rt;
 };
 
 void expectTexel(const float4& got, const float4& want) {
@@ -55,7 +55,7 @@ void expectTexel(const float4& got, const float4& want) {
   EXPECT_FLOAT_EQ(got.w, want.w);
 }
 
-TEST_F(HostTextureTest, TexelCentresReturnTheTexelExactly) {
+TEST_F(CpuTextureTest, TexelCentresReturnTheTexelExactly) {
   // Sizes whose reciprocals are not exact in binary, as real frame sizes are not.
   for (int size : {3, 37, 1080}) {
     const int width = size, height = 7;
@@ -77,7 +77,7 @@ struct LinearCase {
   int i0, j0;   // expected upper-left texel
 };
 
-TEST_F(HostTextureTest, LinearFilteringBlendsFourTexelsWithEightBitWeights) {
+TEST_F(CpuTextureTest, LinearFilteringBlendsFourTexelsWithEightBitWeights) {
   const LinearCase cases[] = {
       {1.25f, 0.5f, 0.75f, 0.0f, 0, 0},                                   // x_B = 0.75
       {1.0f, 1.0f, 0.5f, 0.5f, 0, 0},                                     // corner between four texels
@@ -109,7 +109,7 @@ struct AddressCase {
   int expectedI;  // texel read, -1 for zero (border)
 };
 
-TEST_F(HostTextureTest, AddressModesMapOutsideCoordinatesAsCuda) {
+TEST_F(CpuTextureTest, AddressModesMapOutsideCoordinatesAsCuda) {
   // Width 4, normalised u = x / 4; row 0.
   const AddressCase cases[] = {
       {AddressMode::Clamp, -3.5f, 0},  {AddressMode::Clamp, 5.5f, 3},   {AddressMode::Clamp, 2.5f, 2},
@@ -127,7 +127,7 @@ TEST_F(HostTextureTest, AddressModesMapOutsideCoordinatesAsCuda) {
   }
 }
 
-TEST_F(HostTextureTest, LinearFilteringAtEdgesFollowsTheAddressMode) {
+TEST_F(CpuTextureTest, LinearFilteringAtEdgesFollowsTheAddressMode) {
   // Half a texel left of texel 0's centre, width 4: x_B = -0.5 -> texels -1 and 0, weight 1/2.
   struct EdgeCase {
     AddressMode mode;
@@ -141,7 +141,7 @@ TEST_F(HostTextureTest, LinearFilteringAtEdgesFollowsTheAddressMode) {
   }
 }
 
-TEST_F(HostTextureTest, UnnormalisedCoordinatesClampWhereCudaSupportsOnlyClamp) {
+TEST_F(CpuTextureTest, UnnormalisedCoordinatesClampWhereCudaSupportsOnlyClamp) {
   // Wrap and mirror exist for normalised coordinates only; in texel coordinates they clamp.
   for (AddressMode mode : {AddressMode::Wrap, AddressMode::Mirror}) {
     gpu::TextureObject tex = makeTexture(4, 2, FilterMode::Point, mode, false);
@@ -150,7 +150,7 @@ TEST_F(HostTextureTest, UnnormalisedCoordinatesClampWhereCudaSupportsOnlyClamp) 
   }
 }
 
-TEST_F(HostTextureTest, PointFilteringTakesTheTexelUnderTheCoordinate) {
+TEST_F(CpuTextureTest, PointFilteringTakesTheTexelUnderTheCoordinate) {
   gpu::TextureObject tex = makeTexture(5, 3, FilterMode::Point, AddressMode::Clamp, true);
   expectTexel(gpu::sampleTexture(tex, 2.99f / 5, 1.01f / 3), texelValue(2, 1));
   expectTexel(gpu::sampleTexture(tex, 3.0f / 5, 2.0f / 3), texelValue(3, 2));
@@ -158,7 +158,7 @@ TEST_F(HostTextureTest, PointFilteringTakesTheTexelUnderTheCoordinate) {
   expectTexel(gpu::sampleTexture(texels, 4.2f, 0.0f), texelValue(4, 0));
 }
 
-TEST_F(HostTextureTest, NonFiniteCoordinatesStayInsideTheTexture) {
+TEST_F(CpuTextureTest, NonFiniteCoordinatesStayInsideTheTexture) {
   gpu::TextureObject tex = makeTexture(4, 4, FilterMode::Linear, AddressMode::Clamp, true);
   expectTexel(gpu::sampleTexture(tex, 1e30f, 0.5f / 4), texelValue(3, 0));
   expectTexel(gpu::sampleTexture(tex, -1e30f, 0.5f / 4), texelValue(0, 0));
@@ -166,7 +166,7 @@ TEST_F(HostTextureTest, NonFiniteCoordinatesStayInsideTheTexture) {
   EXPECT_TRUE(std::isfinite(nanRead.x));
 }
 
-TEST_F(HostTextureTest, PitchedLinearSourceHonoursItsPitch) {
+TEST_F(CpuTextureTest, PitchedLinearSourceHonoursItsPitch) {
   const int width = 3, height = 4, pitchFloats = 4 * 6;  // 96-byte rows, 48 used
   void* memory = nullptr;
   ASSERT_EQ(rt.malloc(&memory, pitchFloats * 4 * height), Error::Success);
@@ -190,12 +190,12 @@ TEST_F(HostTextureTest, PitchedLinearSourceHonoursItsPitch) {
   EXPECT_FLOAT_EQ(gpu::sampleTexture(tex, 2.5f / width, 2.0f / height).x, 0.5f * (12 + 22));
 }
 
-TEST_F(HostTextureTest, NullTextureReadsZero) {
+TEST_F(CpuTextureTest, NullTextureReadsZero) {
   const float4 r = gpu::sampleTexture(0, 0.5f, 0.5f);
   expectTexel(r, make_float4(0, 0, 0, 0));
 }
 
-TEST_F(HostTextureTest, RefusedTextureDescriptions) {
+TEST_F(CpuTextureTest, RefusedTextureDescriptions) {
   gpu::Array array = nullptr;
   ASSERT_EQ(rt.mallocArray(&array, gpu::float4ChannelDesc(), 4, 4), Error::Success);
   gpu::TextureObject tex = 0;
@@ -222,7 +222,7 @@ TEST_F(HostTextureTest, RefusedTextureDescriptions) {
   EXPECT_EQ(rt.liveObjects().textures, 0);
 }
 
-// The CPU backend's direct view of texel centres (host::texelCentreView): given only where the
+// The CPU backend's direct view of texel centres (cpu::texelCentreView): given only where the
 // texture unit provably returns the texel itself, and then reading exactly that texel.
 struct ViewCase {
   const char* what;
@@ -242,7 +242,7 @@ TEST(TexelCentreView, OnlyFrameSizedLinearNormalisedTexturesUpTo4096AreReadDirec
       {"4096 wide", 4096, 2, FilterMode::Linear, true, 4096, 2, true},
       {"wider than 4096", 4097, 2, FilterMode::Linear, true, 4097, 2, false},
   };
-  gpu::HostRuntime& runtime = gpu::hostRuntime();
+  gpu::CpuRuntime& runtime = gpu::cpuRuntime();
   for (const ViewCase& c : cases) {
     gpu::Array array = nullptr;
     ASSERT_EQ(Error::Success,

@@ -1,6 +1,6 @@
 #pragma once
-// The host backend's texture and surface objects and their per-pixel access. A handle of
-// the host backend is the address of one of these objects, so kernel code reaches texel
+// The CPU backend's texture and surface objects and their per-pixel access. A handle of
+// the CPU backend is the address of one of these objects, so kernel code reaches texel
 // memory with one pointer cast and no table lookup. Everything a fetch needs is precomputed
 // at creation, and the common fetch (a texel centre inside the texture) is a direct load.
 //
@@ -22,10 +22,10 @@
 #endif
 
 namespace gpu {
-namespace host {
+namespace cpu {
 
 // Counts kernel accesses that CUDA would trap on (surface access outside the array, a null
-// surface). The host runtime turns a change of this counter during a launch into the
+// surface). The CPU runtime turns a change of this counter during a launch into the
 // sticky "illegal address" error that the GPU would report.
 inline std::atomic<unsigned> kernelFaultCount{0};
 
@@ -257,5 +257,5 @@ EB_FORCEINLINE float4 surfaceRead(const SurfaceObject* s, int xBytes, int y) {
   return loadTexel(s->base + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(xBytes));
 }
 
-}  // namespace host
+}  // namespace cpu
 }  // namespace gpu

@@ -1,6 +1,6 @@
 #include "bench/FetchBody.h"
 #include "bench/RuntimeBenchLaunch.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 void launchNineFetch(gpu::Runtime& runtime, int width, int height, gpu::TextureObject tex, gpu::SurfaceObject out,
                      float stepU, float stepV) {
@@ -12,6 +12,6 @@ void launchNineFetch(gpu::Runtime& runtime, int width, int height, gpu::TextureO
     return;
   }
 #endif
-  (void)static_cast<gpu::HostRuntime&>(runtime).launch(
+  (void)static_cast<gpu::CpuRuntime&>(runtime).launch(
       grid, block, nullptr, [=](int x, int y) { nineFetchPixel(x, y, width, height, tex, out, stepU, stepV); });
 }

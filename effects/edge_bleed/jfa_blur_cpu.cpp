@@ -3,7 +3,7 @@
 // beside it (jfa_blur_fast.cpp) where that takes the pass.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_host.cpp"
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_cpu.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 

@@ -3,7 +3,7 @@
 // beside it (edge_bleed_fast.cpp) where that takes the pass.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "effects/edge_bleed/edge_bleed_host.cpp"
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/edge_bleed_cpu.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 

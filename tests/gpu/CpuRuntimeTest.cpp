@@ -1,4 +1,4 @@
-// The host backend's memory, copies, pointer attributes, error state, fault injection,
+// The CPU backend's memory, copies, pointer attributes, error state, fault injection,
 // surfaces and launches.
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "gpu/runtime/KernelAccess.h"
 #include "tests/support/CaseNames.h"
 
@@ -19,18 +19,18 @@ namespace {
 
 using gpu::Error;
 using gpu::MemcpyKind;
-using Site = gpu::HostRuntime::FaultSite;
+using Site = gpu::CpuRuntime::FaultSite;
 
 constexpr unsigned char kPad = 0xAB;
 
-class HostRuntimeTest : public ::testing::Test {
+class CpuRuntimeTest : public ::testing::Test {
  protected:
   gpu::Array makeArray(int width, int height, unsigned flags = gpu::kArraySurfaceLoadStore) {
     gpu::Array a = nullptr;
     EXPECT_EQ(rt.mallocArray(&a, gpu::float4ChannelDesc(), width, height, flags), Error::Success);
     return a;
   }
-  gpu::HostRuntime rt;
+  gpu::CpuRuntime rt;
 };
 
 // Rows of `width` float4 pixels with value (x, y, k, 1) at a pitch of `pitch` bytes; padding
@@ -50,7 +50,7 @@ struct PitchCase {
 };
 void PrintTo(const PitchCase& c, std::ostream* os) { *os << "src+" << c.srcPitchExtra << "_dst+" << c.dstPitchExtra; }
 
-class PitchedCopyTest : public HostRuntimeTest, public ::testing::WithParamInterface<PitchCase> {};
+class PitchedCopyTest : public CpuRuntimeTest, public ::testing::WithParamInterface<PitchCase> {};
 
 TEST_P(PitchedCopyTest, ArrayRoundTripHonoursBothPitchesAndKeepsPadding) {
   const int width = 5, height = 4;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Pitches, PitchedCopyTest,
                                   "_destinationPitchPlus" + std::to_string(info.param.dstPitchExtra);
                          });
 
-TEST_F(HostRuntimeTest, LargeCopiesOverThePoolMatchRowByRow) {
+TEST_F(CpuRuntimeTest, LargeCopiesOverThePoolMatchRowByRow) {
   const int width = 1500, height = 700;  // above the parallel-copy threshold
   const size_t pitch = width * 16 + 64;
   const auto src = pattern(width, height, pitch, 3.0f);
@@ -94,7 +94,7 @@ TEST_F(HostRuntimeTest, LargeCopiesOverThePoolMatchRowByRow) {
   EXPECT_TRUE(dst == src);
 }
 
-TEST_F(HostRuntimeTest, CopyIntoArrayAtAnOffsetLeavesTheRestUntouched) {
+TEST_F(CpuRuntimeTest, CopyIntoArrayAtAnOffsetLeavesTheRestUntouched) {
   gpu::Array a = makeArray(4, 3);
   const float one[4] = {1, 2, 3, 4};
   ASSERT_EQ(rt.memcpy2DToArray(a, 2 * 16, 1, one, 16, 16, 1, MemcpyKind::HostToDevice), Error::Success);
@@ -113,7 +113,7 @@ struct CopyErrorCase {
   Error expected;
 };
 
-TEST_F(HostRuntimeTest, RefusedCopiesReportCudaErrors) {
+TEST_F(CpuRuntimeTest, RefusedCopiesReportCudaErrors) {
   gpu::Array a = makeArray(4, 4);
   std::vector<unsigned char> buffer(4096);
   const CopyErrorCase cases[] = {
@@ -143,7 +143,7 @@ TEST_F(HostRuntimeTest, RefusedCopiesReportCudaErrors) {
             Error::InvalidPitchValue);
 }
 
-TEST_F(HostRuntimeTest, LinearMemoryCopiesAndZeroSizes) {
+TEST_F(CpuRuntimeTest, LinearMemoryCopiesAndZeroSizes) {
   void* a = nullptr;
   void* b = nullptr;
   ASSERT_EQ(rt.malloc(&a, 64), Error::Success);
@@ -163,7 +163,7 @@ TEST_F(HostRuntimeTest, LinearMemoryCopiesAndZeroSizes) {
   EXPECT_EQ(rt.createdObjects().linear, 2);
 }
 
-TEST_F(HostRuntimeTest, OwnAllocationsAreDeviceMemoryEverythingElseHost) {
+TEST_F(CpuRuntimeTest, OwnAllocationsAreDeviceMemoryEverythingElseHost) {
   void* device = nullptr;
   ASSERT_EQ(rt.malloc(&device, 1000), Error::Success);
   std::vector<float> hostBuffer(16);
@@ -193,7 +193,7 @@ TEST_F(HostRuntimeTest, OwnAllocationsAreDeviceMemoryEverythingElseHost) {
   EXPECT_EQ(rt.getLastError(), Error::Success) << "cleared by the first query";
 }
 
-TEST_F(HostRuntimeTest, LastErrorIsReturnedOnceAndKeptPerThread) {
+TEST_F(CpuRuntimeTest, LastErrorIsReturnedOnceAndKeptPerThread) {
   EXPECT_EQ(rt.getLastError(), Error::Success);
   gpu::Array a = nullptr;
   EXPECT_EQ(rt.mallocArray(&a, gpu::Runtime::createChannelDesc(8, 8, 8, 8, gpu::ChannelFormatKind::Unsigned), 4, 4),
@@ -211,7 +211,7 @@ TEST_F(HostRuntimeTest, LastErrorIsReturnedOnceAndKeptPerThread) {
   EXPECT_EQ(rt.getLastError(), Error::InvalidResourceHandle);
 }
 
-TEST_F(HostRuntimeTest, ErrorTextsAreCudas) {
+TEST_F(CpuRuntimeTest, ErrorTextsAreCudas) {
   const std::pair<Error, const char*> texts[] = {
       {Error::Success, "no error"},
       {Error::InvalidValue, "invalid argument"},
@@ -227,7 +227,7 @@ TEST_F(HostRuntimeTest, ErrorTextsAreCudas) {
   for (const auto& [error, text] : texts) EXPECT_STREQ(rt.getErrorString(error), text);
 }
 
-TEST_F(HostRuntimeTest, NthAllocationFailsOnceThenAllocationsSucceedAgain) {
+TEST_F(CpuRuntimeTest, NthAllocationFailsOnceThenAllocationsSucceedAgain) {
   rt.injectFault(Site::Allocation, 3, Error::MemoryAllocation);
   void* p1 = nullptr;
   void* p2 = nullptr;
@@ -245,7 +245,7 @@ TEST_F(HostRuntimeTest, NthAllocationFailsOnceThenAllocationsSucceedAgain) {
   EXPECT_EQ(live.arrays, 2);
 }
 
-TEST_F(HostRuntimeTest, NthObjectCreationFailsAcrossTexturesAndSurfaces) {
+TEST_F(CpuRuntimeTest, NthObjectCreationFailsAcrossTexturesAndSurfaces) {
   gpu::Array a = makeArray(2, 2);
   rt.injectFault(Site::ObjectCreation, 2, Error::InvalidValue);
   gpu::TextureObject t = 0;
@@ -267,7 +267,7 @@ TEST_F(HostRuntimeTest, NthObjectCreationFailsAcrossTexturesAndSurfaces) {
   EXPECT_EQ(rt.createdObjects().surfaces, 1);
 }
 
-TEST_F(HostRuntimeTest, SurfacesNeedTheLoadStoreFlag) {
+TEST_F(CpuRuntimeTest, SurfacesNeedTheLoadStoreFlag) {
   gpu::Array plain = makeArray(2, 2, 0);
   gpu::SurfaceObject s = 0;
   EXPECT_EQ(rt.createSurfaceObject(&s, plain), Error::InvalidValue);
@@ -275,10 +275,10 @@ TEST_F(HostRuntimeTest, SurfacesNeedTheLoadStoreFlag) {
   EXPECT_EQ(rt.createSurfaceObject(&s, flagged), Error::Success);
 }
 
-TEST_F(HostRuntimeTest, LaunchCoversEveryThreadOnceWithAnyThreadCount) {
+TEST_F(CpuRuntimeTest, LaunchCoversEveryThreadOnceWithAnyThreadCount) {
   const int gridX = 5, gridY = 3, block = 16;
   for (int threads : {1, 2, 4}) {
-    gpu::HostThreadPool::instance().setThreadCount(threads);
+    gpu::CpuThreadPool::instance().setThreadCount(threads);
     std::vector<std::atomic<int>> hits(gridX * block * gridY * block);
     for (auto& h : hits) h = 0;
     ASSERT_EQ(rt.launch(dim3(gridX, gridY), dim3(block, block), nullptr,
@@ -286,10 +286,10 @@ TEST_F(HostRuntimeTest, LaunchCoversEveryThreadOnceWithAnyThreadCount) {
               Error::Success);
     for (const auto& h : hits) ASSERT_EQ(h.load(), 1) << threads << " threads";
   }
-  gpu::HostThreadPool::instance().setThreadCount(0);
+  gpu::CpuThreadPool::instance().setThreadCount(0);
 }
 
-TEST_F(HostRuntimeTest, RefusedLaunchRunsNothingAndSetsTheLastError) {
+TEST_F(CpuRuntimeTest, RefusedLaunchRunsNothingAndSetsTheLastError) {
   struct Case {
     dim3 grid, block;
   } cases[] = {{dim3(0, 1), dim3(16, 16)}, {dim3(1, 1), dim3(64, 32)}, {dim3(1, 1, 2), dim3(16, 16)}};
@@ -306,7 +306,7 @@ TEST_F(HostRuntimeTest, RefusedLaunchRunsNothingAndSetsTheLastError) {
   EXPECT_FALSE(ran);
 }
 
-TEST_F(HostRuntimeTest, TrappingSurfaceAccessFailsTheNextSynchronisationAndSticks) {
+TEST_F(CpuRuntimeTest, TrappingSurfaceAccessFailsTheNextSynchronisationAndSticks) {
   gpu::Array a = makeArray(4, 4);
   gpu::SurfaceObject s = 0;
   ASSERT_EQ(rt.createSurfaceObject(&s, a), Error::Success);
@@ -329,7 +329,7 @@ TEST_F(HostRuntimeTest, TrappingSurfaceAccessFailsTheNextSynchronisationAndStick
   EXPECT_EQ(rt.malloc(&p, 16), Error::Success);
 }
 
-TEST_F(HostRuntimeTest, InBoundsSurfaceWritesAndReads) {
+TEST_F(CpuRuntimeTest, InBoundsSurfaceWritesAndReads) {
   gpu::Array a = makeArray(3, 2);
   gpu::SurfaceObject s = 0;
   ASSERT_EQ(rt.createSurfaceObject(&s, a), Error::Success);
@@ -343,7 +343,7 @@ TEST_F(HostRuntimeTest, InBoundsSurfaceWritesAndReads) {
   EXPECT_FLOAT_EQ(r.w, 3);
 }
 
-TEST_F(HostRuntimeTest, InjectedSynchronisationFaultIsReturnedOnce) {
+TEST_F(CpuRuntimeTest, InjectedSynchronisationFaultIsReturnedOnce) {
   rt.injectFault(Site::Synchronize, 2, Error::NotReady);
   EXPECT_EQ(rt.streamSynchronize(nullptr), Error::Success);
   EXPECT_EQ(rt.streamSynchronize(nullptr), Error::NotReady);
@@ -356,33 +356,33 @@ TEST_F(HostRuntimeTest, InjectedSynchronisationFaultIsReturnedOnce) {
   EXPECT_EQ(rt.deviceSynchronize(), Error::Success);
 }
 
-TEST_F(HostRuntimeTest, WarmUpLeavesNoError) {
+TEST_F(CpuRuntimeTest, WarmUpLeavesNoError) {
   rt.warmUp();
   EXPECT_EQ(rt.getLastError(), Error::Success);
 }
 
-TEST(HostThreadPoolTest, TaskExceptionsReachTheCallerAfterAllItemsRan) {
+TEST(CpuThreadPoolTest, TaskExceptionsReachTheCallerAfterAllItemsRan) {
   std::atomic<int> ran{0};
   auto task = [](void* c, int item) {
     static_cast<std::atomic<int>*>(c)->fetch_add(1);
     if (item == 3) throw std::runtime_error("item 3");
   };
-  EXPECT_THROW(gpu::HostThreadPool::instance().run(40, task, &ran), std::runtime_error);
+  EXPECT_THROW(gpu::CpuThreadPool::instance().run(40, task, &ran), std::runtime_error);
   EXPECT_EQ(ran.load(), 40);
 }
 
-TEST(HostThreadPoolTest, NestedRunsExecuteInline) {
+TEST(CpuThreadPoolTest, NestedRunsExecuteInline) {
   std::atomic<int> inner{0};
   EXPECT_EQ(
-      gpu::hostLaunchRows(dim3(1, 4), dim3(1, 1),
-                          [&](int, int) { (void)gpu::hostLaunch(dim3(2, 1), dim3(3, 1), [&](int, int) { inner++; }); }),
+      gpu::cpuLaunchRows(dim3(1, 4), dim3(1, 1),
+                         [&](int, int) { (void)gpu::cpuLaunch(dim3(2, 1), dim3(3, 1), [&](int, int) { inner++; }); }),
       Error::Success);
   EXPECT_EQ(inner.load(), 4 * 6);
 }
 
-TEST(RuntimeSelectionTest, HostBackendAlwaysExistsCudaOnlyWithADevice) {
-  EXPECT_EQ(gpu::hostRuntime().backend(), gpu::Backend::Host);
-  EXPECT_STREQ(gpu::hostRuntime().name(), "host");
+TEST(RuntimeSelectionTest, CpuBackendAlwaysExistsCudaOnlyWithADevice) {
+  EXPECT_EQ(gpu::cpuRuntime().backend(), gpu::Backend::Cpu);
+  EXPECT_STREQ(gpu::cpuRuntime().name(), "cpu");
   if (gpu::cudaRuntime() == nullptr) {
     EXPECT_STRNE(gpu::cudaUnavailableReason(), "");
   } else {

@@ -3,7 +3,7 @@
 // beside it (jfa_core_fast.cpp) where that takes the pass.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_host.cpp"
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_cpu.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 

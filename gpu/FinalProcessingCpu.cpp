@@ -1,8 +1,8 @@
-// The final blend pass on the host backend, and the dispatch between backends.
+// The final blend pass on the CPU backend, and the dispatch between backends.
 
 #include "gpu/FinalProcessingKernel.h"
 #include "gpu/FinalProcessingLaunch.h"
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 namespace gpu {
 
@@ -14,9 +14,9 @@ void enqueueFinalProcessing(Runtime& runtime, Stream stream, dim3 grid, dim3 blo
     return;
   }
 #endif
-  if (runtime.backend() != Backend::Host) return;
+  if (runtime.backend() != Backend::Cpu) return;
   const SystemParameters params = systemParameters;  // by value, as the kernel receives it
-  (void)static_cast<HostRuntime&>(runtime).launch(
+  (void)static_cast<CpuRuntime&>(runtime).launch(
       grid, block, stream, [&](int x, int y) { finalProcessingPixel(x, y, outputSurface, sourceSurface, params); });
 }
 
@@ -27,7 +27,6 @@ extern "C" void launchFinalProcessing(unsigned long long outputSurface, unsigned
                                       const SystemParameters* systemParameters, int width, int height) {
   const dim3 block(16, 16, 1);
   const dim3 grid((static_cast<unsigned>(width) + 15) / 16, (static_cast<unsigned>(height) + 15) / 16, 1);
-  gpu::enqueueFinalProcessing(gpu::hostRuntime(), nullptr, grid, block, outputSurface, sourceSurface,
-                              *systemParameters);
+  gpu::enqueueFinalProcessing(gpu::cpuRuntime(), nullptr, grid, block, outputSurface, sourceSurface, *systemParameters);
 }
 #endif

@@ -1,4 +1,4 @@
-#include "gpu/runtime/HostRuntime.h"
+#include "gpu/runtime/CpuRuntime.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -12,7 +12,7 @@ namespace {
 
 std::atomic<unsigned long long> nextRuntimeId{1};
 
-// CUDA keeps the last error per host thread; so does the host backend, per runtime.
+// CUDA keeps the last error per host thread; so does the CPU backend, per runtime.
 thread_local std::unordered_map<unsigned long long, Error> lastErrors;
 
 constexpr size_t kBlockAlignment = 512;  // CUDA's texture alignment: pitch2D views always fit
@@ -71,21 +71,21 @@ void copyRows(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size
   }
   c.rowsPerItem = height / 32 + 1;
   const int items = static_cast<int>((height + c.rowsPerItem - 1) / c.rowsPerItem);
-  HostThreadPool::instance().run(items, copyRowBand, &c);
+  CpuThreadPool::instance().run(items, copyRowBand, &c);
 }
 
 }  // namespace
 
-struct HostRuntime::HostArray {
+struct CpuRuntime::CpuArray {
   unsigned char* data = nullptr;
   size_t pitch = 0;  // width * 16
   size_t width = 0, height = 0;
   unsigned int flags = 0;
 };
 
-HostRuntime::HostRuntime() : id_(nextRuntimeId.fetch_add(1)) {}
+CpuRuntime::CpuRuntime() : id_(nextRuntimeId.fetch_add(1)) {}
 
-HostRuntime::~HostRuntime() {
+CpuRuntime::~CpuRuntime() {
   for (auto* t : textures_) delete t;
   for (auto* s : surfaces_) delete s;
   for (auto* a : arrays_) {
@@ -103,12 +103,12 @@ HostRuntime::~HostRuntime() {
   lastErrors.erase(id_);
 }
 
-Error HostRuntime::fail(Error e) {
+Error CpuRuntime::fail(Error e) {
   lastErrors[id_] = e;
   return e;
 }
 
-void HostRuntime::setLastError(Error error) {
+void CpuRuntime::setLastError(Error error) {
   if (error == Error::Success) return;
   if (isStickyError(error)) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -117,7 +117,7 @@ void HostRuntime::setLastError(Error error) {
   fail(error);
 }
 
-Error HostRuntime::checkCall(FaultSite site) {
+Error CpuRuntime::checkCall(FaultSite site) {
   Error e = Error::Success;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -134,26 +134,26 @@ Error HostRuntime::checkCall(FaultSite site) {
   return e == Error::Success ? e : fail(e);
 }
 
-void HostRuntime::injectFault(FaultSite site, int n, Error error) {
+void CpuRuntime::injectFault(FaultSite site, int n, Error error) {
   std::lock_guard<std::mutex> lock(mutex_);
   Fault& f = faults_[static_cast<size_t>(site)];
   f.remaining = n > 0 ? n : 0;
   f.error = error;
 }
 
-void HostRuntime::clearFaults() {
+void CpuRuntime::clearFaults() {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.fill(Fault{});
 }
 
-void HostRuntime::clearStickyError() {
+void CpuRuntime::clearStickyError() {
   std::lock_guard<std::mutex> lock(mutex_);
   sticky_ = Error::Success;
   pending_ = Error::Success;
   lastErrors.erase(id_);
 }
 
-HostRuntime::ObjectCounts HostRuntime::liveObjects() const {
+CpuRuntime::ObjectCounts CpuRuntime::liveObjects() const {
   std::lock_guard<std::mutex> lock(mutex_);
   ObjectCounts c;
   c.linear = static_cast<int>(linear_.size());
@@ -163,12 +163,12 @@ HostRuntime::ObjectCounts HostRuntime::liveObjects() const {
   return c;
 }
 
-HostRuntime::ObjectCounts HostRuntime::createdObjects() const {
+CpuRuntime::ObjectCounts CpuRuntime::createdObjects() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return created_;
 }
 
-bool HostRuntime::ownsDevicePointer(const void* ptr) const {
+bool CpuRuntime::ownsDevicePointer(const void* ptr) const {
   const auto address = reinterpret_cast<std::uintptr_t>(ptr);
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = linear_.upper_bound(address);
@@ -177,12 +177,12 @@ bool HostRuntime::ownsDevicePointer(const void* ptr) const {
   return address < it->first + it->second;
 }
 
-HostRuntime::HostArray* HostRuntime::findArray(Array a) const {
-  auto* candidate = reinterpret_cast<HostArray*>(a);
+CpuRuntime::CpuArray* CpuRuntime::findArray(Array a) const {
+  auto* candidate = reinterpret_cast<CpuArray*>(a);
   return arrays_.count(candidate) != 0 ? candidate : nullptr;
 }
 
-void* HostRuntime::takeBlock(size_t bytes, bool zeroFresh) {
+void* CpuRuntime::takeBlock(size_t bytes, bool zeroFresh) {
   if (bytes >= kSpareMinBytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = spare_.find(bytes);
@@ -198,7 +198,7 @@ void* HostRuntime::takeBlock(size_t bytes, bool zeroFresh) {
   return block;
 }
 
-void HostRuntime::keepBlock(void* block, size_t bytes) {
+void CpuRuntime::keepBlock(void* block, size_t bytes) {
   // Called with mutex_ held.
   if (bytes < kSpareMinBytes || bytes > kSpareMaxBytes) {
     std::free(block);
@@ -216,7 +216,7 @@ void HostRuntime::keepBlock(void* block, size_t bytes) {
 
 // --- linear memory ---
 
-Error HostRuntime::malloc(void** devPtr, size_t bytes) {
+Error CpuRuntime::malloc(void** devPtr, size_t bytes) {
   if (devPtr == nullptr) return fail(Error::InvalidValue);
   if (Error e = checkCall(FaultSite::Allocation); e != Error::Success) return e;
   if (bytes == 0) {
@@ -233,7 +233,7 @@ Error HostRuntime::malloc(void** devPtr, size_t bytes) {
   return Error::Success;
 }
 
-Error HostRuntime::free(void* devPtr) {
+Error CpuRuntime::free(void* devPtr) {
   Error sticky;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -254,15 +254,15 @@ Error HostRuntime::free(void* devPtr) {
 
 // --- arrays ---
 
-Error HostRuntime::mallocArray(Array* array, const ChannelFormatDesc& desc, size_t width, size_t height,
-                               unsigned int flags) {
+Error CpuRuntime::mallocArray(Array* array, const ChannelFormatDesc& desc, size_t width, size_t height,
+                              unsigned int flags) {
   if (array == nullptr) return fail(Error::InvalidValue);
   if (Error e = checkCall(FaultSite::Allocation); e != Error::Success) return e;
   if (!isFloat4Desc(desc)) return fail(Error::InvalidChannelDescriptor);
   if (height == 0) height = 1;  // a 1D array
   if (width == 0 || width > kMaxArrayWidth || height > kMaxArrayHeight) return fail(Error::InvalidValue);
   if ((flags & ~kArraySurfaceLoadStore) != 0) return fail(Error::InvalidValue);
-  auto* a = new HostArray;
+  auto* a = new CpuArray;
   a->pitch = width * 16;
   a->width = width;
   a->height = height;
@@ -281,13 +281,13 @@ Error HostRuntime::mallocArray(Array* array, const ChannelFormatDesc& desc, size
   return Error::Success;
 }
 
-Error HostRuntime::freeArray(Array array) {
+Error CpuRuntime::freeArray(Array array) {
   Error sticky;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sticky = sticky_;
     if (array != nullptr) {
-      HostArray* a = findArray(array);
+      CpuArray* a = findArray(array);
       if (a == nullptr)
         sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
       else {
@@ -302,7 +302,7 @@ Error HostRuntime::freeArray(Array array) {
 
 // --- texture and surface objects ---
 
-Error HostRuntime::createTextureObject(TextureObject* texture, const ResourceDesc& resource, const TextureDesc& desc) {
+Error CpuRuntime::createTextureObject(TextureObject* texture, const ResourceDesc& resource, const TextureDesc& desc) {
   if (texture == nullptr) return fail(Error::InvalidValue);
   if (Error e = checkCall(FaultSite::ObjectCreation); e != Error::Success) return e;
   if (!validAddressMode(desc.addressMode[0]) || !validAddressMode(desc.addressMode[1]))
@@ -312,11 +312,11 @@ Error HostRuntime::createTextureObject(TextureObject* texture, const ResourceDes
   // Float texels can only be read as stored.
   if (desc.readMode != ReadMode::ElementType) return fail(Error::InvalidNormSetting);
 
-  auto t = std::make_unique<host::TextureObject>();
+  auto t = std::make_unique<cpu::TextureObject>();
   std::lock_guard<std::mutex> lock(mutex_);
   if (resource.type == ResourceType::Array) {
     if (resource.array == nullptr) return fail(Error::InvalidValue);
-    HostArray* a = findArray(resource.array);
+    CpuArray* a = findArray(resource.array);
     if (a == nullptr) return fail(Error::InvalidResourceHandle);
     t->base = a->data;
     t->pitch = a->pitch;
@@ -351,20 +351,20 @@ Error HostRuntime::createTextureObject(TextureObject* texture, const ResourceDes
   t->fixedScaleY = t->coordScaleY * 256.0f;
   t->fixedLimitX = static_cast<unsigned>(t->width) * 256u;
   t->fixedLimitY = static_cast<unsigned>(t->height) * 256u;
-  host::TextureObject* raw = t.release();
+  cpu::TextureObject* raw = t.release();
   textures_.insert(raw);
   ++created_.textures;
   *texture = handleFromPointer(raw);
   return Error::Success;
 }
 
-Error HostRuntime::destroyTextureObject(TextureObject texture) {
+Error CpuRuntime::destroyTextureObject(TextureObject texture) {
   Error sticky;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sticky = sticky_;
     if (texture != 0) {
-      auto* t = static_cast<host::TextureObject*>(pointerFromHandle(texture));
+      auto* t = static_cast<cpu::TextureObject*>(pointerFromHandle(texture));
       if (textures_.erase(t) == 0)
         sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
       else
@@ -374,15 +374,15 @@ Error HostRuntime::destroyTextureObject(TextureObject texture) {
   return sticky == Error::Success ? sticky : fail(sticky);
 }
 
-Error HostRuntime::createSurfaceObject(SurfaceObject* surface, Array array) {
+Error CpuRuntime::createSurfaceObject(SurfaceObject* surface, Array array) {
   if (surface == nullptr) return fail(Error::InvalidValue);
   if (Error e = checkCall(FaultSite::ObjectCreation); e != Error::Success) return e;
   std::lock_guard<std::mutex> lock(mutex_);
   if (array == nullptr) return fail(Error::InvalidValue);
-  HostArray* a = findArray(array);
+  CpuArray* a = findArray(array);
   if (a == nullptr) return fail(Error::InvalidResourceHandle);
   if ((a->flags & kArraySurfaceLoadStore) == 0) return fail(Error::InvalidValue);
-  auto* s = new host::SurfaceObject;
+  auto* s = new cpu::SurfaceObject;
   s->base = a->data;
   s->pitch = a->pitch;
   s->widthBytes = static_cast<int>(a->width * 16);
@@ -393,13 +393,13 @@ Error HostRuntime::createSurfaceObject(SurfaceObject* surface, Array array) {
   return Error::Success;
 }
 
-Error HostRuntime::destroySurfaceObject(SurfaceObject surface) {
+Error CpuRuntime::destroySurfaceObject(SurfaceObject surface) {
   Error sticky;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sticky = sticky_;
     if (surface != 0) {
-      auto* s = static_cast<host::SurfaceObject*>(pointerFromHandle(surface));
+      auto* s = static_cast<cpu::SurfaceObject*>(pointerFromHandle(surface));
       if (surfaces_.erase(s) == 0)
         sticky = sticky != Error::Success ? sticky : Error::InvalidResourceHandle;
       else
@@ -411,8 +411,8 @@ Error HostRuntime::destroySurfaceObject(SurfaceObject surface) {
 
 // --- copies ---
 
-Error HostRuntime::copyToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
-                               size_t widthBytes, size_t height, MemcpyKind kind) {
+Error CpuRuntime::copyToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
+                              size_t widthBytes, size_t height, MemcpyKind kind) {
   if (Error e = checkCall(FaultSite::CopyToArray); e != Error::Success) return e;
   if (!validKind(kind)) return fail(Error::InvalidMemcpyDirection);
   unsigned char* target = nullptr;
@@ -420,7 +420,7 @@ Error HostRuntime::copyToArray(Array dst, size_t wOffset, size_t hOffset, const 
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (dst == nullptr) return fail(Error::InvalidValue);
-    HostArray* a = findArray(dst);
+    CpuArray* a = findArray(dst);
     if (a == nullptr) return fail(Error::InvalidResourceHandle);
     if (widthBytes == 0 || height == 0) return Error::Success;
     if (src == nullptr) return fail(Error::InvalidValue);
@@ -433,8 +433,8 @@ Error HostRuntime::copyToArray(Array dst, size_t wOffset, size_t hOffset, const 
   return Error::Success;
 }
 
-Error HostRuntime::copyFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
-                                 size_t widthBytes, size_t height, MemcpyKind kind) {
+Error CpuRuntime::copyFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
+                                size_t widthBytes, size_t height, MemcpyKind kind) {
   if (Error e = checkCall(FaultSite::CopyFromArray); e != Error::Success) return e;
   if (!validKind(kind)) return fail(Error::InvalidMemcpyDirection);
   const unsigned char* source = nullptr;
@@ -442,7 +442,7 @@ Error HostRuntime::copyFromArray(void* dst, size_t dstPitch, Array src, size_t w
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (src == nullptr) return fail(Error::InvalidValue);
-    HostArray* a = findArray(src);
+    CpuArray* a = findArray(src);
     if (a == nullptr) return fail(Error::InvalidResourceHandle);
     if (widthBytes == 0 || height == 0) return Error::Success;
     if (dst == nullptr) return fail(Error::InvalidValue);
@@ -455,7 +455,7 @@ Error HostRuntime::copyFromArray(void* dst, size_t dstPitch, Array src, size_t w
   return Error::Success;
 }
 
-Error HostRuntime::copyLinear(void* dst, const void* src, size_t bytes, MemcpyKind kind) {
+Error CpuRuntime::copyLinear(void* dst, const void* src, size_t bytes, MemcpyKind kind) {
   if (Error e = checkCall(FaultSite::LinearCopy); e != Error::Success) return e;
   if (!validKind(kind)) return fail(Error::InvalidMemcpyDirection);
   if (bytes == 0) return Error::Success;
@@ -464,28 +464,28 @@ Error HostRuntime::copyLinear(void* dst, const void* src, size_t bytes, MemcpyKi
   return Error::Success;
 }
 
-Error HostRuntime::memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
-                                   size_t widthBytes, size_t height, MemcpyKind kind) {
+Error CpuRuntime::memcpy2DToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
+                                  size_t widthBytes, size_t height, MemcpyKind kind) {
   return copyToArray(dst, wOffset, hOffset, src, srcPitch, widthBytes, height, kind);
 }
 
-Error HostRuntime::memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
-                                        size_t widthBytes, size_t height, MemcpyKind kind, Stream) {
+Error CpuRuntime::memcpy2DToArrayAsync(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch,
+                                       size_t widthBytes, size_t height, MemcpyKind kind, Stream) {
   return copyToArray(dst, wOffset, hOffset, src, srcPitch, widthBytes, height, kind);
 }
 
-Error HostRuntime::memcpy2DFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
-                                     size_t widthBytes, size_t height, MemcpyKind kind) {
+Error CpuRuntime::memcpy2DFromArray(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
+                                    size_t widthBytes, size_t height, MemcpyKind kind) {
   return copyFromArray(dst, dstPitch, src, wOffset, hOffset, widthBytes, height, kind);
 }
 
-Error HostRuntime::memcpy2DFromArrayAsync(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
-                                          size_t widthBytes, size_t height, MemcpyKind kind, Stream) {
+Error CpuRuntime::memcpy2DFromArrayAsync(void* dst, size_t dstPitch, Array src, size_t wOffset, size_t hOffset,
+                                         size_t widthBytes, size_t height, MemcpyKind kind, Stream) {
   return copyFromArray(dst, dstPitch, src, wOffset, hOffset, widthBytes, height, kind);
 }
 
-Error HostRuntime::memcpy2D(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes,
-                            size_t height, MemcpyKind kind) {
+Error CpuRuntime::memcpy2D(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes,
+                           size_t height, MemcpyKind kind) {
   if (Error e = checkCall(FaultSite::LinearCopy); e != Error::Success) return e;
   if (!validKind(kind)) return fail(Error::InvalidMemcpyDirection);
   if (widthBytes == 0 || height == 0) return Error::Success;
@@ -495,26 +495,26 @@ Error HostRuntime::memcpy2D(void* dst, size_t dstPitch, const void* src, size_t 
   return Error::Success;
 }
 
-Error HostRuntime::memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) {
+Error CpuRuntime::memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) {
   return copyLinear(dst, src, bytes, kind);
 }
 
-Error HostRuntime::memcpyAsync(void* dst, const void* src, size_t bytes, MemcpyKind kind, Stream) {
+Error CpuRuntime::memcpyAsync(void* dst, const void* src, size_t bytes, MemcpyKind kind, Stream) {
   return copyLinear(dst, src, bytes, kind);
 }
 
 // --- queries and synchronisation ---
 
-Error HostRuntime::pointerGetAttributes(MemoryType* type, const void* ptr) {
+Error CpuRuntime::pointerGetAttributes(MemoryType* type, const void* ptr) {
   if (type == nullptr) return fail(Error::InvalidValue);
   if (Error e = checkCall(FaultSite::PointerAttributes); e != Error::Success) return e;
   *type = ptr != nullptr && ownsDevicePointer(ptr) ? MemoryType::Device : MemoryType::Unregistered;
   return Error::Success;
 }
 
-Error HostRuntime::streamSynchronize(Stream) { return deviceSynchronize(); }
+Error CpuRuntime::streamSynchronize(Stream) { return deviceSynchronize(); }
 
-Error HostRuntime::deviceSynchronize() {
+Error CpuRuntime::deviceSynchronize() {
   Error e = Error::Success;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -528,7 +528,7 @@ Error HostRuntime::deviceSynchronize() {
   return checkCall(FaultSite::Synchronize);
 }
 
-Error HostRuntime::getLastError() {
+Error CpuRuntime::getLastError() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sticky_ != Error::Success) return sticky_;
@@ -540,7 +540,7 @@ Error HostRuntime::getLastError() {
   return e;
 }
 
-Error HostRuntime::peekAtLastError() {
+Error CpuRuntime::peekAtLastError() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sticky_ != Error::Success) return sticky_;
@@ -551,14 +551,14 @@ Error HostRuntime::peekAtLastError() {
 
 // --- launches ---
 
-Error HostRuntime::beginLaunch(dim3 grid, dim3 block) {
+Error CpuRuntime::beginLaunch(dim3 grid, dim3 block) {
   if (Error e = checkCall(FaultSite::Launch); e != Error::Success) return e;
   if (Error e = validateLaunch(grid, block); e != Error::Success) return fail(e);
   return Error::Success;
 }
 
-void HostRuntime::endLaunch(unsigned faultsBefore) {
-  if (host::kernelFaultCount.load(std::memory_order_relaxed) == faultsBefore) return;
+void CpuRuntime::endLaunch(unsigned faultsBefore) {
+  if (cpu::kernelFaultCount.load(std::memory_order_relaxed) == faultsBefore) return;
   std::lock_guard<std::mutex> lock(mutex_);
   if (pending_ == Error::Success) pending_ = Error::IllegalAddress;
 }

@@ -1,4 +1,4 @@
-#include "gpu/runtime/HostLaunch.h"
+#include "gpu/runtime/CpuLaunch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +21,7 @@ int hardwareThreads() {
 }
 }  // namespace
 
-struct HostThreadPool::Impl {
+struct CpuThreadPool::Impl {
   std::mutex callerMutex;  // one run() at a time from outside the pool
 
   std::mutex mutex;
@@ -79,9 +79,9 @@ struct HostThreadPool::Impl {
   }
 };
 
-HostThreadPool::HostThreadPool() : impl_(new Impl) {}
+CpuThreadPool::CpuThreadPool() : impl_(new Impl) {}
 
-HostThreadPool::~HostThreadPool() {
+CpuThreadPool::~CpuThreadPool() {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->stopping = true;
@@ -91,18 +91,18 @@ HostThreadPool::~HostThreadPool() {
   delete impl_;
 }
 
-HostThreadPool& HostThreadPool::instance() {
-  static HostThreadPool pool;
+CpuThreadPool& CpuThreadPool::instance() {
+  static CpuThreadPool pool;
   return pool;
 }
 
-void HostThreadPool::setThreadCount(int count) {
+void CpuThreadPool::setThreadCount(int count) {
   impl_->threadCount.store(count <= 0 ? hardwareThreads() : std::min(count, 256));
 }
 
-int HostThreadPool::threadCount() const { return impl_->threadCount.load(); }
+int CpuThreadPool::threadCount() const { return impl_->threadCount.load(); }
 
-void HostThreadPool::run(int items, Task task, void* context) {
+void CpuThreadPool::run(int items, Task task, void* context) {
   if (items <= 0) return;
   const int helpers = std::min(threadCount(), items) - 1;
   if (helpers <= 0 || insidePoolTask) {
