@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
   std::printf(
       "ms = wall-clock ms per frame; cpu = CPU ms per frame of all threads (steadier on a shared machine);\n"
       "kn = kernels' ms (pass times are logged in whole milliseconds); fw = the framework's ms (frame - kn);\n"
-      "B/px = peak resident growth while\n"
-      "rendering beyond the host's Source, Matte and Output images, per pixel\n");
+      "B/px = peak resident growth while rendering beyond the host's Source, Matte and Output images,\n"
+      "per pixel\n");
   return failed ? 1 : 0;
 }
