@@ -60,14 +60,34 @@ EB_KERNEL_BODY int getDiagonal(int width, int height) {
   return gpu::truncToInt(sqrtf(static_cast<float>(gpu::squaredDiagonal(width, height))));
 }
 
-// Jump of flood execution `execution`: none for the seed pass (0); the diagonal for the first
-// flood pass, then halved (integer division) per execution and held at 1 or more. The
+// Frames whose diagonal reaches this many pixels would not reach a jump of one pixel within
+// the definition's thirteen executions by halving the diagonal; they flood with powers of two
+// instead (getJFAStepSize).
+constexpr int JFA_LARGE_FRAME_DIAGONAL = 4096;
+
+// First jump of a large frame: the smallest power of two whose doubling reaches the longer side,
+// so the jumps down to 1 add up to any distance across the frame.
+EB_KERNEL_BODY int getJFAFirstLargeStep(int width, int height) {
+  const int side = width > height ? width : height;
+  int step = 1;
+  while (step < side - step) {  // 2 * step < side, without overflow
+    step *= 2;
+  }
+  return step;
+}
+
+// Jump of flood execution `execution`: none for the seed pass (0), then held at 1 or more.
+// Frames with a diagonal below JFA_LARGE_FRAME_DIAGONAL start at the diagonal and halve it
+// (integer division) per execution. Larger frames start at getJFAFirstLargeStep and halve
+// exactly: halving a diagonal that is not a power of two rounds down, which leaves gaps more
+// than twice the next jump and lets pixels keep a seed hundreds of pixels too far. The
 // schedule depends only on the frame, so a pass never needs to know how many follow it.
 EB_KERNEL_BODY int getJFAStepSize(int width, int height, int execution) {
   if (execution <= 0) {
     return 0;
   }
-  int step = getDiagonal(width, height);
+  const int diagonal = getDiagonal(width, height);
+  int step = diagonal >= JFA_LARGE_FRAME_DIAGONAL ? getJFAFirstLargeStep(width, height) : diagonal;
   for (int e = 1; e < execution; ++e) {
     step = step / 2;
     if (step < 1) {
@@ -80,11 +100,13 @@ EB_KERNEL_BODY int getJFAStepSize(int width, int height, int execution) {
   return step;
 }
 
-// Executions of jfa_core for a frame: the seed pass and enough flood passes for the step to
-// reach 1, but never fewer than the definition declares (`defined`, thirteen for Edge Bleed).
-// Below a diagonal of 4096 the declared count already ends at step 1 and is kept as it is, so
-// those frames run exactly the passes they always did; larger frames get the passes their
-// missing finer steps need (7680 x 4320: two more). A count below 1 (no pass) stays as it is.
+// Executions of jfa_core for a frame: the seed pass and the flood passes down to a jump of 1,
+// but never fewer than the definition declares (`defined`, thirteen for Edge Bleed). Below a
+// diagonal of JFA_LARGE_FRAME_DIAGONAL the declared count already ends at step 1 and is kept,
+// so those frames run exactly the passes they always did. Larger frames run their power-of-two
+// jumps and one more pass at 1, which mends the few pixels the last jump left a pixel or two
+// off (3840 x 2160: 14 executions; 5120 x 2880 to 7680 x 4320: 15). A count below 1 (no pass)
+// stays as it is.
 EB_KERNEL_BODY int getJFAExecutions(int width, int height, int defined) {
   if (defined < 1) {
     return defined;
@@ -92,6 +114,9 @@ EB_KERNEL_BODY int getJFAExecutions(int width, int height, int defined) {
   int execution = 1;  // the first flood pass
   while (getJFAStepSize(width, height, execution) != 1) {
     ++execution;
+  }
+  if (getDiagonal(width, height) >= JFA_LARGE_FRAME_DIAGONAL) {
+    ++execution;  // the second pass at 1
   }
   return execution + 1 > defined ? execution + 1 : defined;
 }

@@ -131,10 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Mattes, FloodReference,
                          });
 
 // A frame wider than 4096 with as many flood passes as a render of it runs: a disc on the left,
-// a thin bar on the right, thousands of pixels apart. With the declared thirteen executions
-// the flood of this frame ends at a step of 3 and pixels take seeds up to 7 px farther than
-// the nearest; ending at step 1 brings every pixel within 2 px. The reference is exact (a k-d
-// tree over the seeds; brute force would take minutes).
+// a thin bar on the right, thousands of pixels apart. Halving the diagonal through the declared
+// thirteen executions ended this frame's flood at a step of 3, with pixels taking seeds up to
+// 7 px farther than the nearest; its power-of-two jumps down to 1 bring every pixel within
+// 2 px. The reference is exact (a k-d tree over the seeds; brute force would take minutes).
 TEST(FloodReferenceLarge, AWideFrameEndsWithinTwoPixelsOfTheNearestSeed) {
   const int width = 7680, height = 128;
   const auto matte = [&](int x, int y) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,7 +62,7 @@ TEST(StepSizes, ThirteenExecutionsAtHdAndUhd) {
   };
   const Case cases[] = {
       {1920, 1080, {0, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
-      {3840, 2160, {0, 4405, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2}},
+      {3840, 2160, {0, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1}},
   };
   for (const Case& c : cases) {
     for (int e = 0; e < 13; ++e) {
@@ -82,7 +83,8 @@ TEST(StepSizes, HeldAtOne) {
 
 // The flood's whole schedule for a frame: executions (seed pass included) and the step of
 // every execution. Below a diagonal of 4096 it is the thirteen executions the definition
-// declares; above, the flood passes continue, halving, until the step is 1.
+// declares, halving the diagonal; above, powers of two from the one whose double reaches the
+// longer side down to 1, and one more pass at 1.
 struct ScheduleCase {
   int width, height;
   std::vector<int> steps;  // executions 0 .. last
@@ -106,32 +108,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ScheduleCase{1920, 1080, {0, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
                       ScheduleCase{2047, 1, {0, 2047, 1023, 511, 255, 127, 63, 31, 15, 7, 3, 1, 1}},
                       ScheduleCase{4095, 1, {0, 4095, 2047, 1023, 511, 255, 127, 63, 31, 15, 7, 3, 1}},
-                      ScheduleCase{4096, 1, {0, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1}},
-                      ScheduleCase{3840, 2160, {0, 4405, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
-                      ScheduleCase{4096, 4096, {0, 5792, 2896, 1448, 724, 362, 181, 90, 45, 22, 11, 5, 2, 1}},
-                      ScheduleCase{7680, 4320, {0, 8811, 4405, 2202, 1101, 550, 275, 137, 68, 34, 17, 8, 4, 2, 1}},
+                      ScheduleCase{4096, 1, {0, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 1}},
+                      ScheduleCase{3840, 2160, {0, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 1}},
+                      ScheduleCase{4096, 4096, {0, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 1}},
+                      ScheduleCase{5120, 2880, {0, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 1}},
+                      ScheduleCase{7680, 4320, {0, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 1}},
                       ScheduleCase{
-                          16384, 16384, {0, 23170, 11585, 5792, 2896, 1448, 724, 362, 181, 90, 45, 22, 11, 5, 2, 1}}),
+                          16384, 16384, {0, 8192, 4096, 2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 1}}),
     [](const ::testing::TestParamInfo<ScheduleCase>& info) {
       return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
 
 TEST(FloodScheduleRules, EverySizeUpTo16384EndsAtOneAndAddsOnlyTheMissingSteps) {
-  // Every width with a square, a 16:9 and a one-row frame: the last flood pass has step 1,
-  // the one before it does not (no pass is added that repeats step 1), and a frame whose
-  // declared thirteen executions already end at 1 keeps exactly those.
+  // Every width with a square, a 16:9 and a one-row frame. Below a diagonal of 4096: exactly
+  // the declared thirteen executions, ending at step 1. Above: powers of two, the first one
+  // short of the longer side but reaching it when doubled (the jumps add up to any distance
+  // across the frame), halving down to 1, and exactly one more pass at 1.
   for (int width = 1; width <= 16384; ++width) {
     for (const int height : {1, (width * 9 + 8) / 16, width}) {
       const int executions = getJFAExecutions(width, height, 13);
       ASSERT_EQ(1, getJFAStepSize(width, height, executions - 1)) << width << "x" << height;
-      if (getJFAStepSize(width, height, 12) == 1) {
+      if (getDiagonal(width, height) < JFA_LARGE_FRAME_DIAGONAL) {
         ASSERT_EQ(13, executions) << width << "x" << height;
-      } else {
-        ASSERT_LT(1, getJFAStepSize(width, height, executions - 2)) << width << "x" << height;
+        continue;
       }
-      if (getDiagonal(width, height) < 4096) {
-        ASSERT_EQ(13, executions) << width << "x" << height;
+      const int side = std::max(width, height);
+      const int first = getJFAStepSize(width, height, 1);
+      ASSERT_LT(first, side) << width << "x" << height;
+      ASSERT_GE(2 * first, side) << width << "x" << height;
+      for (int e = 1; e <= executions - 2; ++e) {
+        ASSERT_EQ(first >> (e - 1), getJFAStepSize(width, height, e)) << width << "x" << height << " e=" << e;
       }
+      ASSERT_EQ(1, getJFAStepSize(width, height, executions - 2)) << width << "x" << height;
+      ASSERT_LT(1, getJFAStepSize(width, height, executions - 3)) << width << "x" << height;
     }
   }
 }

@@ -133,12 +133,13 @@ TEST_F(PassLoopTest, ThirteenThenTwoPassesPingPongAcrossKernels) {
 
 TEST_F(PassLoopTest, TheFloodRunsThePassesItsFrameNeedsOtherKernelsTheirDeclaredCount) {
   // Frames one row tall keep the buffers small. A diagonal below 4096 keeps the declared 13
-  // executions; 4096 needs one more flood pass and 8200 two (8200 / 2^12 is a step of 2).
+  // executions; 4096 floods with jumps 2048 to 1 and one more at 1 (14 executions), 8200 with
+  // 8192 to 1 and one more (16).
   struct Case {
     int width;
     int floodExecutions;
   };
-  for (const Case c : {Case{4095, 13}, Case{4096, 14}, Case{8200, 15}}) {
+  for (const Case c : {Case{4095, 13}, Case{4096, 14}, Case{8200, 16}}) {
     SCOPED_TRACE(c.width);
     records.clear();
     FrameLog log;
