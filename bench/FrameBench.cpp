@@ -1,23 +1,35 @@
-// bench_frame: renders whole Edge Bleed frames through the host library on the CPU (host
-// backend) at 1920x1080 and 3840x2160 and prints, per size:
-//   - the frame time (median of the measured frames, after one warm-up frame);
+// bench_frame: renders whole Edge Bleed frames through the host library on the CPU backend
+// and prints, side by side, the single-source bodies (EDGE_BLEED_CPU_PATH=body) and
+// the fast CPU paths:
+//   - the frame time at 1920x1080 and 3840x2160 (median of the measured frames, after one
+//     warm-up frame) and the ratio of the two paths, in wall-clock time and in CPU time of
+//     all threads;
 //   - the kernels' time: the sum of the per-pass times the processor logs;
-//   - the framework's own cost: frame time minus kernels (set-up, parameter blocks, texture
-//     uploads, buffer copies, blend) and its share of the kernels' time;
-//   - GPU objects the bundle created during the measured (steady-state) frames.
-// Figures are printed, never asserted.
-// Usage: bench_frame [frames per size, default 4] [folder]
-// With a folder, the last frame of each size is written there as frame_<w>x<h>.f32 (rows of
-// RGBA floats, bottom row first), so that builds can be compared bit for bit.
+//   - bytes per pixel: the growth of the process's peak resident memory while rendering
+//     (warm-up and measured frames), beyond the host's own images, divided by the pixels;
+//   - GPU objects the bundle created during the measured (steady-state) frames;
+//   - the framework's own cost on the fast path: frame time minus kernels (set-up, parameter
+//     blocks, texture uploads, buffer copies, blend);
+// then the frame times at 1 and 2 threads, and the fast path's bytes per pixel at 8192x8192.
+// Every configuration runs in a fresh child process, so one's memory does not hide
+// another's. Figures are printed, never asserted.
+// Usage: bench_frame [frames per size, default 4] [--no-large: skip 8192x8192] [folder]
+// With a folder, the last fast-path frame of each size (all threads) is written there as
+// frame_<w>x<h>.f32 (rows of RGBA floats, bottom row first), so that builds can be compared
+// bit for bit.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/Bundle.h"
 #include "host/EffectInstance.h"
@@ -95,6 +107,19 @@ void counts(int out[4], bool created) {
   if (g_hooks != nullptr) (created ? g_hooks->createdObjects : g_hooks->liveObjects)(out);
 }
 
+// A /proc/self/status figure in kB (VmRSS, VmHWM).
+long statusKilobytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t keyLength = std::strlen(key);
+  while (std::getline(status, line)) {
+    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
+      return std::atol(line.c_str() + keyLength + 1);
+    }
+  }
+  return 0;
+}
+
 bool saveFrame(const ofxhost::Image& image, const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const OfxRectI bounds = image.bounds();
@@ -105,10 +130,28 @@ bool saveFrame(const ofxhost::Image& image, const std::string& path) {
   return out.good();
 }
 
-}  // namespace
+// Lets VmHWM restart from the current resident size.
+void resetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
 
-int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+// CPU time of the whole process (every thread), in milliseconds.
+double processCpuMs() { return 1e3 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+struct Figures {
+  double frameMs = 0.0;
+  double cpuMs = 0.0;
+  double kernelMs = 0.0;
+  double bytesPerPixel = 0.0;
+  int created[4] = {0, 0, 0, 0};
+  bool ok = false;
+};
+
+// One configuration, in this process: renders a warm-up frame and `frames` measured frames.
+// With a folder, the last frame is written there (see the usage above).
+int runChild(const char* path, int w, int h, int threads, int frames, const char* folder) {
+  setenv("EDGE_BLEED_CPU_PATH", path, 1);
   std::unique_ptr<ofxhost::Bundle> bundle = ofxhost::Bundle::open(FRAME_BENCH_BUNDLE);
   OfxStatus status = kOfxStatOK;
   std::unique_ptr<ofxhost::EffectInstance> instance =
@@ -117,49 +160,121 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "instance creation failed: %d\n", status);
     return 1;
   }
-  std::printf("Edge Bleed frames through the host, CPU backend, %d measured frames per size\n", frames);
-  std::printf("%-11s %10s %12s %14s %8s   %s\n", "size", "frame ms", "kernels ms", "framework ms", "share",
-              "GPU objects created in steady state (linear/arrays/textures/surfaces)");
-
-  const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
-  for (const auto& size : sizes) {
-    const int w = size[0], h = size[1];
-    instance->setClipImage("Source", sourcePicture(w, h));
-    instance->setClipImage("Matte", mattePicture(w, h));
-    const auto output = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
-    instance->setClipImage("Output", output);
-    ofxhost::RenderOptions options;
-    std::streamoff offset = 0;
-    if (instance->render(options) != kOfxStatOK) {  // warm-up: allocations for this size
+  if (g_hooks != nullptr) g_hooks->setCpuThreads(threads);
+  instance->setClipImage("Source", sourcePicture(w, h));
+  instance->setClipImage("Matte", mattePicture(w, h));
+  const auto output = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
+  instance->setClipImage("Output", output);
+  resetPeakMemory();
+  const long baseline = statusKilobytes("VmRSS");
+  ofxhost::RenderOptions options;
+  std::streamoff offset = 0;
+  {
+    std::ifstream log(kLogPath, std::ios::binary | std::ios::ate);
+    if (log) offset = log.tellg();
+  }
+  if (instance->render(options) != kOfxStatOK) {  // warm-up: allocations for this size
+    std::fprintf(stderr, "render failed at %dx%d\n", w, h);
+    return 1;
+  }
+  (void)kernelMillisecondsSince(offset);
+  int before[4], after[4];
+  counts(before, true);
+  std::vector<double> frameMs, kernelMs, cpuMs;
+  for (int f = 0; f < frames; ++f) {
+    options.time = f + 2.0;
+    const double cpuStart = processCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    if (instance->render(options) != kOfxStatOK) {
       std::fprintf(stderr, "render failed at %dx%d\n", w, h);
       return 1;
     }
-    (void)kernelMillisecondsSince(offset);
-    int before[4], after[4];
-    counts(before, true);
-    std::vector<double> frameMs, kernelMs;
-    for (int f = 0; f < frames; ++f) {
-      options.time = f + 2.0;
-      const auto start = std::chrono::steady_clock::now();
-      if (instance->render(options) != kOfxStatOK) {
-        std::fprintf(stderr, "render failed at %dx%d\n", w, h);
-        return 1;
-      }
-      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      kernelMs.push_back(kernelMillisecondsSince(offset));
-    }
-    counts(after, true);
-    const double frame = median(frameMs), kernels = median(kernelMs);
-    const double framework = std::max(0.0, frame - kernels);
-    std::printf("%4dx%-6d %10.1f %12.1f %14.1f %7.1f%%   %d/%d/%d/%d\n", w, h, frame, kernels, framework,
-                kernels > 0 ? 100.0 * framework / kernels : 0.0, after[0] - before[0], after[1] - before[1],
-                after[2] - before[2], after[3] - before[3]);
-    if (argc > 2 &&
-        !saveFrame(*output, std::string(argv[2]) + "/frame_" + std::to_string(w) + "x" + std::to_string(h) + ".f32")) {
-      std::fprintf(stderr, "could not write the frame into %s\n", argv[2]);
-      return 1;
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpuMs.push_back(processCpuMs() - cpuStart);
+    kernelMs.push_back(kernelMillisecondsSince(offset));
+  }
+  const long peak = statusKilobytes("VmHWM");
+  if (folder != nullptr &&
+      !saveFrame(*output, std::string(folder) + "/frame_" + std::to_string(w) + "x" + std::to_string(h) + ".f32")) {
+    std::fprintf(stderr, "could not write the frame into %s\n", folder);
+    return 1;
+  }
+  counts(after, true);
+  const double bytesPerPixel = 1024.0 * static_cast<double>(std::max(0L, peak - baseline)) / (double(w) * h);
+  std::printf("figures %.3f %.3f %.3f %d %d %d %d %.3f\n", median(frameMs), median(kernelMs), bytesPerPixel,
+              after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3], median(cpuMs));
+  return 0;
+}
+
+// Runs one configuration in a child process (this program with --child) and reads its figures.
+Figures measure(const char* path, int w, int h, int threads, int frames, const std::string& folder = {}) {
+  Figures figures;
+  std::string command = "/proc/" + std::to_string(getpid()) + "/exe --child " + path + " " + std::to_string(w) + " " +
+                        std::to_string(h) + " " + std::to_string(threads) + " " + std::to_string(frames);
+  if (!folder.empty()) command += " '" + folder + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return figures;
+  char line[512];
+  while (std::fgets(line, sizeof line, child) != nullptr) {
+    if (std::sscanf(line, "figures %lf %lf %lf %d %d %d %d %lf", &figures.frameMs, &figures.kernelMs,
+                    &figures.bytesPerPixel, &figures.created[0], &figures.created[1], &figures.created[2],
+                    &figures.created[3], &figures.cpuMs) == 8) {
+      figures.ok = true;
     }
   }
-  std::printf("share = framework cost / kernels' time (kernel pass times are logged in whole milliseconds)\n");
-  return 0;
+  figures.ok = pclose(child) == 0 && figures.ok;
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if ((argc == 7 || argc == 8) && std::strcmp(argv[1], "--child") == 0) {
+    return runChild(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                    std::max(1, std::atoi(argv[6])), argc == 8 ? argv[7] : nullptr);
+  }
+  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+  bool large8k = true;
+  std::string folder;
+  for (int a = 2; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--no-large") == 0) {
+      large8k = false;
+    } else {
+      folder = argv[a];
+    }
+  }
+  std::printf("Edge Bleed frames through the host, CPU backend, %d measured frames per size\n", frames);
+  std::printf("body: the single-source kernel bodies; fast: the fast CPU paths (same pixels)\n\n");
+  std::printf("%-10s %7s %9s %9s %7s %9s %9s %7s %8s %8s %8s %9s %9s   %s\n", "size", "threads", "body ms", "fast ms",
+              "ratio", "body cpu", "fast cpu", "ratio", "body kn", "fast kn", "fast fw", "body B/px", "fast B/px",
+              "fast: GPU objects created in steady state");
+
+  const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
+  bool failed = false;
+  for (int threads : {0, 1, 2}) {
+    for (const auto& size : sizes) {
+      const int w = size[0], h = size[1];
+      const Figures body = measure("body", w, h, threads, frames);
+      const Figures fast = measure("fast", w, h, threads, frames, threads == 0 ? folder : std::string());
+      failed = failed || !body.ok || !fast.ok;
+      const std::string threadLabel = threads == 0 ? "all" : std::to_string(threads);
+      std::printf("%4dx%-5d %7s %9.1f %9.1f %6.2fx %9.1f %9.1f %6.2fx %8.1f %8.1f %8.1f %9.1f %9.1f   %d/%d/%d/%d%s\n",
+                  w, h, threadLabel.c_str(), body.frameMs, fast.frameMs,
+                  fast.frameMs > 0 ? body.frameMs / fast.frameMs : 0.0, body.cpuMs, fast.cpuMs,
+                  fast.cpuMs > 0 ? body.cpuMs / fast.cpuMs : 0.0, body.kernelMs, fast.kernelMs,
+                  std::max(0.0, fast.frameMs - fast.kernelMs), body.bytesPerPixel, fast.bytesPerPixel, fast.created[0],
+                  fast.created[1], fast.created[2], fast.created[3], body.ok && fast.ok ? "" : "  (a render failed)");
+    }
+  }
+  const Figures large = large8k ? measure("fast", 8192, 8192, 0, 1) : Figures();
+  failed = failed || (large8k && !large.ok);
+  if (large8k)
+    std::printf("8192x8192  fast path, one frame: %.1f ms, %.1f bytes per pixel%s\n", large.frameMs,
+                large.bytesPerPixel, large.ok ? "" : "  (render failed)");
+  std::printf(
+      "ms = wall-clock ms per frame; cpu = CPU ms per frame of all threads (steadier on a shared machine);\n"
+      "kn = kernels' ms (pass times are logged in whole milliseconds); fw = the framework's ms (frame - kn);\n"
+      "B/px = peak resident growth while rendering beyond the host's Source, Matte and Output images,\n"
+      "per pixel\n");
+  return failed ? 1 : 0;
 }

@@ -21,11 +21,19 @@
 // The body's functions are always inlined, so each build of the row loop carries the whole
 // per-pixel body compiled for its instruction set. The target list of the units
 // (HWY_DISABLED_TARGETS, set by the eb_cpu_kernel_units target) is the baseline and AVX2.
+//
+// A unit may also supply a fast variant of the pass (CpuFastPath.h), written with Highway in a
+// file of its own beside the body and compiled for the same targets: a function
+// CpuFastPass<Kernel> chooser() that picks the variant's build for the CPU's instruction set
+// (chooseInstructionSet, as the row loop's), or null where there is none. The unit then ends
+// with EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, chooser) instead of EB_CPU_KERNEL_UNIT(Kernel). The
+// launcher offers every pass to the variant first and runs the body where it declines.
 
 #include <hwy/highway.h>
 
 #include <type_traits>
 
+#include "gpu/CpuFastPath.h"
 #include "gpu/KernelLaunchers.h"
 #include "gpu/LaunchSupport.h"
 #include "gpu/runtime/CpuInstructionSets.h"
@@ -33,13 +41,14 @@
 
 namespace gpu {
 
-// The pixels x = 0 .. xEnd - 1 of row y; the kernel's own "outside the frame" test applies.
+// The pixels x = xBegin .. xEnd - 1 of row y through the body; the kernel's own "outside the
+// frame" test applies.
 template <class Kernel>
-using CpuRowFunction = void (*)(const typename Kernel::Pass& pass, int y, int xEnd);
+using CpuRowFunction = void (*)(const typename Kernel::Pass& pass, int y, int xBegin, int xEnd);
 
 template <class Kernel>
-EB_FORCEINLINE void runCpuRow(const typename Kernel::Pass& pass, int y, int xEnd) {
-  for (int x = 0; x < xEnd; ++x) {
+EB_FORCEINLINE void runCpuRow(const typename Kernel::Pass& pass, int y, int xBegin, int xEnd) {
+  for (int x = xBegin; x < xEnd; ++x) {
     Kernel::pixel(pass, x, y);
   }
 }
@@ -47,6 +56,24 @@ EB_FORCEINLINE void runCpuRow(const typename Kernel::Pass& pass, int y, int xEnd
 // The row function of a kernel, defined by EB_CPU_KERNEL_UNIT in the kernel's CPU unit.
 template <class Kernel>
 CpuRowFunction<Kernel> cpuRows();
+
+// A fast variant of a kernel's pass. It either runs the whole pass through `frame` and returns
+// true, having computed every pixel as the body would (it may hand any pixels to `body`, the
+// launcher's own row function, built for the same instruction set), or returns false having
+// run nothing.
+template <class Kernel>
+using CpuFastPass = bool (*)(const typename Kernel::Pass& pass, const CpuFrameRows& frame, CpuRowFunction<Kernel> body);
+
+// The fast variant of a kernel for the CPU's instruction set, or null: defined by
+// EB_CPU_KERNEL_UNIT or EB_CPU_KERNEL_UNIT_WITH_FAST in the kernel's CPU unit.
+template <class Kernel>
+CpuFastPass<Kernel> cpuFastPass();
+
+// The chooser of a kernel without a fast variant.
+template <class Kernel>
+CpuFastPass<Kernel> noCpuFastPass() {
+  return nullptr;
+}
 
 // The per-launch preparation of a descriptor with a CpuScratch type; nothing otherwise.
 template <class Kernel, class = void>
@@ -73,39 +100,56 @@ void launchOnCpu(EB_KERNEL_PASS_PARAMETERS) {
   typename CpuPreparation<Kernel>::Scratch scratch;
   CpuPreparation<Kernel>::prepare(pass, scratch);
   const CpuRowFunction<Kernel> rows = cpuRows<Kernel>();
+  const CpuFastPass<Kernel> fast = cpuFastPass<Kernel>();
+  if (fast != nullptr && cpuFastPathsEnabled() && fast(pass, CpuFrameRows(systemParameters, stream), rows)) {
+    return;
+  }
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
   (void)cpuRuntime().launchRows(launchGrid(systemParameters), launchBlock(), static_cast<Stream>(stream),
-                                [&pass, rows](int y, int xEnd) { rows(pass, y, xEnd); });
+                                [&pass, rows](int y, int xEnd) { rows(pass, y, 0, xEnd); });
 }
 
 }  // namespace gpu
 
 // The row loop of kernel descriptor `Kernel` for the instruction set being compiled. Overloads
 // of one name, told apart by the descriptor's Pass type.
-#define EB_CPU_KERNEL_ROWS(Kernel)                                                                  \
-  HWY_BEFORE_NAMESPACE();                                                                           \
-  namespace gpu {                                                                                   \
-  namespace cpu_rows {                                                                              \
-  namespace HWY_NAMESPACE {                                                                         \
-  void rowsOf(const Kernel::Pass& pass, int y, int xEnd) { gpu::runCpuRow<Kernel>(pass, y, xEnd); } \
-  }                                                                                                 \
-  }                                                                                                 \
-  }                                                                                                 \
+#define EB_CPU_KERNEL_ROWS(Kernel)                                     \
+  HWY_BEFORE_NAMESPACE();                                              \
+  namespace gpu {                                                      \
+  namespace cpu_rows {                                                 \
+  namespace HWY_NAMESPACE {                                            \
+  void rowsOf(const Kernel::Pass& pass, int y, int xBegin, int xEnd) { \
+    gpu::runCpuRow<Kernel>(pass, y, xBegin, xEnd);                     \
+  }                                                                    \
+  }                                                                    \
+  }                                                                    \
+  }                                                                    \
   HWY_AFTER_NAMESPACE()
 
+// The AVX2 build of function `name` of namespace `space` (compiled by Highway into
+// space::N_AVX2), or null where the units have no AVX2 target.
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-#define EB_CPU_AVX2_ROWS &gpu::cpu_rows::N_AVX2::rowsOf
+#define EB_CPU_AVX2_BUILD(space, name) &space::N_AVX2::name
 #else
-#define EB_CPU_AVX2_ROWS nullptr
+#define EB_CPU_AVX2_BUILD(space, name) nullptr
 #endif
 
 // The launcher of kernel descriptor `Kernel`, running the row loop built for the CPU's
-// instruction set (chosen once).
-#define EB_CPU_KERNEL_UNIT(Kernel)                                                                     \
+// instruction set (chosen once), after offering the pass to the fast variant that
+// `fastChooser()` returns (called once; null: none).
+#define EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, fastChooser)                                              \
   template <>                                                                                          \
   gpu::CpuRowFunction<Kernel> gpu::cpuRows<Kernel>() {                                                 \
     static const CpuRowFunction<Kernel> rows = gpu::cpu::chooseInstructionSet<CpuRowFunction<Kernel>>( \
-        EB_CPU_AVX2_ROWS, &gpu::cpu_rows::HWY_STATIC_DISPATCH(rowsOf));                                \
+        EB_CPU_AVX2_BUILD(gpu::cpu_rows, rowsOf), &gpu::cpu_rows::HWY_STATIC_DISPATCH(rowsOf));        \
     return rows;                                                                                       \
   }                                                                                                    \
+  template <>                                                                                          \
+  gpu::CpuFastPass<Kernel> gpu::cpuFastPass<Kernel>() {                                                \
+    static const CpuFastPass<Kernel> fast = fastChooser();                                             \
+    return fast;                                                                                       \
+  }                                                                                                    \
   template void gpu::launchOnCpu<Kernel>(EB_KERNEL_PASS_PARAMETERS)
+
+// The launcher of a kernel without a fast variant.
+#define EB_CPU_KERNEL_UNIT(Kernel) EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, gpu::noCpuFastPass<Kernel>)

@@ -8,6 +8,7 @@ target_sources(eb_gpu_blocks INTERFACE ${CMAKE_CURRENT_LIST_DIR}/KernelParameter
 add_library(eb_kernel_registry STATIC
   ${CMAKE_CURRENT_LIST_DIR}/KernelRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LaunchSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CpuFastPath.cpp
 )
 target_link_libraries(eb_kernel_registry PUBLIC eb_gpu_blocks eb_gpu_runtime eb_definition eb_logger)
 

@@ -1,14 +1,24 @@
 # The three Edge Bleed kernels (eb_edge_bleed_kernels). Each per-pixel body is a header that
-# g++ compiles into the kernel's CPU unit (<kernel>_cpu.cpp) and, with the CUDA backend, nvcc
-# into its CUDA unit (<kernel>.cu); EdgeBleedKernels.cpp registers both launchers under the
-# kernel's file name.
+# g++ compiles into the kernel's CPU unit (<kernel>_cpu.cpp, with its fast CPU variant in
+# <kernel>_fast.cpp) and, with the CUDA backend, nvcc into its CUDA unit (<kernel>.cu);
+# EdgeBleedKernels.cpp registers both launchers under the kernel's file name.
 
 add_library(eb_edge_bleed_kernel_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/EdgeBleedKernels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_core_cpu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_cpu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_cpu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jfa_core_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_fast.cpp
 )
+# The fast CPU variants (<kernel>_fast.cpp, offered each pass before the body) are vector code:
+# optimise them in every build type.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/jfa_core_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jfa_blur_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_fast.cpp
+  PROPERTIES COMPILE_OPTIONS "-O2")
 target_link_libraries(eb_edge_bleed_kernel_units PUBLIC eb_edge_bleed_slots eb_kernel_registry eb_gpu_blocks
                       eb_gpu_runtime eb_logger)
 # The compile options every kernel unit needs (gpu/registry.cmake).

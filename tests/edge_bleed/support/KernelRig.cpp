@@ -224,21 +224,25 @@ void KernelRig::copyOutputTo(void* buffer, size_t pitch) const {
 }
 
 KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, const EffectSettings& settings,
-                                     int floodExecutions) {
+                                     int floodExecutions, const PassObserver& afterPass) {
   if (floodExecutions <= 0) floodExecutions = this->floodExecutions();
+  const auto observe = [&afterPass](const char* kernelFile) -> std::function<void(int, const Image&)> {
+    if (!afterPass) return {};
+    return [&afterPass, kernelFile](int pass, const Image& image) { afterPass(kernelFile, pass, image); };
+  };
   uploadInputs(source, matte);
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),
        processOutputs_[1]->texture(), processOutputs_[2]->texture()});
   Frame frame;
-  const DeviceImage& field = runKernel("jfa_core.cu", floodExecutions, 0, sources, animated);
+  const DeviceImage& field = runKernel("jfa_core.cu", floodExecutions, 0, sources, animated, observe("jfa_core.cu"));
   frame.field = field.download();
   processOutputs_[0]->copyFrom(field);
-  const DeviceImage& blurred = runKernel("jfa_blur.cu", 2, 1, sources, animated);
+  const DeviceImage& blurred = runKernel("jfa_blur.cu", 2, 1, sources, animated, observe("jfa_blur.cu"));
   frame.blurred = blurred.download();
   processOutputs_[1]->copyFrom(blurred);
-  frame.output = runKernel("edge_bleed.cu", 1, 2, sources, animated).download();
+  frame.output = runKernel("edge_bleed.cu", 1, 2, sources, animated, observe("edge_bleed.cu")).download();
   return frame;
 }
 

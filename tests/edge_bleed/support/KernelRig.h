@@ -115,8 +115,11 @@ class KernelRig {
                 const AnimatedParameters& animated, gpu::TextureObject input);
 
   // A whole frame: the jfa_core passes a render of this size runs (floodExecutions(), or
-  // `floodExecutions` when given), 2 blur passes and the extend pass.
-  Frame runFrame(const Image& source, const Image& matte, const EffectSettings& settings, int floodExecutions = 0);
+  // `floodExecutions` when given), 2 blur passes and the extend pass. afterPass(kernelFile,
+  // pass, image) sees every pass's output when given.
+  using PassObserver = std::function<void(const char*, int, const Image&)>;
+  Frame runFrame(const Image& source, const Image& matte, const EffectSettings& settings, int floodExecutions = 0,
+                 const PassObserver& afterPass = {});
   // The same passes without downloading anything but the final image (for timing).
   void runFramePasses(const EffectSettings& settings, int floodExecutions = 0);
   // The jfa_core executions a render of this frame size runs: the definition's count, raised

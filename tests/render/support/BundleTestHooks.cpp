@@ -25,9 +25,10 @@ void injectFault(int site, int n, int error) {
 }
 void clearFaults() { gpu::cpuRuntime().clearFaults(); }
 void flushLog() { Logger::getInstance().flush(); }
+void setCpuThreads(int count) { gpu::CpuThreadPool::instance().setThreadCount(count); }
 
-const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,
-                                &injectFault,       &clearFaults,    &flushLog};
+const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,  &injectFault,
+                                &clearFaults,       &flushLog,       &setCpuThreads};
 
 struct Registration {
   RenderTestRegisterFunction registerHooks;

@@ -17,6 +17,8 @@ struct RenderTestHooks {
   void (*clearFaults)();
   // Writes out the bundle's buffered log lines.
   void (*flushLog)();
+  // Threads of the bundle's CPU backend pool (0: every hardware thread).
+  void (*setCpuThreads)(int count);
 };
 
 typedef void (*RenderTestRegisterFunction)(const RenderTestHooks* hooks, int add);

@@ -1,0 +1,183 @@
+// Fast CPU path of the blur passes. A pixel whose taps all lie inside the frame reads them as
+// texel centres: in a horizontal pass the taps of a run of pixels are contiguous texels of
+// the pixel's row, in a vertical pass contiguous texels of the rows above and below, so the
+// loop over the pixels of a row vectorises. Every such pixel performs jfa_blurPixel's
+// operations in its order: the same weights, fused multiply-adds where the body calls fmaf,
+// the same seedless-tap and weight-sum tests. Pixels near the frame's edge (whose taps the
+// texture unit clamps) and the pixels of a run that do not fill a vector are computed by
+// jfa_blurPixel itself. A radius below 0.5 copies the field's rows.
+//
+// Which NaN a result holds when several meet in one operation depends on the order of the
+// operands, which the compiler chooses freely for commutative operations (in the body and
+// here alike). Every other value is the same in any order, so the pixels whose result holds
+// a NaN are computed again by the body, compiled as the launcher compiles it (a
+// NaN's sign depends on that compilation too).
+//
+// The variant is written with Highway and compiled, like the kernel's CPU unit, once per
+// instruction set of the units (this file includes itself once per target); the CPU launcher
+// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). Only builds whose
+// MulAdd is a fused multiply-add (as fmaf) blur; elsewhere the variant copies a radius below
+// 0.5 and declines the blur. Built without contraction, like the bodies.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_fast.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "effects/edge_bleed/jfa_blur_fast.h"
+#include "gpu/runtime/CpuTexelRows.h"
+
+#ifndef EB_JFA_BLUR_FAST_TYPES
+#define EB_JFA_BLUR_FAST_TYPES
+namespace edge_bleed {
+namespace {
+
+// One run of `count` pixels: pixel n's own texel is texel n from `origin`; its tap i is at
+// origin + i * tapStep + 4 * n (floats).
+struct BlurRun {
+  const float* origin;
+  ptrdiff_t tapStep;
+  const float* weights;  // blurTapWeight(i) for i = 0..halfWidth
+  int halfWidth;
+  float* out;
+  int count;
+  int* recompute;  // receives the pixels whose result holds a NaN
+  int* recomputeCount;
+};
+
+}  // namespace
+}  // namespace edge_bleed
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace edge_bleed {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The whole vectors of a run; returns the pixels done. (Used only where MulAdd is fused.)
+HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const V zero = hn::Zero(d);
+  const V minWeightSum = hn::Set(d, BLUR_MIN_WEIGHT_SUM);
+  int n = 0;
+  for (; n + lanes <= run.count; n += lanes) {
+    const size_t i0 = static_cast<size_t>(n) * 4u;
+    V cx, cy, cz, cw;
+    hn::LoadInterleaved4(d, run.origin + i0, cx, cy, cz, cw);
+    V sx = zero, sy = zero, sz = zero, sw = zero, weightSum = zero;
+    for (int i = -run.halfWidth; i <= run.halfWidth; ++i) {
+      V tx, ty, tz, tw;
+      hn::LoadInterleaved4(d, run.origin + static_cast<ptrdiff_t>(i) * run.tapStep + static_cast<ptrdiff_t>(i0), tx, ty,
+                           tz, tw);
+      // Seedless taps add neither value nor weight.
+      const auto seeded = hn::Not(hn::Lt(tx, zero));
+      const V w = hn::Set(d, run.weights[i < 0 ? -i : i]);
+      sx = hn::IfThenElse(seeded, hn::MulAdd(w, tx, sx), sx);
+      sy = hn::IfThenElse(seeded, hn::MulAdd(w, ty, sy), sy);
+      sz = hn::IfThenElse(seeded, hn::MulAdd(w, tz, sz), sz);
+      sw = hn::IfThenElse(seeded, hn::MulAdd(w, tw, sw), sw);
+      weightSum = hn::IfThenElse(seeded, hn::Add(weightSum, w), weightSum);
+    }
+    // A seedless pixel, or one whose taps weigh too little, keeps its texel.
+    const auto keep = hn::Or(hn::Lt(cx, zero), hn::Lt(weightSum, minWeightSum));
+    const V rx = hn::IfThenElse(keep, cx, hn::Div(sx, weightSum));
+    const V ry = hn::IfThenElse(keep, cy, hn::Div(sy, weightSum));
+    const V rz = hn::IfThenElse(keep, cz, hn::Div(sz, weightSum));
+    const V rw = hn::IfThenElse(keep, cw, hn::Div(sw, weightSum));
+    hn::StoreInterleaved4(rx, ry, rz, rw, d, run.out + i0);
+    const auto nan = hn::Or(hn::Or(hn::IsNaN(rx), hn::IsNaN(ry)), hn::Or(hn::IsNaN(rz), hn::IsNaN(rw)));
+    if (!hn::AllFalse(d, nan)) {
+      HWY_ALIGN float lanesOf[hn::MaxLanes(decltype(d)())];
+      hn::Store(hn::VecFromMask(d, nan), d, lanesOf);
+      for (int l = 0; l < lanes; ++l) {
+        if (lanesOf[l] != 0.0f || std::signbit(lanesOf[l])) {
+          run.recompute[(*run.recomputeCount)++] = n + l;
+        }
+      }
+    }
+  }
+  return n;
+}
+
+// The variant (gpu::CpuFastPass).
+bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu::CpuRowFunction<JfaBlurKernel> body) {
+  const int width = pass.width;
+  const int height = pass.height;
+  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
+  if (width <= 0 || height <= 0 || field.empty() || (pass.direction != 0 && pass.direction != 1) ||
+      pass.halfWidth < 0) {
+    return false;
+  }
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  if (output.empty() || !gpu::cpu::disjoint(field, output, width, height)) {
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(width) * 16u;
+  if (pass.copyOnly) {
+    frame.run([&](int y) { std::memcpy(output.row(y), field.row(y), rowBytes); });
+    return true;
+  }
+#if !HWY_NATIVE_FMA
+  (void)body;
+  return false;
+#else
+  if (field.pitch % 16u != 0) {
+    return false;
+  }
+  const int n = pass.halfWidth;
+  std::vector<float> weights(static_cast<size_t>(n) + 1u);
+  for (int i = 0; i <= n; ++i) {
+    weights[static_cast<size_t>(i)] = blurTapWeight(i, pass.sigma);
+  }
+  const bool horizontal = pass.direction == 0;
+  // Pixels whose every tap lies inside the frame: columns [x0, x1) of rows [y0, y1).
+  const int x0 = horizontal ? n : 0;
+  const int x1 = horizontal ? width - n : width;
+  const int y0 = horizontal ? 0 : n;
+  const int y1 = horizontal ? height : height - n;
+  const ptrdiff_t tapStep = horizontal ? 4 : static_cast<ptrdiff_t>(field.pitch / 4u);
+  frame.run([&](int y) {
+    int done = 0;  // pixels of the row the vectors computed, from x0 on
+    std::vector<int> recompute;
+    int recomputeCount = 0;
+    if (y >= y0 && y < y1 && x0 < x1) {
+      const size_t first = static_cast<size_t>(x0) * 4u;
+      recompute.resize(static_cast<size_t>(x1 - x0));
+      const BlurRun run{field.row(y) + first,  tapStep, weights.data(),   n,
+                        output.row(y) + first, x1 - x0, recompute.data(), &recomputeCount};
+      done = blurRunVectors(run);
+    }
+    for (int k = 0; k < recomputeCount; ++k) {
+      const int x = x0 + recompute[static_cast<size_t>(k)];
+      body(pass, y, x, x + 1);
+    }
+    const int vectorEnd = done > 0 ? x0 + done : 0;
+    const int vectorStart = done > 0 ? x0 : 0;
+    body(pass, y, 0, vectorStart);
+    body(pass, y, vectorEnd, width);
+  });
+  return true;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace edge_bleed
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace edge_bleed {
+
+gpu::CpuFastPass<JfaBlurKernel> jfaBlurFastPass() {
+  return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaBlurKernel>>(
+      EB_CPU_AVX2_BUILD(edge_bleed, runJfaBlurFast), &edge_bleed::HWY_STATIC_DISPATCH(runJfaBlurFast));
+}
+
+}  // namespace edge_bleed
+#endif  // HWY_ONCE

@@ -1,0 +1,393 @@
+// Fast CPU path of jfa_coreKernel. Per row of the frame, each of the eight neighbours (seed
+// pass) or candidates (flood passes) of a pixel lies in one of three rows at a fixed column
+// offset, so those of a run of pixels are contiguous texels and the loop over the pixels of a
+// row vectorises. Every pixel performs the body's operations in its order, with its
+// roundings:
+//   - the frame test of a neighbour or jump (u + su * dx in [0, 1], likewise v; one fused
+//     multiply-add in the seed pass) is evaluated once per pass for every column and row with
+//     the body's expressions, and splits each row into runs where every neighbour is either
+//     inside or outside; in the flood passes a candidate outside reads a row of texels without
+//     a seed, which the seed test (candidate.x < 0) skips exactly as the body's jump test does;
+//   - the flood's square-root skip (squared >= squaredBound(best)) becomes part of the
+//     selection mask: the square root is always taken but only chosen when the body would
+//     have taken and chosen it, so the result is the same in every case, NaN included;
+//   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
+//     seeded, in the body's neighbour order.
+// The variant is written with Highway and compiled, like the kernel's CPU unit, once per
+// instruction set of the units (this file includes itself once per target); the CPU launcher
+// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). The seed pass runs only
+// where the vector multiply-add is fused, as its fmaf; elsewhere the variant declines it. The
+// file is built without contraction into fused multiply-adds, like the bodies. Pixels that do
+// not fill a whole vector at the end of a run are computed by the body itself.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_fast.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "effects/edge_bleed/jfa_core_fast.h"
+#include "gpu/runtime/CpuTexelRows.h"
+
+#ifndef EB_JFA_CORE_FAST_SHARED
+#define EB_JFA_CORE_FAST_SHARED
+namespace edge_bleed {
+namespace {
+
+// One run of `count` pixels of a row, every pointer at the run's first pixel: candidate k of
+// the run's pixel n is texel n of candidates[k].
+struct FloodRun {
+  const float* centresU;  // u of each pixel
+  const float* own;       // the field texels of the pixels
+  const float* matte;     // their matte texels
+  const float* candidates[8];
+  float* out;
+  int count;
+  float v;
+};
+
+// One run of `count` pixels of a row in the seed pass, every pointer at the run's first pixel:
+// neighbour k of the run's pixel n is texel n of neighbours[k] (null: beyond the frame).
+struct SeedRun {
+  const float* centresU;
+  const float* matte;
+  const float* source;
+  const float* neighbours[8];
+  float neighbourV[8];  // fmaf(dy, dv, v) of neighbour k
+  float* out;
+  int count;
+  float v;
+  float du;
+  float threshold;
+};
+
+struct FloodConstants {
+  float fwidth, fheight;
+  float threshold;
+  float maxDistance;
+};
+
+// The pixels [first, last) of a row or column whose jump by step * offset passes the body's
+// test; every other pixel fails it.
+struct JumpRange {
+  int first;
+  int last;
+  bool covers(int a, int b) const { return first <= a && b <= last; }
+  bool misses(int a, int b) const { return b <= first || last <= a; }
+};
+
+// The range of the jump test over `centres` (the pixel centres of a row or column, as the
+// body computes them). False when the pixels that pass are not one run, or when a pixel that
+// passes would jump outside the frame by its index (the body would then read outside the
+// texel view): the fast path does not reproduce those cases.
+// The seed pass computes the neighbour's coordinate with one fused multiply-add (`fused`).
+bool jumpRange(const std::vector<float>& centres, float jump, int offset, int step, bool fused, JumpRange* range) {
+  const int size = static_cast<int>(centres.size());
+  int first = -1;
+  int last = -1;
+  for (int i = 0; i < size; ++i) {
+    const float c = fused ? std::fmaf(static_cast<float>(offset), jump, centres[i])
+                          : centres[i] + jump * static_cast<float>(offset);
+    const bool passes = !(c < 0.0f || c > 1.0f);
+    if (passes && first < 0) {
+      first = i;
+    } else if (passes && last >= 0) {
+      return false;
+    } else if (!passes && first >= 0 && last < 0) {
+      last = i;
+    }
+  }
+  if (first < 0) {
+    *range = JumpRange{0, 0};
+    return true;
+  }
+  if (last < 0) {
+    last = size;
+  }
+  const long long lowest = static_cast<long long>(first) + static_cast<long long>(step) * offset;
+  const long long highest = static_cast<long long>(last - 1) + static_cast<long long>(step) * offset;
+  if (lowest < 0 || highest >= size) {
+    return false;
+  }
+  *range = JumpRange{first, last};
+  return true;
+}
+
+// The runs of a row: between consecutive column-range ends, every candidate column is
+// either entirely passing or entirely failing.
+std::vector<int> runCuts(const JumpRange (&columns)[3], int width) {
+  std::vector<int> cuts = {0, width};
+  for (const JumpRange& r : columns) {
+    for (int edge : {r.first, r.last}) {
+      if (edge > 0 && edge < width) {
+        cuts.push_back(edge);
+      }
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  return cuts;
+}
+
+std::vector<float> pixelCentres(int size) {
+  std::vector<float> centres(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    centres[static_cast<size_t>(i)] = gpu::pixelCentre(i, size);
+  }
+  return centres;
+}
+
+}  // namespace
+}  // namespace edge_bleed
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace edge_bleed {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The whole vectors of a run; returns the pixels done.
+int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const V fwidth = hn::Set(d, c.fwidth);
+  const V fheight = hn::Set(d, c.fheight);
+  const V threshold = hn::Set(d, c.threshold);
+  const V maxDistance = hn::Set(d, c.maxDistance);
+  const V negMaxDistance = hn::Set(d, -c.maxDistance);
+  const bool capped = c.maxDistance > 0.0f;
+  const V boundFactor = hn::Set(d, 1.00000095f);
+  const V tiny = hn::Set(d, 1.0e-18f);
+  const V infinity = hn::Set(d, INFINITY);
+  const V zero = hn::Zero(d);
+  const V v = hn::Set(d, run.v);
+  int n = 0;
+  for (; n + lanes <= run.count; n += lanes) {
+    const size_t i = static_cast<size_t>(n) * 4u;
+    V ownU, ownV, ownDistance, ownAlpha;
+    hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
+    V matteR, matteG, matteB, matteAlpha;
+    hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
+    const auto inside = hn::Ge(matteAlpha, threshold);
+    const V u = hn::LoadU(d, run.centresU + n);
+    V best = hn::Abs(ownDistance);
+    V seedU = ownU;
+    V seedV = ownV;
+    V bound = hn::IfThenElse(hn::Gt(best, tiny), hn::Mul(hn::Mul(best, best), boundFactor), infinity);
+    for (int k = 0; k < 8; ++k) {
+      V cu, cv, cz, cw;
+      hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
+      const V ex = hn::Mul(hn::Sub(u, cu), fwidth);
+      const V ey = hn::Mul(hn::Sub(v, cv), fheight);
+      const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
+      const V dist = hn::Sqrt(squared);
+      // Chosen when the body would measure it (seeded, below the bound) and find it nearer.
+      const auto take = hn::And(hn::AndNot(hn::Lt(cu, zero), hn::Lt(squared, bound)), hn::Lt(dist, best));
+      const V distBound = hn::IfThenElse(hn::Gt(dist, tiny), hn::Mul(hn::Mul(dist, dist), boundFactor), infinity);
+      best = hn::IfThenElse(take, dist, best);
+      seedU = hn::IfThenElse(take, cu, seedU);
+      seedV = hn::IfThenElse(take, cv, seedV);
+      bound = hn::IfThenElse(take, distBound, bound);
+    }
+    V distance = hn::IfThenElse(inside, hn::Neg(best), best);
+    if (capped) {
+      distance =
+          hn::IfThenElse(hn::Gt(best, maxDistance), hn::IfThenElse(inside, negMaxDistance, maxDistance), distance);
+    }
+    hn::StoreInterleaved4(seedU, seedV, distance, ownAlpha, d, run.out + i);
+  }
+  return n;
+}
+
+// The whole vectors of a seed-pass run; returns the pixels done. For every pixel, the first
+// neighbour (in jfa_offsets order) across the threshold places the seed, as jfaSeedPixel's
+// loop does. (The baseline target's version is compiled but never chosen: its MulAdd is not
+// fused.)
+HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const V threshold = hn::Set(d, run.threshold);
+  const V du = hn::Set(d, run.du);
+  const V v = hn::Set(d, run.v);
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0f);
+  const V minStep = hn::Set(d, JFA_MIN_ALPHA_STEP);
+  const V noSeed = hn::Set(d, JFA_NO_SEED);
+  int n = 0;
+  for (; n + lanes <= run.count; n += lanes) {
+    const size_t i = static_cast<size_t>(n) * 4u;
+    V mr, mg, mb, centreAlpha;
+    hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, centreAlpha);
+    V sr, sg, sb, sourceAlpha;
+    hn::LoadInterleaved4(d, run.source + i, sr, sg, sb, sourceAlpha);
+    const V u = hn::LoadU(d, run.centresU + n);
+    const auto inside = hn::Ge(centreAlpha, threshold);
+    auto found = hn::Lt(zero, zero);
+    V seedU = noSeed;
+    V seedV = noSeed;
+    for (int k = 0; k < 8; ++k) {
+      if (run.neighbours[k] == nullptr) {
+        continue;
+      }
+      V nr, ng, nb, neighbourAlpha;
+      hn::LoadInterleaved4(d, run.neighbours[k] + i, nr, ng, nb, neighbourAlpha);
+      const auto across = hn::Xor(hn::Ge(neighbourAlpha, threshold), inside);
+      const V nu = hn::MulAdd(hn::Set(d, static_cast<float>(jfa_offsets[k][0])), du, u);
+      const V nv = hn::Set(d, run.neighbourV[k]);
+      const V delta = hn::Sub(neighbourAlpha, centreAlpha);
+      const V s = hn::Min(hn::Max(hn::Div(hn::Sub(threshold, centreAlpha), delta), zero), one);
+      const auto ramp = hn::Gt(hn::Abs(delta), minStep);
+      const auto take = hn::AndNot(found, across);
+      seedU = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nu, u), s, u), u), seedU);
+      seedV = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nv, v), s, v), v), seedV);
+      found = hn::Or(found, across);
+    }
+    const V distance =
+        hn::IfThenElse(found, hn::IfThenElse(inside, hn::Set(d, -JFA_SEED_DISTANCE), hn::Set(d, JFA_SEED_DISTANCE)),
+                       hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
+    hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
+  }
+  return n;
+}
+
+using Body = gpu::CpuRowFunction<JfaCoreKernel>;
+
+// The seed pass. The clamp of the ramp fraction (fminf, fmaxf) becomes vector min/max, which agree
+// with them here: a NaN quotient gives 0 (it is the first operand), and a quotient of -0
+// instead of +0 leaves the seed at the pixel centre either way (u + (nu - u) * 0 = u).
+bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
+#if !HWY_NATIVE_FMA
+  (void)pass;
+  (void)frame;
+  (void)body;
+  return false;
+#else
+  const int width = pass.width;
+  const int height = pass.height;
+  const gpu::cpu::TexelRows matte = gpu::cpu::centreRows(pass.matte);
+  const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
+  if (width <= 0 || height <= 0 || matte.empty() || source.empty()) {
+    return false;
+  }
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  if (output.empty() || !gpu::cpu::disjoint(matte, output, width, height) ||
+      !gpu::cpu::disjoint(source, output, width, height)) {
+    return false;
+  }
+  const std::vector<float> centresU = pixelCentres(width);
+  const std::vector<float> centresV = pixelCentres(height);
+  JumpRange columns[3];
+  JumpRange rows[3];
+  for (int d = -1; d <= 1; ++d) {
+    if (!jumpRange(centresU, pass.du, d, 1, true, &columns[d + 1]) ||
+        !jumpRange(centresV, pass.dv, d, 1, true, &rows[d + 1])) {
+      return false;
+    }
+  }
+  const std::vector<int> cuts = runCuts(columns, width);
+  frame.run([&](int y) {
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const int x0 = cuts[c];
+      const int x1 = cuts[c + 1];
+      const size_t first = static_cast<size_t>(x0) * 4u;
+      SeedRun run;
+      run.centresU = centresU.data() + x0;
+      run.matte = matte.row(y) + first;
+      run.source = source.row(y) + first;
+      run.out = output.row(y) + first;
+      run.count = x1 - x0;
+      run.v = centresV[static_cast<size_t>(y)];
+      run.du = pass.du;
+      run.threshold = pass.threshold;
+      for (int k = 0; k < 8; ++k) {
+        const int dx = jfa_offsets[k][0];
+        const int dy = jfa_offsets[k][1];
+        const bool inFrame = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+        run.neighbours[k] = inFrame ? matte.row(y + dy) + static_cast<size_t>(x0 + dx) * 4u : nullptr;
+        run.neighbourV[k] = std::fmaf(static_cast<float>(dy), pass.dv, run.v);
+      }
+      body(pass, y, x0 + seedRunVectors(run), x1);
+    }
+  });
+  return true;
+#endif
+}
+
+// The variant (gpu::CpuFastPass): both kinds of pass.
+bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
+  if (pass.seedPass) {
+    return runSeedFast(pass, frame, body);
+  }
+  const int width = pass.width;
+  const int height = pass.height;
+  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
+  const gpu::cpu::TexelRows matte = gpu::cpu::centreRows(pass.matte);
+  if (width <= 0 || height <= 0 || field.empty() || matte.empty() || pass.step <= 0) {
+    return false;
+  }
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  if (output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
+      !gpu::cpu::disjoint(matte, output, width, height)) {
+    return false;
+  }
+  const std::vector<float> centresU = pixelCentres(width);
+  const std::vector<float> centresV = pixelCentres(height);
+  JumpRange columns[3];
+  JumpRange rows[3];
+  for (int d = -1; d <= 1; ++d) {
+    if (!jumpRange(centresU, pass.su, d, pass.step, false, &columns[d + 1]) ||
+        !jumpRange(centresV, pass.sv, d, pass.step, false, &rows[d + 1])) {
+      return false;
+    }
+  }
+  // Where the body skips a candidate for its jump, the fast path reads a texel without a seed.
+  const std::vector<float> noSeed(static_cast<size_t>(width) * 4u, JFA_NO_SEED);
+  const std::vector<int> cuts = runCuts(columns, width);
+
+  const FloodConstants constants{pass.fwidth, pass.fheight, pass.threshold, pass.maxDistance};
+  const int step = pass.step;
+  frame.run([&](int y) {
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+      const int x0 = cuts[c];
+      const int x1 = cuts[c + 1];
+      const size_t first = static_cast<size_t>(x0) * 4u;
+      FloodRun run;
+      run.centresU = centresU.data() + x0;
+      run.own = field.row(y) + first;
+      run.matte = matte.row(y) + first;
+      run.out = output.row(y) + first;
+      run.count = x1 - x0;
+      run.v = centresV[static_cast<size_t>(y)];
+      for (int k = 0; k < 8; ++k) {
+        const int dx = jfa_offsets[k][0];
+        const int dy = jfa_offsets[k][1];
+        const bool jumps = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+        run.candidates[k] =
+            jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : noSeed.data() + first;
+      }
+      body(pass, y, x0 + floodRunVectors(run, constants), x1);
+    }
+  });
+  return true;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace edge_bleed
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace edge_bleed {
+
+gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass() {
+  return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaCoreKernel>>(
+      EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFast), &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFast));
+}
+
+}  // namespace edge_bleed
+#endif  // HWY_ONCE

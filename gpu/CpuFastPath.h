@@ -1,0 +1,52 @@
+#pragma once
+// What the CPU launcher (CpuLauncher.h) and the fast variants of kernel passes share.
+//
+// A kernel's CPU unit may supply a fast variant of its pass: CPU code that computes exactly
+// what the per-pixel body computes, pixel for pixel and bit for bit, but row by row over the
+// texels in memory (gpu/runtime/CpuTexelRows.h), so that many pixels are worked on at once.
+// The variant runs only where it can prove that equality and declines otherwise; the body
+// then runs the pass as before.
+//
+// EDGE_BLEED_CPU_PATH=body in the environment selects the bodies for every launch (read at
+// each launch, so a benchmark can compare both paths in one process).
+
+#include "gpu/KernelParameters.h"
+#include "gpu/LaunchSupport.h"
+#include "gpu/runtime/CpuRuntime.h"
+
+namespace gpu {
+
+// False when the environment asks for the per-pixel bodies.
+bool cpuFastPathsEnabled();
+
+// Launches fast variants have run since the process started (tests check that a case they
+// compare really took the fast variant).
+unsigned long long cpuFastLaunchCount();
+void noteCpuFastLaunch();
+
+// The rows of one pass's frame, run as one kernel launch of the frame's grid on the CPU
+// runtime: the same thread pool, errors, fault injection and fault reporting as the body's
+// launch.
+class CpuFrameRows {
+ public:
+  CpuFrameRows(const SystemParameters& systemParameters, void* stream)
+      : grid_(launchGrid(systemParameters)), stream_(stream), height_(systemParameters.height) {}
+
+  // Runs rowBody(y) once for every row y of the frame.
+  template <class RowBody>
+  void run(RowBody&& rowBody) const {
+    noteCpuFastLaunch();
+    const int height = height_;
+    // A refused configuration is recorded as the runtime's last error, which the caller reads.
+    (void)cpuRuntime().launchRows(grid_, launchBlock(), static_cast<Stream>(stream_), [&rowBody, height](int y, int) {
+      if (y < height) rowBody(y);
+    });
+  }
+
+ private:
+  dim3 grid_;
+  void* stream_;
+  int height_;
+};
+
+}  // namespace gpu

@@ -1,0 +1,94 @@
+#pragma once
+// Row access to the CPU backend's texel memory, for CPU code that works on whole rows of a
+// frame at once (the fast variants of kernel passes, gpu/CpuLauncher.h) instead of one pixel
+// at a time through readCentre, sample and surfaceWrite. Each accessor answers only where the
+// rows hold exactly what the per-pixel access would read or write; otherwise it answers
+// "none" and the caller keeps to the per-pixel access.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gpu/runtime/KernelAccess.h"
+
+namespace gpu {
+namespace cpu {
+
+// Rows of float4 texels (four floats each): row y starts y * pitch bytes after base.
+struct TexelRows {
+  const unsigned char* base = nullptr;
+  size_t pitch = 0;
+
+  bool empty() const { return base == nullptr; }
+  const float* row(int y) const { return reinterpret_cast<const float*>(base + static_cast<size_t>(y) * pitch); }
+};
+
+struct WritableTexelRows {
+  unsigned char* base = nullptr;
+  size_t pitch = 0;
+
+  bool empty() const { return base == nullptr; }
+  float* row(int y) const { return reinterpret_cast<float*>(base + static_cast<size_t>(y) * pitch); }
+};
+
+// The texels readCentre returns for `texture` at any texel index of its frame, when it reads
+// them directly (see cpu::texelCentreView); none otherwise.
+inline TexelRows centreRows(const FrameTexture& texture) {
+  return TexelRows{texture.centres.base, texture.centres.pitch};
+}
+
+// The memory surfaceWrite writes for `surface` when the surface holds at least width x height
+// texels; none otherwise (surfaceWrite reports the writes outside it as faults).
+inline WritableTexelRows surfaceRows(gpu::SurfaceObject surface, int width, int height) {
+  if (surface == 0 || width <= 0 || height <= 0) {
+    return WritableTexelRows{};
+  }
+  const auto* object = reinterpret_cast<const cpu::SurfaceObject*>(static_cast<uintptr_t>(surface));
+  if (object->base == nullptr || object->widthBytes / 16 < width || object->height < height) {
+    return WritableTexelRows{};
+  }
+  return WritableTexelRows{object->base, object->pitch};
+}
+
+// True when the first width x height texels of `in` and of `out` share no byte: a pass that
+// reads `in` while writing `out` never reads what it wrote.
+inline bool disjoint(const TexelRows& in, const WritableTexelRows& out, int width, int height) {
+  const uintptr_t rowBytes = static_cast<uintptr_t>(width) * 16u;
+  const uintptr_t inStart = reinterpret_cast<uintptr_t>(in.base);
+  const uintptr_t inEnd = inStart + static_cast<uintptr_t>(height - 1) * in.pitch + rowBytes;
+  const uintptr_t outStart = reinterpret_cast<uintptr_t>(out.base);
+  const uintptr_t outEnd = outStart + static_cast<uintptr_t>(height - 1) * out.pitch + rowBytes;
+  return inEnd <= outStart || outEnd <= inStart;
+}
+
+// What sample() reads from a frame texture whose texels are read directly (centreRows) and
+// whose addressing clamps on both axes, for code that filters in its own vectors exactly as
+// the texture unit does (cpu::sample): the texels, the texture's size, and the factors that
+// turn a normalised coordinate into 1/256-texel fixed point (coordinate * fixedScale - 128).
+struct ClampedLinearTexels {
+  const float* base = nullptr;
+  size_t pitchFloats = 0;  // floats from one row to the next
+  int width = 0, height = 0;
+  float fixedScaleX = 0.0f, fixedScaleY = 0.0f;
+};
+
+// The clamped linear texels of `texture`, or false when it has no direct view, does not clamp
+// on both axes, or has a pitch that is not a whole number of texels.
+inline bool clampedLinearTexels(const FrameTexture& texture, ClampedLinearTexels* texels) {
+  if (texture.handle == 0 || texture.centres.base == nullptr) {
+    return false;
+  }
+  const auto* object = reinterpret_cast<const cpu::TextureObject*>(static_cast<uintptr_t>(texture.handle));
+  if (object->addressX != AddressMode::Clamp || object->addressY != AddressMode::Clamp || object->pitch % 16u != 0) {
+    return false;
+  }
+  *texels = ClampedLinearTexels{reinterpret_cast<const float*>(object->base),
+                                object->pitch / 4u,
+                                object->width,
+                                object->height,
+                                object->fixedScaleX,
+                                object->fixedScaleY};
+  return true;
+}
+
+}  // namespace cpu
+}  // namespace gpu

@@ -1,0 +1,218 @@
+// The fast CPU paths against the single-source bodies: every pass of whole frames, run once
+// through the bodies (EDGE_BLEED_CPU_PATH=body) and once through the fast paths, must agree
+// bit for bit, over sizes that do and do not fill the vectors, every mode and output, and
+// inputs with NaN and infinity. The blur's first pass and the extend pass read the process
+// outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Frames
+// with a side over 4096 must take the bodies.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gpu/CpuFastPath.h"
+#include "tests/edge_bleed/support/Fixtures.h"
+#include "tests/edge_bleed/support/KernelRig.h"
+
+namespace {
+
+using namespace kernel_rig;
+
+enum class Matte { Disc, Noise, Edge, NonFinite, Full };
+enum class Source { Gradient, NonFinite };
+
+struct FastCase {
+  const char* name;
+  int width;
+  int height;
+  Matte matte;
+  Source source;
+  EffectSettings settings;
+  bool fast;  // expected to take the fast paths
+};
+
+// Failure messages name the case.
+void PrintTo(const FastCase& c, std::ostream* out) { *out << c.name; }
+
+// A reproducible value in [0, 1) per pixel and salt.
+float hashUnit(int x, int y, int salt) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+               static_cast<uint32_t>(salt) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffffffu) / 16777216.0f;
+}
+
+// NaN, infinities and out-of-range values at a few pixels, a plain value elsewhere.
+float nonFinite(int x, int y, int salt, float plain) {
+  const float r = hashUnit(x, y, salt);
+  if (r < 0.04f) return std::numeric_limits<float>::quiet_NaN();
+  if (r < 0.07f) return std::numeric_limits<float>::infinity();
+  if (r < 0.09f) return -std::numeric_limits<float>::infinity();
+  if (r < 0.11f) return -0.5f;
+  if (r < 0.13f) return 2.0f;
+  return plain;
+}
+
+float matteAlpha(Matte matte, int x, int y, int w, int h) {
+  switch (matte) {
+    case Matte::Disc: {
+      const float r = 0.3f * static_cast<float>(std::min(w, h)) + 0.7f;
+      const float d = std::hypot(x + 0.5f - 0.45f * w, y + 0.5f - 0.55f * h);
+      return std::min(1.0f, std::max(0.0f, r - d + 0.5f));
+    }
+    case Matte::Noise: {
+      const float r = hashUnit(x, y, 1);
+      return r < 0.2f ? 0.0f : r > 0.8f ? 1.0f : r;
+    }
+    case Matte::Edge:
+      return x * 3 < w ? 1.0f : 0.0f;
+    case Matte::NonFinite:
+      return nonFinite(x, y, 2, hashUnit(x, y, 3) < 0.5f ? 1.0f : 0.0f);
+    case Matte::Full:
+      return 1.0f;
+  }
+  return 0.0f;
+}
+
+Image makeMatte(const FastCase& c) {
+  return makeImage(c.width, c.height, [&c](int x, int y) { return matteAlpha(c.matte, x, y, c.width, c.height); });
+}
+
+Image makeSourceImage(const FastCase& c) {
+  Image image = makeSource(c.width, c.height);
+  if (c.source == Source::NonFinite) {
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        float4& p = image.at(x, y);
+        p.x = nonFinite(x, y, 4, p.x);
+        p.y = nonFinite(x, y, 5, p.y);
+        p.w = nonFinite(x, y, 6, p.w);
+      }
+    }
+  }
+  return image;
+}
+
+// Selects the bodies or the fast paths for the launches made while it lives.
+class CpuPath {
+ public:
+  explicit CpuPath(bool fast) {
+    if (fast) {
+      unsetenv("EDGE_BLEED_CPU_PATH");
+    } else {
+      setenv("EDGE_BLEED_CPU_PATH", "body", 1);
+    }
+  }
+  ~CpuPath() { unsetenv("EDGE_BLEED_CPU_PATH"); }
+};
+
+struct PassImage {
+  std::string label;
+  Image image;
+};
+
+std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
+  CpuPath path(fast);
+  KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
+  std::vector<PassImage> passes;
+  rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, 13,
+               [&passes](const char* file, int pass, const Image& image) {
+                 passes.push_back(PassImage{std::string(file) + " pass " + std::to_string(pass), image});
+               });
+  return passes;
+}
+
+std::string describe(const float4& p) {
+  std::ostringstream out;
+  out.precision(9);
+  out << "(" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << ")";
+  return out.str();
+}
+
+class FastPathMatchesBodies : public ::testing::TestWithParam<FastCase> {};
+
+TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
+  const FastCase& c = GetParam();
+  const std::vector<PassImage> body = framePasses(c, false);
+  const unsigned long long before = gpu::cpuFastLaunchCount();
+  const std::vector<PassImage> fast = framePasses(c, true);
+  const unsigned long long fastLaunches = gpu::cpuFastLaunchCount() - before;
+  if (c.fast) {
+    EXPECT_GT(fastLaunches, 0u) << "no pass took the fast path";
+  } else {
+    EXPECT_EQ(fastLaunches, 0u) << "a pass took the fast path";
+  }
+  ASSERT_EQ(body.size(), fast.size());
+  for (size_t p = 0; p < body.size(); ++p) {
+    const Image& expected = body[p].image;
+    const Image& actual = fast[p].image;
+    ASSERT_EQ(expected.pixels.size(), actual.pixels.size());
+    for (size_t i = 0; i < expected.pixels.size(); ++i) {
+      if (std::memcmp(&expected.pixels[i], &actual.pixels[i], sizeof(float4)) != 0) {
+        ADD_FAILURE() << body[p].label << ", pixel (" << i % c.width << ", " << i / c.width << "): body "
+                      << describe(expected.pixels[i]) << ", fast " << describe(actual.pixels[i]);
+        return;  // later passes only repeat the difference
+      }
+    }
+  }
+}
+
+EffectSettings with(void (*change)(EffectSettings&)) {
+  EffectSettings settings;
+  change(settings);
+  return settings;
+}
+
+const FastCase kCases[] = {
+    {"OnePixel", 1, 1, Matte::Full, Source::Gradient, EffectSettings(), true},
+    {"OneColumn", 1, 23, Matte::Noise, Source::Gradient, EffectSettings(), true},
+    {"OneRow", 29, 1, Matte::Noise, Source::Gradient, EffectSettings(), true},
+    {"OddWidthDisc", 37, 21, Matte::Disc, Source::Gradient, EffectSettings(), true},
+    {"WidthNotAVectorMultiple", 67, 19, Matte::Noise, Source::Gradient, EffectSettings(), true},
+    {"WideDisc", 200, 90, Matte::Disc, Source::Gradient, EffectSettings(), true},
+    {"TallEdge", 24, 131, Matte::Edge, Source::Gradient, EffectSettings(), true},
+    {"Mirror", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; }), true},
+    {"DistanceOutput", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 1; }), true},
+    {"SeedOutput", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 2; }), true},
+    {"BlurRadiusZero", 45, 27, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 0.0f; }),
+     true},
+    {"BlurRadiusFractional", 45, 27, Matte::Disc, Source::Gradient,
+     with([](EffectSettings& s) { s.blurRadius = 2.37f; }), true},
+    {"BlurRadiusLarge", 90, 70, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 30.0f; }),
+     true},
+    {"MaxDistance", 77, 41, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.maxDistance = 0.1f; }), true},
+    {"MaxDistanceMirror", 77, 41, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
+       s.maxDistance = 0.05f;
+       s.mode = 1;
+     }),
+     true},
+    {"PreserveInsideOff", 53, 29, Matte::Disc, Source::Gradient,
+     with([](EffectSettings& s) { s.preserveInside = false; }), true},
+    {"ThresholdZero", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 0.0f; }),
+     true},
+    {"ThresholdOne", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 1.0f; }), true},
+    {"NanAndInfinityInMatte", 47, 31, Matte::NonFinite, Source::Gradient, EffectSettings(), true},
+    {"NanAndInfinityInSource", 47, 31, Matte::Disc, Source::NonFinite, EffectSettings(), true},
+    {"NanAndInfinityMirrorCapped", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.maxDistance = 0.2f;
+       s.preserveInside = false;
+     }),
+     true},
+    {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) { s.outputMode = 1; }), true},
+    {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings(), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FastCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
