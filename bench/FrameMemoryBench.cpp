@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/FramePictures.h"
 #include "host/Bundle.h"
 #include "host/EffectInstance.h"
 #include "tests/render/support/RenderTestHooks.h"
@@ -28,46 +29,9 @@ extern "C" __attribute__((visibility("default"))) void ebRenderTestRegisterHooks
 
 namespace {
 
-std::shared_ptr<ofxhost::Image> sourcePicture(int w, int h) {
-  auto image = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      float* p = image->pixel(x, y);
-      p[0] = static_cast<float>(x) / w;
-      p[1] = static_cast<float>(y) / h;
-      p[2] = 0.5f + 0.5f * std::sin(0.05f * static_cast<float>(x + y));
-      p[3] = 1.0f;
-    }
-  }
-  return image;
-}
-
-std::shared_ptr<ofxhost::Image> mattePicture(int w, int h) {
-  auto image = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
-  const double r = 0.3 * std::min(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double d = std::hypot(x + 0.5 - 0.5 * w, y + 0.5 - 0.5 * h);
-      float* p = image->pixel(x, y);
-      p[0] = p[1] = p[2] = 1.0f;
-      p[3] = static_cast<float>(std::min(1.0, std::max(0.0, r - d + 0.5)));
-    }
-  }
-  return image;
-}
-
-// A /proc/self/status figure in kB (VmRSS, VmHWM).
-long statusKilobytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const size_t keyLength = std::strlen(key);
-  while (std::getline(status, line)) {
-    if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':') {
-      return std::atol(line.c_str() + keyLength + 1);
-    }
-  }
-  return 0;
-}
+using frame_bench::mattePicture;
+using frame_bench::sourcePicture;
+using frame_bench::statusKilobytes;
 
 // Lets VmHWM restart from the current resident size.
 void resetPeakMemory() {
