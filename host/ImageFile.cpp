@@ -214,20 +214,28 @@ void discardTemporaryFile(const std::string &temporary) {
   std::remove(temporary.c_str());
 }
 
-// A temporary file in the target's folder, so that the final rename stays on one file system.
-std::string makeTemporaryFile(const std::string &path) {
+// A temporary file in the target's folder (so that the final rename stays on one file system),
+// with `out` opened on it. Both happen under the mutex: the signal thread finds either no file
+// or one the writer has already opened, so no writer can create the name again after the
+// signal thread has removed it.
+std::string openTemporaryOutput(OIIO::ImageOutput &out, const OIIO::ImageSpec &spec, const std::string &path) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   std::lock_guard<std::mutex> lock(gTemporaryMutex);
   const int fd = mkstemp(name.data());
   if (fd < 0) writeFailure(path, std::strerror(errno));
-  gTemporaryPath = name.data();
   // mkstemp makes the file private; the finished picture gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
   (void)fchmod(fd, 0666 & ~mask);
   close(fd);
+  if (!out.open(name.data(), spec)) {
+    const std::string reason = oiioError(out.geterror(), "cannot create the file");
+    std::remove(name.data());
+    writeFailure(path, reason);
+  }
+  gTemporaryPath = name.data();
   return std::string(name.data());
 }
 
@@ -308,9 +316,8 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
     writeFailure(path, "unknown OpenEXR compression '" + options.exrCompression + "'");
   }
   const OIIO::ImageSpec spec = outputSpec(*out, image, options);
-  const std::string temporary = makeTemporaryFile(path);
+  const std::string temporary = openTemporaryOutput(*out, spec, path);
   try {
-    if (!out->open(temporary, spec)) writeFailure(path, oiioError(out->geterror(), "cannot create the file"));
     writePixels(*out, spec, image, path);
     if (!out->close()) writeFailure(path, oiioError(out->geterror(), "cannot finish the file"));
   } catch (...) {
