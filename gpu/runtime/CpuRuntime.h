@@ -100,13 +100,9 @@ class CpuRuntime final : public Runtime {
   // fail with IllegalAddress. Returns Success when the body ran.
   template <class Body>
   Error launch(dim3 grid, dim3 block, Stream stream, Body&& body) {
-    (void)stream;
-    const Error e = beginLaunch(grid, block);
-    if (e != Error::Success) return e;
-    const unsigned faultsBefore = cpu::kernelFaultCount.load(std::memory_order_relaxed);
-    cpuLaunch(grid, block, static_cast<Body&&>(body));
-    endLaunch(faultsBefore);
-    return Error::Success;
+    return launchRows(grid, block, stream, [&body](int y, int xEnd) {
+      for (int x = 0; x < xEnd; ++x) body(x, y);
+    });
   }
 
   // launch() for a row body: rowBody(y, xEnd) runs once per row of threads and loops over x
