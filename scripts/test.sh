@@ -62,7 +62,7 @@ run_ctest ctest --test-dir build-sanitize
 
 echo "== fuzz =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DEDGE_BLEED_FUZZ=ON -DEDGE_BLEED_TESTS=OFF -DEDGE_BLEED_BENCH=OFF
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target fuzzers
 for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
