@@ -262,4 +262,13 @@ TEST_F(RegionsCommand, ASequenceWithNoFileNamesTheFileLookedFor) {
       << r.output;
 }
 
+TEST(RegionsCommandHelp, DocumentsTheOptions) {
+  const CommandResult r = testsupport::runCommand(std::string(RENDER_TOOL) + " --help");
+  ASSERT_EQ(r.exitCode, 0);
+  for (const char *option : {"  --plugin ID ", "  --context NAME ", "  --size WxH ", "  --like FILE ",
+                             "[--size WxH | --like FILE]", "effect's time domain"}) {
+    EXPECT_TRUE(contains(r.output, option)) << option << " missing from:\n" << r.output;
+  }
+}
+
 }  // namespace
