@@ -53,6 +53,15 @@ void GenericEffect::fetchClips() {
   }
 }
 
+bool GenericEffect::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args, OfxRectD& rod) {
+  const std::vector<XMLEffectDefinition::InputDef>& inputs = definition.getInputs();
+  if (inputs.empty()) return false;
+  auto source = clips.find(inputs.front().name);
+  if (source == clips.end() || !source->second->isConnected()) return false;
+  rod = source->second->getRegionOfDefinition(args.time);
+  return true;
+}
+
 GenericEffect::~GenericEffect() {
   // GPU state goes in a fixed order: input and default textures, bundled resources, the
   // pipeline buffers' textures and buffers, then the pooled buffer managers.

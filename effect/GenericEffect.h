@@ -52,6 +52,10 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // True when one of the definition's identity conditions holds (OR, first in definition
   // order), passing the first input through at the same time.
   bool isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& identityClip, double& identityTime) override;
+  // The output covers the first input (the source), whatever the other inputs' sizes: they are
+  // stretched over it. Without this answer a host's default in the general context would be
+  // the union of every input. The host's default when the first input is not connected.
+  bool getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args, OfxRectD& rod) override;
   bool evaluateIdentityCondition(const XMLEffectDefinition::IdentityConditionDef& condition, double time);
   // Parameter changes: the preset and help controls handle theirs, the base the rest.
   void changedParam(const OFX::InstanceChangedArgs& args, const std::string& paramName) override;

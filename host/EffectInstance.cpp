@@ -4,7 +4,9 @@
 
 #include "host/ActionContext.h"
 #include "host/HostError.h"
+#include "host/NormalisedDefaults.h"
 #include "host/OverlayInteract.h"
+#include "host/Regions.h"
 #include "host/StandardProperties.h"
 #include "ofxGPURender.h"
 
@@ -40,6 +42,11 @@ EffectInstance::~EffectInstance() {
 
 OfxStatus EffectInstance::create() {
   if (created_) return kOfxStatOK;
+  if (projectSet_) {
+    const std::vector<double> size = props().getDoubles(kOfxImageEffectPropProjectSize);
+    const std::vector<double> offset = props().getDoubles(kOfxImageEffectPropProjectOffset);
+    convertNormalisedDefaults(object_.params(), OfxPointD{size[0], size[1]}, OfxPointD{offset[0], offset[1]});
+  }
   const OfxStatus status = plugin_.callAction(kOfxActionCreateInstance, handle(), nullptr, nullptr);
   if (!succeeded(status)) return status;
   created_ = true;
@@ -200,6 +207,43 @@ void EffectInstance::setClipImage(const std::string &name, std::shared_ptr<Image
   clip->props().setInt(kOfxImageClipPropConnected, clips_[name].image ? 1 : 0);
 }
 
+void EffectInstance::setClipFrame(const std::string &name, double time, std::shared_ptr<Image> image) {
+  if (object_.findClip(name) == nullptr) throw HostError("no clip named " + name);
+  std::lock_guard<std::mutex> lock(fetchedMutex_);
+  clips_[name].frames[time] = std::move(image);
+}
+
+void EffectInstance::clearClipFrames(const std::string &name) {
+  if (object_.findClip(name) == nullptr) throw HostError("no clip named " + name);
+  std::lock_guard<std::mutex> lock(fetchedMutex_);
+  clips_[name].frames.clear();
+}
+
+std::shared_ptr<Image> EffectInstance::pictureAt(const ClipState &state, double time) {
+  if (state.frames.empty()) return state.image;
+  auto frame = state.frames.find(time);
+  return frame == state.frames.end() ? nullptr : frame->second;
+}
+
+void EffectInstance::setProject(OfxPointD size, OfxPointD offset) {
+  props().setDoubles(kOfxImageEffectPropProjectSize, {size.x, size.y});
+  props().setDoubles(kOfxImageEffectPropProjectOffset, {offset.x, offset.y});
+  props().setDoubles(kOfxImageEffectPropProjectExtent, {offset.x + size.x, offset.y + size.y});
+  projectSet_ = true;
+}
+
+void EffectInstance::allocateOutput(const OfxRectI &bounds) {
+  auto it = clips_.find(kOfxImageEffectOutputClipName);
+  if (it == clips_.end()) throw HostError("the effect has no output clip");
+  const int bpp = std::max(1, bytesPerComponent(it->second.depth) * componentCount(it->second.components));
+  const std::shared_ptr<Image> &current = it->second.image;
+  if (current && current->bytesPerPixel() == bpp && current->bounds().x1 == bounds.x1 &&
+      current->bounds().y1 == bounds.y1 && current->bounds().x2 == bounds.x2 && current->bounds().y2 == bounds.y2) {
+    return;
+  }
+  setClipImage(kOfxImageEffectOutputClipName, std::make_shared<Image>(bounds, bpp, outputRowPadding_));
+}
+
 void EffectInstance::disconnectClip(const std::string &name) { setClipImage(name, nullptr); }
 
 std::shared_ptr<Image> EffectInstance::clipImage(const std::string &name) {
@@ -248,7 +292,9 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
   auto it = clips_.find(clip.name());
   if (it == clips_.end() || !it->second.image) return kOfxStatFailed;  // unconnected clip
   const ClipState &state = it->second;
-  Image &picture = *state.image;
+  const std::shared_ptr<Image> atTime = pictureAt(state, time);
+  if (!atTime) return kOfxStatFailed;  // no frame at that time
+  Image &picture = *atTime;
 
   FetchedImage fetched;
   fetched.clip = clip.name();
@@ -303,9 +349,18 @@ OfxStatus EffectInstance::releaseImage(OfxPropertySetHandle image) {
   return kOfxStatOK;
 }
 
-OfxStatus EffectInstance::regionOfDefinition(Clip &clip, double, OfxRectD *bounds) {
+OfxStatus EffectInstance::regionOfDefinition(Clip &clip, double time, OfxRectD *bounds) {
   auto it = clips_.find(clip.name());
-  OfxRectI b = (it != clips_.end() && it->second.image) ? it->second.image->bounds() : outputBounds();
+  std::shared_ptr<Image> picture;
+  if (it != clips_.end() && it->second.image) {
+    std::lock_guard<std::mutex> lock(fetchedMutex_);
+    picture = pictureAt(it->second, time);
+  }
+  if (it != clips_.end() && it->second.image && !picture) {
+    *bounds = OfxRectD{0.0, 0.0, 0.0, 0.0};  // no frame at that time
+    return kOfxStatOK;
+  }
+  OfxRectI b = picture ? picture->bounds() : outputBounds();
   *bounds = OfxRectD{double(b.x1), double(b.y1), double(b.x2), double(b.y2)};
   return kOfxStatOK;
 }
@@ -322,10 +377,12 @@ OfxStatus EffectInstance::render(const RenderOptions &options) {
   currentTime_ = options.time;
 
   const OfxRectI out = outputBounds();
-  const double w = out.x2 - out.x1, h = out.y2 - out.y1;
-  props().setDoubles(kOfxImageEffectPropProjectSize, {w, h});
-  props().setDoubles(kOfxImageEffectPropProjectExtent, {w, h});
-  props().setDoubles(kOfxImageEffectPropProjectOffset, {double(out.x1), double(out.y1)});
+  if (!projectSet_) {
+    const double w = out.x2 - out.x1, h = out.y2 - out.y1;
+    props().setDoubles(kOfxImageEffectPropProjectSize, {w, h});
+    props().setDoubles(kOfxImageEffectPropProjectExtent, {w, h});
+    props().setDoubles(kOfxImageEffectPropProjectOffset, {double(out.x1), double(out.y1)});
+  }
   const OfxRectI window = options.window.value_or(out);
 
   auto addGpuFlags = [&](PropertySet &args) {
@@ -394,12 +451,12 @@ IdentityResult EffectInstance::isIdentity(const RenderOptions &options) {
 }
 
 OfxStatus EffectInstance::getRegionOfDefinition(double time, OfxRectD *rod) {
-  const OfxRectI b = outputBounds();
+  const OfxRectD b = defaultRegionOfDefinition(*this, time);
   PropertySet in(false);
   in.defineDouble(kOfxPropTime, 1, {time});
   in.defineDouble(kOfxImageEffectPropRenderScale, 2, {1.0, 1.0});
   PropertySet out(false);
-  out.defineDouble(kOfxImageEffectPropRegionOfDefinition, 4, {double(b.x1), double(b.y1), double(b.x2), double(b.y2)});
+  out.defineDouble(kOfxImageEffectPropRegionOfDefinition, 4, {b.x1, b.y1, b.x2, b.y2});
   const OfxStatus status = plugin_.callAction(kOfxImageEffectActionGetRegionOfDefinition, handle(), &in, &out);
   if (rod) {
     const std::vector<double> r = out.getDoubles(kOfxImageEffectPropRegionOfDefinition);

@@ -116,12 +116,26 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   void clearChanges() { changes_.clear(); }
   void setCurrentTime(double time) { currentTime_ = time; }
 
+  // ---- project
+  // The project: its size, the offset of that size within the extent, and the extent (offset +
+  // size), in canonical coordinates. Set before create(), it also converts normalised parameter
+  // defaults (NormalisedDefaults.h). Without it, each render takes the output picture's bounds.
+  void setProject(OfxPointD size, OfxPointD offset = {0.0, 0.0});
+
   // ---- clips and pictures
   std::vector<std::string> clipNames() const;
   // Connects a clip to a picture (the output clip's picture is where the render writes).
   void setClipImage(const std::string &name, std::shared_ptr<Image> image);
   void disconnectClip(const std::string &name);
   std::shared_ptr<Image> clipImage(const std::string &name);
+  // Pictures of a clip at other times, for plug-ins that fetch other frames (a frame sequence).
+  // Once a clip has any, fetching it at a time it has no picture for fails, as for a frame
+  // beyond the clip's end; without any, the clip's picture serves every time (a still).
+  void setClipFrame(const std::string &name, double time, std::shared_ptr<Image> image);
+  void clearClipFrames(const std::string &name);
+  // Gives the output clip a new picture of these bounds, in the clip's depth and components,
+  // unless its picture already has them.
+  void allocateOutput(const OfxRectI &bounds);
   // The depth and components the clip reports (float RGBA by default); pictures are sized to match.
   void setClipFormat(const std::string &name, const std::string &depth, const std::string &components);
   // Extra bytes per row for output pictures the host allocates itself.
@@ -157,6 +171,7 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
     std::shared_ptr<Image> image;
     std::string depth = "OfxBitDepthFloat";
     std::string components = "OfxImageComponentRGBA";
+    std::map<double, std::shared_ptr<Image>> frames;  // other times (setClipFrame)
   };
   struct FetchedImage {
     std::unique_ptr<PropertySet> props;
@@ -168,6 +183,8 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   OfxStatus notifyChange(const std::string &type, const std::string &name, const std::string &reason, double time);
   void prepareOutput(const RenderOptions &options);
   void finishFetched(FetchedImage &fetched);
+  // The clip's picture at `time`: its frame at that time, or its only picture; null for none.
+  static std::shared_ptr<Image> pictureAt(const ClipState &state, double time);
   OfxRectI outputBounds() const;
 
   PluginHandle &plugin_;
@@ -175,6 +192,7 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   ImageEffectObject object_;
   bool created_ = false;
   double currentTime_ = 0.0;
+  bool projectSet_ = false;
   int changeDepth_ = 0;
   std::vector<ChangeRecord> changes_;
   mutable std::mutex forbiddenMutex_;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/HostError.h"
+#include "host/PluginChoice.h"
 
 namespace ofxhost {
 
@@ -100,6 +101,11 @@ bool printPluginList(std::ostream &out, Bundle &bundle) {
   out << "Bundle: " << bundle.path() << "\n";
   out << "Plug-ins: " << bundle.pluginCount() << "\n";
   for (int i = 0; i < bundle.pluginCount(); ++i) {
+    if (!bundle.plugin(i).isImageEffect()) continue;
+    out << "Renders: " << bundle.plugin(i).identifier() << " unless --plugin names another\n";
+    break;
+  }
+  for (int i = 0; i < bundle.pluginCount(); ++i) {
     PluginHandle &plugin = bundle.plugin(i);
     out << "Plug-in " << i << ": " << plugin.identifier() << "\n";
     out << "  version: " << plugin.versionMajor() << "." << plugin.versionMinor() << "\n";
@@ -121,6 +127,9 @@ bool printPluginList(std::ostream &out, Bundle &bundle) {
     out << "  contexts:";
     for (const std::string &c : contexts) out << " " << c;
     out << "\n";
+    const std::string chosen = defaultContext(contexts);
+    out << "  renders in: " << (chosen.empty() ? std::string("(no context this host runs)") : chosen)
+        << " unless --context names another\n";
     for (const std::string &context : contexts) {
       out << "  context " << context << ":\n";
       const OfxStatus status = plugin.describeInContext(context);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,11 +13,15 @@
 #include "host/Bundle.h"
 #include "host/DeviceMemory.h"
 #include "host/EffectInstance.h"
+#include "host/FrameActions.h"
+#include "host/FrameSequence.h"
 #include "host/HostError.h"
 #include "host/ImageFile.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
+#include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
+#include "host/Regions.h"
 
 namespace ofxhost {
 namespace {
@@ -25,27 +31,11 @@ struct Session {
   PluginHandle *plugin = nullptr;
   std::string context;
   std::unique_ptr<EffectInstance> instance;
+  // The frames on disk of each input given as a frame pattern, by clip.
+  std::map<std::string, std::set<long long>> sequences;
+  // The picture file --like names, whose windows and metadata the output takes.
+  std::shared_ptr<const ImageFileHeader> like;
 };
-
-PluginHandle &firstImageEffect(Bundle &bundle) {
-  for (int i = 0; i < bundle.pluginCount(); ++i) {
-    if (bundle.plugin(i).isImageEffect()) return bundle.plugin(i);
-  }
-  throw HostError("bundle " + bundle.path() + " holds no image effect plug-in");
-}
-
-std::string chooseContext(PluginHandle &plugin) {
-  const OfxStatus described = plugin.describe();
-  if (described != kOfxStatOK) throw HostError("the plug-in's describe action failed: " + statusName(described));
-  const std::vector<std::string> contexts =
-      plugin.descriptor()->props().getStrings(kOfxImageEffectPropSupportedContexts);
-  for (const char *preferred : {kOfxImageEffectContextGeneral, kOfxImageEffectContextFilter}) {
-    for (const std::string &c : contexts) {
-      if (c == preferred) return c;
-    }
-  }
-  throw HostError("the plug-in supports neither the general nor the filter context");
-}
 
 std::string directoryOf(const std::string &path) {
   const size_t slash = path.find_last_of('/');
@@ -94,16 +84,13 @@ Session openSession(const RenderRequest &request) {
   HostOptions options;
   options.cudaRender = request.cuda;
   session.bundle = Bundle::open(request.bundle, options);
-  session.plugin = &firstImageEffect(*session.bundle);
-  session.context = chooseContext(*session.plugin);
+  session.plugin = &choosePlugin(*session.bundle, request.plugin);
+  session.context = chooseContext(*session.plugin, request.context);
   const OfxStatus described = session.plugin->describeInContext(session.context);
   if (described != kOfxStatOK) {
     throw HostError("the plug-in's describe-in-context action failed: " + statusName(described));
   }
   checkInputs(request, *session.plugin, session.context);
-  OfxStatus status = kOfxStatOK;
-  session.instance = session.plugin->createInstance(session.context, &status);
-  if (!session.instance) throw HostError("the plug-in could not create an instance: " + statusName(status));
   return session;
 }
 
@@ -114,6 +101,53 @@ std::string layoutClip(const RenderRequest &request) {
     if (input.first == kOfxImageEffectSimpleSourceClipName) return input.first;
   }
   return request.inputs.empty() ? std::string() : request.inputs.front().first;
+}
+
+// The frames on disk of each input given with a frame pattern (none when no file matches: the
+// frame's file then cannot be read, which names the file looked for).
+std::map<std::string, std::set<long long>> findSequences(const RenderRequest &request) {
+  std::map<std::string, std::set<long long>> sequences;
+  for (const auto &input : request.inputs) {
+    if (hasFramePattern(input.second)) sequences[input.first] = existingFrames(input.second);
+  }
+  return sequences;
+}
+
+// The project's size: --size, the picture --like names, or the layout input's picture (its
+// first frame for a sequence); none (0 x 0) for an effect without inputs given neither.
+OfxPointD projectSize(const RenderRequest &request, Session &session) {
+  if (request.width > 0) return OfxPointD{double(request.width), double(request.height)};
+  std::string path = request.like;
+  const std::string layout = layoutClip(request);
+  if (path.empty() && !layout.empty()) {
+    for (const auto &input : request.inputs) {
+      if (input.first != layout) continue;
+      long long frame = request.firstFrame;
+      auto sequence = session.sequences.find(layout);
+      if (!request.frameGiven && sequence != session.sequences.end() && !sequence->second.empty()) {
+        frame = *sequence->second.begin();
+      }
+      path = pathForFrame(input.second, frame);
+    }
+  }
+  if (path.empty()) return OfxPointD{0.0, 0.0};
+  ImageFileContents contents = readImageFileContents(path, request.limits);
+  if (!request.like.empty()) session.like = contents.header;
+  return OfxPointD{double(contents.picture->width()), double(contents.picture->height())};
+}
+
+// Creates the instance with its project known first: its normalised defaults depend on it.
+void createInstance(const RenderRequest &request, Session &session) {
+  session.sequences = findSequences(request);
+  const OfxPointD project = projectSize(request, session);
+  session.instance.reset(
+      new EffectInstance(*session.plugin, *session.plugin->contextDescriptor(session.context), session.context));
+  session.instance->setProject(project);
+  const OfxStatus status = session.instance->create();
+  if (status != kOfxStatOK) {
+    session.instance.reset();
+    throw HostError("the plug-in could not create an instance: " + statusName(status));
+  }
 }
 
 // A picture read once for every frame (a path without a frame pattern).
@@ -177,6 +211,66 @@ void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   }
 }
 
+struct FrameSpan {
+  long long first = 1;
+  long long last = 1;
+};
+
+// The frames to render: --frame or --frames; else the effect's time domain; else the union of
+// the frame ranges of the sequences given to inputs that are not optional (and to "Source");
+// else frame 1.
+FrameSpan framesToRender(const RenderRequest &request, Session &session) {
+  if (request.frameGiven) return FrameSpan{request.firstFrame, request.lastFrame};
+  if (std::optional<FrameRange> domain = timeDomain(*session.instance)) {
+    const double first = std::ceil(domain->first), last = std::floor(domain->last);
+    if (last < first || first < double(INT_MIN) || last > double(INT_MAX)) {
+      throw HostError("the effect's time domain holds no whole frame of the renderer's range");
+    }
+    return FrameSpan{static_cast<long long>(first), static_cast<long long>(last)};
+  }
+  bool any = false;
+  FrameSpan span;
+  for (const ClipInfo &clip : describeClips(*session.plugin->contextDescriptor(session.context))) {
+    auto sequence = session.sequences.find(clip.name);
+    if (sequence == session.sequences.end() || sequence->second.empty()) continue;
+    if (clip.optional && clip.name != kOfxImageEffectSimpleSourceClipName) continue;
+    const FrameSpan range{*sequence->second.begin(), *sequence->second.rbegin()};
+    span = any ? FrameSpan{std::min(span.first, range.first), std::max(span.last, range.last)} : range;
+    any = true;
+  }
+  return span;
+}
+
+// Gives the output clip a picture of the effect's region of definition at `frame`, and runs
+// the regions-of-interest action for it (every input picture is whole, so any region an
+// input is asked for is there as far as the input reaches).
+void prepareOutput(EffectInstance &instance, long long frame, const ImageLimits &limits) {
+  const std::string at = "frame " + std::to_string(frame) + ": ";
+  OfxRectI region;
+  try {
+    region = outputRegion(instance, double(frame));
+  } catch (const HostError &e) {
+    throw HostError(at + e.what());
+  }
+  const long long width = static_cast<long long>(region.x2) - region.x1;
+  const long long height = static_cast<long long>(region.y2) - region.y1;
+  if (width <= 0 || height <= 0) {
+    throw HostError(at + "the effect's output is empty: an effect without inputs takes its frame from --size WxH " +
+                    "or --like FILE");
+  }
+  if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels) {
+    throw HostError(at + "the effect's output (" + std::to_string(width) + "x" + std::to_string(height) +
+                    ") is larger than --max-pixels allows");
+  }
+  instance.allocateOutput(region);
+  OfxStatus status = kOfxStatOK;
+  regionsOfInterest(instance, double(frame),
+                    OfxRectD{double(region.x1), double(region.y1), double(region.x2), double(region.y2)}, &status);
+  if (status != kOfxStatOK && status != kOfxStatReplyDefault) {
+    throw HostError(at + "the regions of interest action failed: " + statusName(status));
+  }
+}
+
 }  // namespace
 
 int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err) {
@@ -186,6 +280,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       throw HostError("--cuda: this build or machine has no usable CUDA device");
     }
     Session session = openSession(request);
+    createInstance(request, session);
     EffectInstance &instance = *session.instance;
     // The preset first, so that --set adjusts it.
     if (!request.preset.empty()) applyPresetByName(instance, request.preset);
@@ -194,16 +289,31 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       if (!warning.empty()) err << "warning: " << warning << "\n";
     }
 
+    const FrameSpan frames = framesToRender(request, session);
+    if (frames.last > frames.first && !hasFramePattern(request.output)) {
+      throw HostError("the effect renders frames " + std::to_string(frames.first) + "-" + std::to_string(frames.last) +
+                      ": --output needs a frame pattern such as out.%04d.exr (or give --frame N)");
+    }
+    SequenceFrames sequenceFrames(request.limits);
+    for (const auto &input : request.inputs) {
+      auto sequence = session.sequences.find(input.first);
+      if (sequence != session.sequences.end())
+        sequenceFrames.addInput(instance, input.first, input.second, sequence->second);
+    }
+
     std::map<std::string, Still> stills;
     ImageWriteOptions writing;
     writing.exrType = request.exrType;
     writing.exrCompression = request.exrCompression;
     // Counted in 64 bits: the range may span every int, and the loop ends at the last frame
     // even when that is the largest int.
-    const long long total = frameCount(request);
-    for (long long frame = request.firstFrame; frame <= request.lastFrame; ++frame) {
+    const long long total = frames.last - frames.first + 1;
+    for (long long frame = frames.first; frame <= frames.last; ++frame) {
       const auto start = std::chrono::steady_clock::now();
       writing.like = connectInputs(request, instance, frame, stills);
+      if (session.like) writing.like = session.like;
+      sequenceFrames.feed(instance, frame);
+      prepareOutput(instance, frame, request.limits);
       renderFrame(instance, frame, request.cuda);
       std::shared_ptr<Image> result = instance.clipImage(kOfxImageEffectOutputClipName);
       if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
@@ -212,7 +322,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       if (!request.quiet) {
-        const long long done = frame - request.firstFrame + 1;
+        const long long done = frame - frames.first + 1;
         if (total > 1) out << "[" << done << "/" << total << "] ";
         out << "frame " << frame << " -> " << path << " (" << result->width() << "x" << result->height() << ", " << ms
             << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";

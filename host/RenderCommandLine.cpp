@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/HostError.h"
+#include "host/PluginChoice.h"
 
 namespace ofxhost {
 namespace {
@@ -65,6 +66,19 @@ bool findFrameField(const std::string &path, size_t &start, size_t &length, int 
     i = j;
   }
   return found;
+}
+
+// WxH: two whole numbers 1..the largest picture side.
+void parseSize(const std::string &text, RenderRequest &request) {
+  const size_t x = text.find('x');
+  long long width = 0, height = 0;
+  if (x == std::string::npos || !parseCount(text.substr(0, x), kLargestImageSide, width) ||
+      !parseCount(text.substr(x + 1), kLargestImageSide, height)) {
+    throw HostError("--size expects WIDTHxHEIGHT (whole numbers 1 to " + std::to_string(kLargestImageSide) +
+                    "), got '" + text + "'");
+  }
+  request.width = static_cast<int>(width);
+  request.height = static_cast<int>(height);
 }
 
 std::string unescapePercent(const std::string &text) {
@@ -152,6 +166,23 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
                         "), got '" + text + "'");
       }
       request.limits = limits;
+    } else if (arg == "--plugin") {
+      if (!request.plugin.empty()) throw HostError("--plugin given twice");
+      request.plugin = value(i, arg);
+      if (request.plugin.empty()) throw HostError("--plugin needs a plug-in identifier");
+    } else if (arg == "--context") {
+      if (!request.context.empty()) throw HostError("--context given twice");
+      request.context = value(i, arg);
+      if (contextFromName(request.context).empty()) {
+        throw HostError("--context expects one of " + contextNameList() + ", got '" + request.context + "'");
+      }
+    } else if (arg == "--size") {
+      if (request.width > 0 || !request.like.empty()) throw HostError("give one --size or --like");
+      parseSize(value(i, arg), request);
+    } else if (arg == "--like") {
+      if (request.width > 0 || !request.like.empty()) throw HostError("give one --size or --like");
+      request.like = value(i, arg);
+      if (request.like.empty()) throw HostError("--like needs a picture file");
     } else if (arg == "--frame") {
       if (request.frameGiven) throw HostError("give one --frame or --frames");
       const std::string &text = value(i, arg);

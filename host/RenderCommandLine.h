@@ -1,8 +1,9 @@
 #pragma once
 // The arguments of the command-line renderer:
 //
-//   edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]
-//                     (--frame N | --frames A-B) --output FILE [--exr-type half|float]
+//   edge_bleed_render <bundle> [--plugin ID] [--context NAME] [--input CLIP=FILE...]
+//                     [--size WxH | --like FILE] [--preset NAME] [--set PARAM=VALUE...]
+//                     [--frame N | --frames A-B] --output FILE [--exr-type half|float]
 //                     [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
@@ -19,6 +20,10 @@ namespace ofxhost {
 
 struct RenderRequest {
   std::string bundle;
+  // The plug-in of the bundle (its identifier) and the context; empty for the defaults
+  // (PluginChoice.h).
+  std::string plugin;
+  std::string context;
   bool list = false;
   bool help = false;
   // CLIP=FILE, in the order given; FILE may hold a frame pattern (%d, %04d).
@@ -27,6 +32,12 @@ struct RenderRequest {
   std::string preset;
   // PARAM=VALUE, in the order given (later settings of one name win).
   std::vector<std::pair<std::string, std::string>> settings;
+  // The project's frame, for effects without inputs (generators): --size WxH, or the size of
+  // the picture file --like names. 0 and empty when not given.
+  int width = 0;
+  int height = 0;
+  std::string like;
+  // Without --frame or --frames, the range comes from the effect (RenderCommand.h).
   int firstFrame = 1;
   int lastFrame = 1;
   bool frameGiven = false;

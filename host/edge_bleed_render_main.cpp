@@ -1,6 +1,7 @@
-// edge_bleed_render: the command-line host. Renders frames of any OpenFX bundle's first image
-// effect from picture files of any format OpenImageIO reads into files of any format it writes, or lists a bundle's
-// plug-ins with their clips and parameters (--list).
+// edge_bleed_render: the command-line host. Renders frames of an OpenFX bundle's image effect
+// (the first, or the one --plugin names) from picture files of any format OpenImageIO reads
+// into files of any format it writes, or lists a bundle's plug-ins with their contexts, clips
+// and parameters (--list).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,20 +17,32 @@ namespace {
 
 void printUsage(std::ostream &out) {
   out << "usage: edge_bleed_render --list <bundle>\n"
-         "       edge_bleed_render <bundle> --input CLIP=FILE... [--preset NAME] [--set PARAM=VALUE...]\n"
-         "                         (--frame N | --frames FIRST-LAST) --output FILE [--exr-type half|float]\n"
+         "       edge_bleed_render <bundle> [--plugin ID] [--context NAME] [--input CLIP=FILE...]\n"
+         "                         [--size WxH | --like FILE] [--preset NAME] [--set PARAM=VALUE...]\n"
+         "                         [--frame N | --frames FIRST-LAST] --output FILE [--exr-type half|float]\n"
          "                         [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]\n"
          "  --list <bundle>     print the plug-ins of an OpenFX bundle (.ofx.bundle folder or .ofx binary),\n"
          "                      with their contexts, clips and parameters\n"
+         "  --plugin ID         render the plug-in of this identifier (default: the bundle's first\n"
+         "                      image effect)\n"
+         "  --context NAME      render in this context: general, filter, generator, transition, paint\n"
+         "                      or retimer (default: the first of these the plug-in supports)\n"
          "  --input CLIP=FILE   picture for an input clip (EXR, DPX, TIFF, PNG, JPEG or any format\n"
-         "                      OpenImageIO reads); FILE may hold a frame pattern such as src.%04d.exr\n"
+         "                      OpenImageIO reads); FILE may hold a frame pattern such as src.%04d.exr,\n"
+         "                      whose other frames feed effects that read several frames\n"
+         "  --size WxH          the project's frame, for generators and effects without inputs\n"
+         "                      (default: the size of the Source input, else the first input)\n"
+         "  --like FILE         the project's frame from a picture file's size; the output also takes\n"
+         "                      its windows and metadata\n"
          "  --preset NAME       apply a factory or user preset by name (factory first when both\n"
          "                      have it) before any --set, which then adjusts it\n"
          "  --set PARAM=VALUE   parameter by name: a number, true/false, a choice label or index,\n"
          "                      or comma-separated numbers for colours and vectors\n"
-         "  --frame N           render frame N (default 1); --frames FIRST-LAST renders a range\n"
+         "  --frame N           render frame N; --frames FIRST-LAST renders a range (default: the\n"
+         "                      effect's time domain, else the frames of the input sequences, else 1)\n"
          "  --output FILE       format by extension (.exr, .dpx, .tif, .png, .jpg, ...); a range needs a\n"
-         "                      frame pattern (out.%04d.exr); files are replaced only once complete\n"
+         "                      frame pattern (out.%04d.exr); files are replaced only once complete;\n"
+         "                      the picture covers the effect's region of definition\n"
          "  --exr-type T        OpenEXR pixels as half or float (default float)\n"
          "  --exr-compression C none, rle, zips, zip (default), piz, pxr24, b44, b44a, dwaa or dwab\n"
          "  --max-pixels N[,S]  refuse input pictures of more than N pixels (default 268435456 = 2^28)\n"
