@@ -5,6 +5,7 @@
 #include "host/ActionContext.h"
 #include "host/HostError.h"
 #include "host/OverlayInteract.h"
+#include "host/PixelConversion.h"
 #include "host/StandardProperties.h"
 #include "ofxGPURender.h"
 
@@ -36,6 +37,12 @@ EffectInstance::~EffectInstance() {
   fetched_.clear();
   object_.params().setListener(nullptr);
   object_.setImageProvider(nullptr);
+}
+
+EffectInstance *EffectInstance::fromEffectHandle(const void *handle) {
+  ImageEffectObject *effect = fromHandle<ImageEffectObject>(handle);
+  if (effect == nullptr || effect->role() != ImageEffectObject::Role::Instance) return nullptr;
+  return dynamic_cast<EffectInstance *>(effect->imageProvider());
 }
 
 OfxStatus EffectInstance::create() {
@@ -196,8 +203,40 @@ std::vector<std::string> EffectInstance::clipNames() const {
 void EffectInstance::setClipImage(const std::string &name, std::shared_ptr<Image> image) {
   Clip *clip = object_.findClip(name);
   if (clip == nullptr) throw HostError("no clip named " + name);
-  clips_[name].image = std::move(image);
-  clip->props().setInt(kOfxImageClipPropConnected, clips_[name].image ? 1 : 0);
+  ClipState &state = clips_[name];
+  state.image = std::move(image);
+  state.floatSource = false;
+  state.converted.reset();
+  clip->props().setInt(kOfxImageClipPropConnected, state.image ? 1 : 0);
+}
+
+void EffectInstance::setClipSourcePicture(const std::string &name, std::shared_ptr<Image> picture) {
+  if (picture && picture->bytesPerPixel() != 16) throw HostError("clip " + name + ": a source picture is float RGBA");
+  auto it = clips_.find(name);
+  // The same picture again (a still image on every frame) keeps its conversion.
+  if (it != clips_.end() && it->second.floatSource && it->second.image == picture) return;
+  setClipImage(name, std::move(picture));
+  clips_[name].floatSource = true;
+}
+
+std::shared_ptr<Image> EffectInstance::floatPicture(const std::string &name) {
+  auto it = clips_.find(name);
+  if (it == clips_.end()) throw HostError("no clip named " + name);
+  const ClipState &state = it->second;
+  if (!state.image || state.floatSource || isFloatRGBA(state.depth, state.components)) return state.image;
+  return convertToFloatRGBA(*state.image, state.depth, state.components);
+}
+
+std::string EffectInstance::clipDepth(const std::string &name) const {
+  auto it = clips_.find(name);
+  if (it == clips_.end()) throw HostError("no clip named " + name);
+  return it->second.depth;
+}
+
+std::string EffectInstance::clipComponents(const std::string &name) const {
+  auto it = clips_.find(name);
+  if (it == clips_.end()) throw HostError("no clip named " + name);
+  return it->second.components;
 }
 
 void EffectInstance::disconnectClip(const std::string &name) { setClipImage(name, nullptr); }
@@ -211,8 +250,15 @@ std::shared_ptr<Image> EffectInstance::clipImage(const std::string &name) {
 void EffectInstance::setClipFormat(const std::string &name, const std::string &depth, const std::string &components) {
   Clip *clip = object_.findClip(name);
   if (clip == nullptr) throw HostError("no clip named " + name);
-  clips_[name].depth = depth;
-  clips_[name].components = components;
+  ClipState &state = clips_[name];
+  if (state.depth != depth || state.components != components) state.converted.reset();
+  state.depth = depth;
+  state.components = components;
+  const int bytesPerPixel = bytesPerComponent(depth) * componentCount(components);
+  if (name == kOfxImageEffectOutputClipName && state.image && bytesPerPixel > 0 &&
+      state.image->bytesPerPixel() != bytesPerPixel) {
+    state.image.reset();
+  }
   clip->props().setString(kOfxImageEffectPropPixelDepth, depth);
   clip->props().setString(kOfxImageEffectPropComponents, components);
   clip->props().setString(kOfxImageClipPropUnmappedPixelDepth, depth);
@@ -247,8 +293,15 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
   std::lock_guard<std::mutex> lock(fetchedMutex_);
   auto it = clips_.find(clip.name());
   if (it == clips_.end() || !it->second.image) return kOfxStatFailed;  // unconnected clip
-  const ClipState &state = it->second;
-  Image &picture = *state.image;
+  ClipState &state = it->second;
+  if (state.floatSource && !isFloatRGBA(state.depth, state.components) && !state.converted) {
+    try {
+      state.converted = convertFromFloatRGBA(*state.image, state.depth, state.components);
+    } catch (const HostError &) {
+      return kOfxStatErrUnsupported;  // a format the host does not give
+    }
+  }
+  Image &picture = state.converted ? *state.converted : *state.image;
 
   FetchedImage fetched;
   fetched.clip = clip.name();
@@ -320,6 +373,7 @@ OfxStatus EffectInstance::render(const RenderOptions &options) {
   renderScale_ = options.renderScale;
   field_ = options.field;
   currentTime_ = options.time;
+  timeline_.setTime(options.time);
 
   const OfxRectI out = outputBounds();
   const double w = out.x2 - out.x1, h = out.y2 - out.y1;
@@ -374,6 +428,7 @@ OfxStatus EffectInstance::render(const RenderOptions &options) {
 }
 
 IdentityResult EffectInstance::isIdentity(const RenderOptions &options) {
+  timeline_.setTime(options.time);
   const OfxRectI window = options.window.value_or(outputBounds());
   PropertySet in(false);
   in.defineDouble(kOfxPropTime, 1, {options.time});

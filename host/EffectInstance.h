@@ -17,6 +17,8 @@
 #include "host/Image.h"
 #include "host/ImageEffect.h"
 #include "host/Param.h"
+#include "host/ProgressSuite.h"
+#include "host/TimelineSuite.h"
 
 namespace ofxhost {
 
@@ -75,6 +77,9 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   EffectInstance(const EffectInstance &) = delete;
   EffectInstance &operator=(const EffectInstance &) = delete;
 
+  // The instance behind an effect handle given to a plug-in; null for descriptors and stale handles.
+  static EffectInstance *fromEffectHandle(const void *handle);
+
   OfxStatus create();   // kOfxActionCreateInstance (done by PluginHandle::createInstance)
   OfxStatus destroy();  // kOfxActionDestroyInstance, once
 
@@ -122,8 +127,17 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   void setClipImage(const std::string &name, std::shared_ptr<Image> image);
   void disconnectClip(const std::string &name);
   std::shared_ptr<Image> clipImage(const std::string &name);
+  // Connects a clip to a float RGBA picture (as image files give); the plug-in receives it in the
+  // clip's depth and components, converted when it first fetches it.
+  void setClipSourcePicture(const std::string &name, std::shared_ptr<Image> picture);
+  // The clip's picture as float RGBA: a source picture as given, a picture in the clip's own
+  // format (the output) converted. Null when the clip has none.
+  std::shared_ptr<Image> floatPicture(const std::string &name);
   // The depth and components the clip reports (float RGBA by default); pictures are sized to match.
+  // A host-made output picture of another pixel size is dropped, to be made again at render.
   void setClipFormat(const std::string &name, const std::string &depth, const std::string &components);
+  std::string clipDepth(const std::string &name) const;
+  std::string clipComponents(const std::string &name) const;
   // Extra bytes per row for output pictures the host allocates itself.
   void setOutputRowPadding(int bytes) { outputRowPadding_ = bytes; }
   int outstandingImages() const;  // fetched and not yet released
@@ -135,6 +149,10 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   IdentityResult isIdentity(const RenderOptions &options = {});
   OfxStatus getRegionOfDefinition(double time, OfxRectD *rod);  // the region-of-definition action
   void requestAbort(bool abort) { abort_ = abort; }
+
+  // ---- progress and timeline suites
+  ProgressReporter &progress() { return progress_; }
+  Timeline &timeline() { return timeline_; }
 
   // ---- overlays
   // Creates the overlay interact the effect declared; null when it declared none or creation failed.
@@ -157,6 +175,8 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
     std::shared_ptr<Image> image;
     std::string depth = "OfxBitDepthFloat";
     std::string components = "OfxImageComponentRGBA";
+    bool floatSource = false;          // `image` is float RGBA, converted for the plug-in
+    std::shared_ptr<Image> converted;  // `image` in the clip's format, made on first fetch
   };
   struct FetchedImage {
     std::unique_ptr<PropertySet> props;
@@ -190,6 +210,8 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   std::map<OfxPropertySetHandle, FetchedImage> fetched_;
   int fetchedTotal_ = 0;
   std::vector<OverlayInteract *> overlays_;
+  ProgressReporter progress_;
+  Timeline timeline_;
 };
 
 }  // namespace ofxhost

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "host/Bundle.h"
+#include "host/ClipPreferences.h"
 #include "host/DeviceMemory.h"
 #include "host/EffectInstance.h"
 #include "host/HostError.h"
@@ -16,6 +17,7 @@
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
 #include "host/PresetChoice.h"
+#include "host/RenderProgress.h"
 
 namespace ofxhost {
 namespace {
@@ -142,7 +144,7 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
       picture = Still{std::move(contents.picture), contents.header};
     }
     if (input.first == layout) header = picture.header;
-    instance.setClipImage(input.first, picture.picture);
+    instance.setClipSourcePicture(input.first, picture.picture);
   }
   return header;
 }
@@ -158,8 +160,9 @@ void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   if (identity.status == kOfxStatOK && identity.identity) {
     std::shared_ptr<Image> source = instance.clipImage(identity.clip);
     std::shared_ptr<Image> output = instance.clipImage(kOfxImageEffectOutputClipName);
-    if (source && output && source->bounds().x1 == output->bounds().x1 && source->bounds().y1 == output->bounds().y1 &&
-        source->width() == output->width() && source->height() == output->height()) {
+    if (source && output && output->bytesPerPixel() == 16 && source->bounds().x1 == output->bounds().x1 &&
+        source->bounds().y1 == output->bounds().y1 && source->width() == output->width() &&
+        source->height() == output->height()) {
       for (int y = output->bounds().y1; y < output->bounds().y2; ++y) {
         std::memcpy(output->pixel(output->bounds().x1, y), source->pixel(source->bounds().x1, y),
                     static_cast<size_t>(output->width()) * 16u);
@@ -177,6 +180,12 @@ void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   }
 }
 
+// "[2/5] frame 11", or "frame 11" for a single frame.
+std::string framePrefix(long long done, long long total, long long frame) {
+  std::string prefix = total > 1 ? "[" + std::to_string(done) + "/" + std::to_string(total) + "] " : "";
+  return prefix + "frame " + std::to_string(frame);
+}
+
 }  // namespace
 
 int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err) {
@@ -185,6 +194,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     if (request.cuda && !DeviceBuffer::available()) {
       throw HostError("--cuda: this build or machine has no usable CUDA device");
     }
+    // Outlives the instance, which reports to it.
+    RenderProgressLine progressLine(out);
     Session session = openSession(request);
     EffectInstance &instance = *session.instance;
     // The preset first, so that --set adjusts it.
@@ -201,21 +212,25 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     // Counted in 64 bits: the range may span every int, and the loop ends at the last frame
     // even when that is the largest int.
     const long long total = frameCount(request);
+    instance.timeline().setBounds(static_cast<double>(request.firstFrame), static_cast<double>(request.lastFrame));
+    if (!request.quiet) instance.progress().setListener(&progressLine);
     for (long long frame = request.firstFrame; frame <= request.lastFrame; ++frame) {
       const auto start = std::chrono::steady_clock::now();
       writing.like = connectInputs(request, instance, frame, stills);
+      // Once the inputs are connected: the clips' depths and components, before any render.
+      if (frame == request.firstFrame) applyClipPreferences(instance);
+      progressLine.setFrame(framePrefix(frame - request.firstFrame + 1, total, frame));
       renderFrame(instance, frame, request.cuda);
-      std::shared_ptr<Image> result = instance.clipImage(kOfxImageEffectOutputClipName);
+      // The output clip's pixels in the file's float RGBA.
+      std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
       if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
       const std::string path = pathForFrame(request.output, frame);
       writeImageFile(path, *result, writing);
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       if (!request.quiet) {
-        const long long done = frame - request.firstFrame + 1;
-        if (total > 1) out << "[" << done << "/" << total << "] ";
-        out << "frame " << frame << " -> " << path << " (" << result->width() << "x" << result->height() << ", " << ms
-            << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
+        out << framePrefix(frame - request.firstFrame + 1, total, frame) << " -> " << path << " (" << result->width()
+            << "x" << result->height() << ", " << ms << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
         out.flush();
       }
     }
