@@ -57,6 +57,8 @@ const FormatCase kFormats[] = {
     {"alpha_probe", kOfxBitDepthShort, kOfxBitDepthShort, kOfxImageComponentAlpha, kOfxBitDepthShort},
     // Multiple clip depths: the host proposes the deepest, the plug-in asks for one per clip.
     {"mixed_probe", kOfxBitDepthShort, kOfxBitDepthByte, kOfxImageComponentRGBA, kOfxBitDepthShort},
+    // The same request without multiple clip depths: the source takes the output's depth.
+    {"shared_probe", kOfxBitDepthByte, kOfxBitDepthByte, kOfxImageComponentRGBA, kOfxBitDepthShort},
 };
 
 // The probe's answer for the source pixel, as float RGBA the file gets.
@@ -215,6 +217,18 @@ TEST(PixelConversion, RoundTripsThroughEveryFormat) {
   const Image bytes({0, 0, 2, 1}, 4);
   // A picture whose pixel size does not fit the format is refused, never misread.
   EXPECT_THROW(ofxhost::convertToFloatRGBA(bytes, kOfxBitDepthShort, kOfxImageComponentRGBA), ofxhost::HostError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RendererHelp, DocumentsFormatsAndProgress) {
+  const testsupport::CommandResult help = testsupport::runCommand(std::string("'") + RENDER_TOOL + "' --help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char *text : {"pixel depth (float, 16-bit or 8-bit)", "components (RGBA or Alpha)",
+                           "\"frame N: MESSAGE P%\"", "nor the plug-in's progress"})
+    EXPECT_NE(help.output.find(text), std::string::npos) << text;
 }
 
 }  // namespace

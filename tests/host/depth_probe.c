@@ -6,6 +6,8 @@
  *   PROBE_OUTPUT_DEPTH  the Output clip's depth; when it differs from the source's, the probe
  *                       supports multiple clip depths and asks for both in its clip preferences
  *   PROBE_COMPONENTS    the components of both clips (RGBA or Alpha)
+ *   PROBE_SHARED_DEPTHS when defined, the probe asks for the two depths without supporting
+ *                       multiple clip depths, and expects every clip in the output's depth
  * Colour is inverted (1 - v, in the clip's own integer steps) and alpha kept; an Alpha clip
  * has its alpha inverted. A fetched image of any other format fails the render with
  * kOfxStatErrFormat. What the clip preferences proposed is exported for the tests.
@@ -17,6 +19,13 @@
 #include "ofxImageEffect.h"
 
 #define PROBE_MIXED_DEPTHS (strcmp(PROBE_SOURCE_DEPTH, PROBE_OUTPUT_DEPTH) != 0)
+#ifdef PROBE_SHARED_DEPTHS
+#define PROBE_MULTIPLE_DEPTHS 0
+#define PROBE_GIVEN_SOURCE_DEPTH PROBE_OUTPUT_DEPTH
+#else
+#define PROBE_MULTIPLE_DEPTHS PROBE_MIXED_DEPTHS
+#define PROBE_GIVEN_SOURCE_DEPTH PROBE_SOURCE_DEPTH
+#endif
 
 static const OfxPropertySuiteV1 *g_props;
 static const OfxImageEffectSuiteV1 *g_effects;
@@ -42,7 +51,7 @@ static OfxStatus describe(OfxImageEffectHandle effect) {
   g_props->propSetString(props, kOfxImageEffectPropSupportedPixelDepths, 0, PROBE_SOURCE_DEPTH);
   if (PROBE_MIXED_DEPTHS) {
     g_props->propSetString(props, kOfxImageEffectPropSupportedPixelDepths, 1, PROBE_OUTPUT_DEPTH);
-    g_props->propSetInt(props, kOfxImageEffectPropSupportsMultipleClipDepths, 0, 1);
+    g_props->propSetInt(props, kOfxImageEffectPropSupportsMultipleClipDepths, 0, PROBE_MULTIPLE_DEPTHS);
   }
   return kOfxStatOK;
 }
@@ -117,7 +126,7 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs
     g_effects->clipReleaseImage(dst);
     return kOfxStatFailed;
   }
-  if (!hasFormat(src, PROBE_SOURCE_DEPTH) || !hasFormat(dst, PROBE_OUTPUT_DEPTH)) {
+  if (!hasFormat(src, PROBE_GIVEN_SOURCE_DEPTH) || !hasFormat(dst, PROBE_OUTPUT_DEPTH)) {
     status = kOfxStatErrFormat;
   } else {
     g_props->propGetPointer(src, kOfxImagePropData, 0, &srcData);
@@ -132,7 +141,7 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs
       for (x = window[0]; x < window[2]; ++x) {
         for (c = 0; c < channels; ++c) {
           const int from = (x - srcBounds[0]) * channels + c, to = (x - dstBounds[0]) * channels + c;
-          const double v = readComponent(in, PROBE_SOURCE_DEPTH, from);
+          const double v = readComponent(in, PROBE_GIVEN_SOURCE_DEPTH, from);
           const int isColour = channels == 1 || c < 3;
           writeComponent(out, PROBE_OUTPUT_DEPTH, to, isColour ? 1.0 - v : v);
         }

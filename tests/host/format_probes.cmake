@@ -24,6 +24,9 @@ host_format_probe(alpha_probe depth_probe.c
   PROBE_SOURCE_DEPTH=kOfxBitDepthShort PROBE_OUTPUT_DEPTH=kOfxBitDepthShort PROBE_COMPONENTS=kOfxImageComponentAlpha)
 host_format_probe(mixed_probe depth_probe.c
   PROBE_SOURCE_DEPTH=kOfxBitDepthShort PROBE_OUTPUT_DEPTH=kOfxBitDepthByte PROBE_COMPONENTS=kOfxImageComponentRGBA)
+# The same request without multiple clip depths: every clip takes the output's depth.
+host_format_probe(shared_probe depth_probe.c PROBE_SHARED_DEPTHS
+  PROBE_SOURCE_DEPTH=kOfxBitDepthShort PROBE_OUTPUT_DEPTH=kOfxBitDepthByte PROBE_COMPONENTS=kOfxImageComponentRGBA)
 # Half floats are a depth this host does not give.
 host_format_probe(half_probe depth_probe.c
   PROBE_SOURCE_DEPTH=kOfxBitDepthHalf PROBE_OUTPUT_DEPTH=kOfxBitDepthHalf PROBE_COMPONENTS=kOfxImageComponentRGBA)
