@@ -227,18 +227,6 @@ std::shared_ptr<Image> EffectInstance::floatPicture(const std::string &name) {
   return convertToFloatRGBA(*state.image, state.depth, state.components);
 }
 
-std::string EffectInstance::clipDepth(const std::string &name) const {
-  auto it = clips_.find(name);
-  if (it == clips_.end()) throw HostError("no clip named " + name);
-  return it->second.depth;
-}
-
-std::string EffectInstance::clipComponents(const std::string &name) const {
-  auto it = clips_.find(name);
-  if (it == clips_.end()) throw HostError("no clip named " + name);
-  return it->second.components;
-}
-
 void EffectInstance::disconnectClip(const std::string &name) { setClipImage(name, nullptr); }
 
 std::shared_ptr<Image> EffectInstance::clipImage(const std::string &name) {

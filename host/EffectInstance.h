@@ -136,8 +136,6 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // The depth and components the clip reports (float RGBA by default); pictures are sized to match.
   // A host-made output picture of another pixel size is dropped, to be made again at render.
   void setClipFormat(const std::string &name, const std::string &depth, const std::string &components);
-  std::string clipDepth(const std::string &name) const;
-  std::string clipComponents(const std::string &name) const;
   // Extra bytes per row for output pictures the host allocates itself.
   void setOutputRowPadding(int bytes) { outputRowPadding_ = bytes; }
   int outstandingImages() const;  // fetched and not yet released
