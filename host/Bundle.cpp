@@ -13,6 +13,9 @@
 #include "host/MultiThreadSuite.h"
 #include "host/OverlayInteract.h"
 #include "host/Param.h"
+#include "host/PixelConversion.h"
+#include "host/ProgressSuite.h"
+#include "host/TimelineSuite.h"
 #include "host/StandardProperties.h"
 #include "ofxGPURender.h"
 #include "ofxParametricParam.h"
@@ -148,22 +151,27 @@ void Bundle::defineHostProperties() {
   p.defineInt(kOfxImageEffectPropSupportsMultiResolution, 1, {1});
   p.defineInt(kOfxImageEffectPropSupportsTiles, 1, {1});
   p.defineInt(kOfxImageEffectPropTemporalClipAccess, 1, {1});
-  p.defineString(kOfxImageEffectPropSupportedComponents, 0, {kOfxImageComponentRGBA, kOfxImageComponentAlpha});
+  p.defineString(kOfxImageEffectPropSupportedComponents, 0, hostPixelComponents());
   p.defineString(kOfxImageEffectPropSupportedContexts, 0,
                  {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral});
-  p.defineString(kOfxImageEffectPropSupportedPixelDepths, 0, {kOfxBitDepthFloat});
-  p.defineInt(kOfxImageEffectPropSupportsMultipleClipDepths, 1, {0});
+  // Pictures are converted per clip, so clips may differ in depth.
+  p.defineString(kOfxImageEffectPropSupportedPixelDepths, 0, hostPixelDepths());
+  p.defineInt(kOfxImageEffectPropSupportsMultipleClipDepths, 1, {1});
   p.defineInt(kOfxImageEffectPropSupportsMultipleClipPARs, 1, {0});
   p.defineInt(kOfxImageEffectPropSetableFrameRate, 1, {0});
   p.defineInt(kOfxImageEffectPropSetableFielding, 1, {0});
   p.defineString(kOfxImageEffectHostPropNativeOrigin, 1, {kOfxHostNativeOriginBottomLeft});
   p.defineInt(kOfxImageEffectPropRenderQualityDraft, 1, {0});
+  // The renderer renders the frames of a range one after another, in order.
+  p.defineInt(kOfxImageEffectInstancePropSequentialRender, 1, {1});
   p.defineInt(kOfxParamHostPropSupportsCustomInteract, 1, {0});
   p.defineInt(kOfxParamHostPropSupportsStringAnimation, 1, {0});
   p.defineInt(kOfxParamHostPropSupportsChoiceAnimation, 1, {0});
   p.defineInt(kOfxParamHostPropSupportsBooleanAnimation, 1, {0});
   p.defineInt(kOfxParamHostPropSupportsCustomAnimation, 1, {0});
   p.defineInt(kOfxParamHostPropSupportsParametricAnimation, 1, {0});
+  p.defineInt(kOfxParamHostPropSupportsStrChoice, 1, {1});
+  p.defineInt(kOfxParamHostPropSupportsStrChoiceAnimation, 1, {0});
   p.defineInt(kOfxParamHostPropMaxParameters, 1, {-1});
   p.defineInt(kOfxParamHostPropMaxPages, 1, {0});
   p.defineInt(kOfxParamHostPropPageRowColumnCount, 2, {0, 0});
@@ -213,6 +221,12 @@ const void *Bundle::fetchSuite(const char *name, int version) {
     suite = interactSuite();
   else if (n == kOfxDrawSuite && version == 1)
     suite = drawSuite();
+  else if (n == kOfxProgressSuite && version == 1)
+    suite = progressSuiteV1();
+  else if (n == kOfxProgressSuite && version == 2)
+    suite = progressSuiteV2();
+  else if (n == kOfxTimeLineSuite && version == 1)
+    suite = timelineSuite();
   std::lock_guard<std::mutex> lock(suitesMutex_);
   fetched_.push_back(n + "/" + std::to_string(version) + (suite ? "" : " (refused)"));
   return suite;

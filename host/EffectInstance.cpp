@@ -6,6 +6,7 @@
 #include "host/HostError.h"
 #include "host/NormalisedDefaults.h"
 #include "host/OverlayInteract.h"
+#include "host/PixelConversion.h"
 #include "host/Regions.h"
 #include "host/StandardProperties.h"
 #include "ofxGPURender.h"
@@ -38,6 +39,12 @@ EffectInstance::~EffectInstance() {
   fetched_.clear();
   object_.params().setListener(nullptr);
   object_.setImageProvider(nullptr);
+}
+
+EffectInstance *EffectInstance::fromEffectHandle(const void *handle) {
+  ImageEffectObject *effect = fromHandle<ImageEffectObject>(handle);
+  if (effect == nullptr || effect->role() != ImageEffectObject::Role::Instance) return nullptr;
+  return dynamic_cast<EffectInstance *>(effect->imageProvider());
 }
 
 OfxStatus EffectInstance::create() {
@@ -203,20 +210,43 @@ std::vector<std::string> EffectInstance::clipNames() const {
 void EffectInstance::setClipImage(const std::string &name, std::shared_ptr<Image> image) {
   Clip *clip = object_.findClip(name);
   if (clip == nullptr) throw HostError("no clip named " + name);
-  clips_[name].image = std::move(image);
-  clip->props().setInt(kOfxImageClipPropConnected, clips_[name].image ? 1 : 0);
+  ClipState &state = clips_[name];
+  state.image = std::move(image);
+  state.floatSource = false;
+  state.converted.reset();
+  clip->props().setInt(kOfxImageClipPropConnected, state.image ? 1 : 0);
+}
+
+void EffectInstance::setClipSourcePicture(const std::string &name, std::shared_ptr<Image> picture) {
+  if (picture && picture->bytesPerPixel() != 16) throw HostError("clip " + name + ": a source picture is float RGBA");
+  auto it = clips_.find(name);
+  // The same picture again (a still image on every frame) keeps its conversion.
+  if (it != clips_.end() && it->second.floatSource && it->second.image == picture) return;
+  setClipImage(name, std::move(picture));
+  clips_[name].floatSource = true;
+}
+
+std::shared_ptr<Image> EffectInstance::floatPicture(const std::string &name) {
+  auto it = clips_.find(name);
+  if (it == clips_.end()) throw HostError("no clip named " + name);
+  const ClipState &state = it->second;
+  if (!state.image || state.floatSource || isFloatRGBA(state.depth, state.components)) return state.image;
+  return convertToFloatRGBA(*state.image, state.depth, state.components);
 }
 
 void EffectInstance::setClipFrame(const std::string &name, double time, std::shared_ptr<Image> image) {
   if (object_.findClip(name) == nullptr) throw HostError("no clip named " + name);
   std::lock_guard<std::mutex> lock(fetchedMutex_);
-  clips_[name].frames[time] = std::move(image);
+  ClipState &state = clips_[name];
+  state.frames[time] = std::move(image);
+  state.convertedFrames.erase(time);
 }
 
 void EffectInstance::clearClipFrames(const std::string &name) {
   if (object_.findClip(name) == nullptr) throw HostError("no clip named " + name);
   std::lock_guard<std::mutex> lock(fetchedMutex_);
   clips_[name].frames.clear();
+  clips_[name].convertedFrames.clear();
 }
 
 std::shared_ptr<Image> EffectInstance::pictureAt(const ClipState &state, double time) {
@@ -255,8 +285,15 @@ std::shared_ptr<Image> EffectInstance::clipImage(const std::string &name) {
 void EffectInstance::setClipFormat(const std::string &name, const std::string &depth, const std::string &components) {
   Clip *clip = object_.findClip(name);
   if (clip == nullptr) throw HostError("no clip named " + name);
-  clips_[name].depth = depth;
-  clips_[name].components = components;
+  ClipState &state = clips_[name];
+  if (state.depth != depth || state.components != components) state.converted.reset();
+  state.depth = depth;
+  state.components = components;
+  const int bytesPerPixel = bytesPerComponent(depth) * componentCount(components);
+  if (name == kOfxImageEffectOutputClipName && state.image && bytesPerPixel > 0 &&
+      state.image->bytesPerPixel() != bytesPerPixel) {
+    state.image.reset();
+  }
   clip->props().setString(kOfxImageEffectPropPixelDepth, depth);
   clip->props().setString(kOfxImageEffectPropComponents, components);
   clip->props().setString(kOfxImageClipPropUnmappedPixelDepth, depth);
@@ -291,10 +328,25 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
   std::lock_guard<std::mutex> lock(fetchedMutex_);
   auto it = clips_.find(clip.name());
   if (it == clips_.end() || !it->second.image) return kOfxStatFailed;  // unconnected clip
-  const ClipState &state = it->second;
+  ClipState &state = it->second;
   const std::shared_ptr<Image> atTime = pictureAt(state, time);
   if (!atTime) return kOfxStatFailed;  // no frame at that time
-  Image &picture = *atTime;
+  // Pictures from files (the clip's source picture and the frames of a sequence) are float RGBA;
+  // a clip in another format receives each converted once, on its first fetch.
+  std::shared_ptr<Image> shown = atTime;
+  const bool fromFrames = !state.frames.empty();
+  if ((state.floatSource || fromFrames) && !isFloatRGBA(state.depth, state.components)) {
+    std::shared_ptr<Image> &conversion = fromFrames ? state.convertedFrames[time] : state.converted;
+    if (!conversion) {
+      try {
+        conversion = convertFromFloatRGBA(*atTime, state.depth, state.components);
+      } catch (const HostError &) {
+        return kOfxStatErrUnsupported;  // a format the host does not give
+      }
+    }
+    shown = conversion;
+  }
+  Image &picture = *shown;
 
   FetchedImage fetched;
   fetched.clip = clip.name();
@@ -375,6 +427,7 @@ OfxStatus EffectInstance::render(const RenderOptions &options) {
   renderScale_ = options.renderScale;
   field_ = options.field;
   currentTime_ = options.time;
+  timeline_.setTime(options.time);
 
   const OfxRectI out = outputBounds();
   if (!projectSet_) {
@@ -431,6 +484,7 @@ OfxStatus EffectInstance::render(const RenderOptions &options) {
 }
 
 IdentityResult EffectInstance::isIdentity(const RenderOptions &options) {
+  timeline_.setTime(options.time);
   const OfxRectI window = options.window.value_or(outputBounds());
   PropertySet in(false);
   in.defineDouble(kOfxPropTime, 1, {options.time});

@@ -17,6 +17,8 @@
 #include "host/Image.h"
 #include "host/ImageEffect.h"
 #include "host/Param.h"
+#include "host/ProgressSuite.h"
+#include "host/TimelineSuite.h"
 
 namespace ofxhost {
 
@@ -74,6 +76,9 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   ~EffectInstance() override;  // destroys overlays, sends kOfxActionDestroyInstance, frees unreleased pictures
   EffectInstance(const EffectInstance &) = delete;
   EffectInstance &operator=(const EffectInstance &) = delete;
+
+  // The instance behind an effect handle given to a plug-in; null for descriptors and stale handles.
+  static EffectInstance *fromEffectHandle(const void *handle);
 
   OfxStatus create();   // kOfxActionCreateInstance (done by PluginHandle::createInstance)
   OfxStatus destroy();  // kOfxActionDestroyInstance, once
@@ -136,7 +141,14 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // Gives the output clip a new picture of these bounds, in the clip's depth and components,
   // unless its picture already has them.
   void allocateOutput(const OfxRectI &bounds);
+  // Connects a clip to a float RGBA picture (as image files give); the plug-in receives it in the
+  // clip's depth and components, converted when it first fetches it.
+  void setClipSourcePicture(const std::string &name, std::shared_ptr<Image> picture);
+  // The clip's picture as float RGBA: a source picture as given, a picture in the clip's own
+  // format (the output) converted. Null when the clip has none.
+  std::shared_ptr<Image> floatPicture(const std::string &name);
   // The depth and components the clip reports (float RGBA by default); pictures are sized to match.
+  // A host-made output picture of another pixel size is dropped, to be made again at render.
   void setClipFormat(const std::string &name, const std::string &depth, const std::string &components);
   // Extra bytes per row for output pictures the host allocates itself.
   void setOutputRowPadding(int bytes) { outputRowPadding_ = bytes; }
@@ -149,6 +161,10 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   IdentityResult isIdentity(const RenderOptions &options = {});
   OfxStatus getRegionOfDefinition(double time, OfxRectD *rod);  // the region-of-definition action
   void requestAbort(bool abort) { abort_ = abort; }
+
+  // ---- progress and timeline suites
+  ProgressReporter &progress() { return progress_; }
+  Timeline &timeline() { return timeline_; }
 
   // ---- overlays
   // Creates the overlay interact the effect declared; null when it declared none or creation failed.
@@ -172,6 +188,9 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
     std::string depth = "OfxBitDepthFloat";
     std::string components = "OfxImageComponentRGBA";
     std::map<double, std::shared_ptr<Image>> frames;  // other times (setClipFrame)
+    bool floatSource = false;          // `image` is float RGBA, converted for the plug-in
+    std::shared_ptr<Image> converted;  // `image` in the clip's format, made on first fetch
+    std::map<double, std::shared_ptr<Image>> convertedFrames;  // `frames` in the clip's format
   };
   struct FetchedImage {
     std::unique_ptr<PropertySet> props;
@@ -208,6 +227,8 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   std::map<OfxPropertySetHandle, FetchedImage> fetched_;
   int fetchedTotal_ = 0;
   std::vector<OverlayInteract *> overlays_;
+  ProgressReporter progress_;
+  Timeline timeline_;
 };
 
 }  // namespace ofxhost

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "host/Bundle.h"
+#include "host/ClipPreferences.h"
 #include "host/DeviceMemory.h"
 #include "host/EffectInstance.h"
 #include "host/FrameActions.h"
@@ -22,6 +23,7 @@
 #include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
 #include "host/Regions.h"
+#include "host/RenderProgress.h"
 
 namespace ofxhost {
 namespace {
@@ -176,7 +178,7 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
       picture = Still{std::move(contents.picture), contents.header};
     }
     if (input.first == layout) header = picture.header;
-    instance.setClipImage(input.first, picture.picture);
+    instance.setClipSourcePicture(input.first, picture.picture);
   }
   return header;
 }
@@ -192,8 +194,9 @@ void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   if (identity.status == kOfxStatOK && identity.identity) {
     std::shared_ptr<Image> source = instance.clipImage(identity.clip);
     std::shared_ptr<Image> output = instance.clipImage(kOfxImageEffectOutputClipName);
-    if (source && output && source->bounds().x1 == output->bounds().x1 && source->bounds().y1 == output->bounds().y1 &&
-        source->width() == output->width() && source->height() == output->height()) {
+    if (source && output && output->bytesPerPixel() == 16 && source->bounds().x1 == output->bounds().x1 &&
+        source->bounds().y1 == output->bounds().y1 && source->width() == output->width() &&
+        source->height() == output->height()) {
       for (int y = output->bounds().y1; y < output->bounds().y2; ++y) {
         std::memcpy(output->pixel(output->bounds().x1, y), source->pixel(source->bounds().x1, y),
                     static_cast<size_t>(output->width()) * 16u);
@@ -271,6 +274,12 @@ void prepareOutput(EffectInstance &instance, long long frame, const ImageLimits 
   }
 }
 
+// "[2/5] frame 11", or "frame 11" for a single frame.
+std::string framePrefix(long long done, long long total, long long frame) {
+  std::string prefix = total > 1 ? "[" + std::to_string(done) + "/" + std::to_string(total) + "] " : "";
+  return prefix + "frame " + std::to_string(frame);
+}
+
 }  // namespace
 
 int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err) {
@@ -279,6 +288,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     if (request.cuda && !DeviceBuffer::available()) {
       throw HostError("--cuda: this build or machine has no usable CUDA device");
     }
+    // Outlives the instance, which reports to it.
+    RenderProgressLine progressLine(out);
     Session session = openSession(request);
     createInstance(request, session);
     EffectInstance &instance = *session.instance;
@@ -308,24 +319,29 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     // Counted in 64 bits: the range may span every int, and the loop ends at the last frame
     // even when that is the largest int.
     const long long total = frames.last - frames.first + 1;
+    instance.timeline().setBounds(static_cast<double>(frames.first), static_cast<double>(frames.last));
+    if (!request.quiet) instance.progress().setListener(&progressLine);
     for (long long frame = frames.first; frame <= frames.last; ++frame) {
       const auto start = std::chrono::steady_clock::now();
       writing.like = connectInputs(request, instance, frame, stills);
       if (session.like) writing.like = session.like;
       sequenceFrames.feed(instance, frame);
+      // Once the inputs are connected: the clips' depths and components, before the output
+      // picture is made in the output clip's format and before any render.
+      if (frame == frames.first) applyClipPreferences(instance);
       prepareOutput(instance, frame, request.limits);
+      progressLine.setFrame(framePrefix(frame - frames.first + 1, total, frame));
       renderFrame(instance, frame, request.cuda);
-      std::shared_ptr<Image> result = instance.clipImage(kOfxImageEffectOutputClipName);
+      // The output clip's pixels in the file's float RGBA.
+      std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
       if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
       const std::string path = pathForFrame(request.output, frame);
       writeImageFile(path, *result, writing);
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       if (!request.quiet) {
-        const long long done = frame - frames.first + 1;
-        if (total > 1) out << "[" << done << "/" << total << "] ";
-        out << "frame " << frame << " -> " << path << " (" << result->width() << "x" << result->height() << ", " << ms
-            << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
+        out << framePrefix(frame - frames.first + 1, total, frame) << " -> " << path << " (" << result->width() << "x"
+            << result->height() << ", " << ms << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
         out.flush();
       }
     }

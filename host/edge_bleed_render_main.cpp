@@ -49,7 +49,11 @@ void printUsage(std::ostream &out) {
          "                      or more than S pixels on a side (default 16384), checked before\n"
          "                      any pixel memory is allocated\n"
          "  --cuda              render with CUDA enabled (pictures in GPU memory)\n"
-         "  --quiet             no progress lines\n";
+         "  --quiet             no progress lines (neither the frame lines nor the plug-in's progress)\n"
+         "Each clip gets the pixel depth (float, 16-bit or 8-bit) and components (RGBA or Alpha) the\n"
+         "plug-in asks for; pictures are converted from and to the files' float RGBA. A plug-in that\n"
+         "takes none of these fails with an error. Progress a plug-in reports while rendering shows as\n"
+         "\"frame N: MESSAGE P%\" lines.\n";
 }
 
 int listBundle(const std::string &path) {

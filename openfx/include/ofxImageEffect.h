@@ -81,6 +81,10 @@ typedef struct OfxImageMemoryStruct *OfxImageMemoryHandle;
 #define kOfxImageEffectPropComponents "OfxImageEffectPropComponents"
 #define kOfxImageClipPropUnmappedPixelDepth "OfxImageClipPropUnmappedPixelDepth"
 #define kOfxImageClipPropUnmappedComponents "OfxImageClipPropUnmappedComponents"
+/* Out-arguments of the clip-preferences action; the clip's name follows the prefix. */
+#define kOfxImageClipPropComponents "OfxImageClipPropComponents"
+#define kOfxImageClipPropDepth "OfxImageClipPropDepth"
+#define kOfxImageClipPropPAR "OfxImageClipPropPAR"
 #define kOfxImageEffectPropPreMultiplication "OfxImageEffectPropPreMultiplication"
 #define kOfxImageOpaque "OfxImageOpaque"
 #define kOfxImagePreMultiplied "OfxImageAlphaPremultiplied"

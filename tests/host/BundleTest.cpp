@@ -101,7 +101,8 @@ TEST(Bundle, HostDescribesItself) {
   EXPECT_EQ(host.getString(kOfxPropName), "com.lanternkit.ofxhost");
   EXPECT_EQ(host.getInt(kOfxImageEffectPropSupportsOverlays), 0);
   EXPECT_EQ(host.getString("OfxImageEffectPropCudaRenderSupported"), "true");
-  EXPECT_EQ(host.getStrings(kOfxImageEffectPropSupportedPixelDepths), std::vector<std::string>{kOfxBitDepthFloat});
+  EXPECT_EQ(host.getStrings(kOfxImageEffectPropSupportedPixelDepths),
+            (std::vector<std::string>{kOfxBitDepthFloat, kOfxBitDepthShort, kOfxBitDepthByte}));
   // The host's set is closed: known properties take values, new ones are refused.
   EXPECT_EQ(ofxhost::propertySuite()->propSetInt(host.handle(), kOfxImageEffectPropSupportsOverlays, 0, 1), kOfxStatOK);
   EXPECT_EQ(ofxhost::propertySuite()->propSetInt(host.handle(), "OfxSomethingNew", 0, 1), kOfxStatErrUnknown);

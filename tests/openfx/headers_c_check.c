@@ -15,7 +15,9 @@
 #include "ofxParam.h"
 #include "ofxParametricParam.h"
 #include "ofxPixels.h"
+#include "ofxProgress.h"
 #include "ofxProperty.h"
+#include "ofxTimeLine.h"
 
 #include "headers_c_layout.h"
 
@@ -46,6 +48,9 @@ static const OfxCLayout kLayouts[] = {
     LAYOUT(OfxDrawSuiteV1),
     LAYOUT(OfxImageEffectOpenGLRenderSuiteV1),
     LAYOUT(OfxDrawPrimitive),
+    LAYOUT(OfxProgressSuiteV1),
+    LAYOUT(OfxProgressSuiteV2),
+    LAYOUT(OfxTimeLineSuiteV1),
 };
 
 const OfxCLayout *ofx_c_layouts(size_t *count) {

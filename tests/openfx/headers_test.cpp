@@ -21,7 +21,9 @@
 #include "ofxParam.h"
 #include "ofxParametricParam.h"
 #include "ofxPixels.h"
+#include "ofxProgress.h"
 #include "ofxProperty.h"
+#include "ofxTimeLine.h"
 
 #include "tests/openfx/headers_c_layout.h"
 
@@ -175,6 +177,20 @@ CHECK_SLOT(OfxDrawSuiteV1, drawText, 5, OfxStatus (*)(DC, CStr, const OfxPointD 
 static_assert(sizeof(OfxDrawSuiteV1) == 6 * kPtr, "draw suite size");
 static_assert(sizeof(OfxDrawPrimitive) == sizeof(int), "draw enums are int sized");
 
+CHECK_SLOT(OfxProgressSuiteV1, progressStart, 0, OfxStatus (*)(void *, CStr));
+CHECK_SLOT(OfxProgressSuiteV1, progressUpdate, 1, OfxStatus (*)(void *, double));
+CHECK_SLOT(OfxProgressSuiteV1, progressEnd, 2, OfxStatus (*)(void *));
+static_assert(sizeof(OfxProgressSuiteV1) == 3 * kPtr, "progress suite V1 size");
+CHECK_SLOT(OfxProgressSuiteV2, progressStart, 0, OfxStatus (*)(void *, CStr, CStr));
+CHECK_SLOT(OfxProgressSuiteV2, progressUpdate, 1, OfxStatus (*)(void *, double));
+CHECK_SLOT(OfxProgressSuiteV2, progressEnd, 2, OfxStatus (*)(void *));
+static_assert(sizeof(OfxProgressSuiteV2) == 3 * kPtr, "progress suite V2 size");
+
+CHECK_SLOT(OfxTimeLineSuiteV1, getTime, 0, OfxStatus (*)(void *, double *));
+CHECK_SLOT(OfxTimeLineSuiteV1, gotoTime, 1, OfxStatus (*)(void *, double));
+CHECK_SLOT(OfxTimeLineSuiteV1, getTimeBounds, 2, OfxStatus (*)(void *, double *, double *));
+static_assert(sizeof(OfxTimeLineSuiteV1) == 3 * kPtr, "timeline suite size");
+
 CHECK_SLOT(OfxImageEffectOpenGLRenderSuiteV1, clipLoadTexture, 0,
            OfxStatus (*)(Clip, OfxTime, CStr, const OfxRectD *, PS *));
 CHECK_SLOT(OfxImageEffectOpenGLRenderSuiteV1, clipFreeTexture, 1, OfxStatus (*)(PS));
@@ -205,6 +221,9 @@ TEST(OfxHeaders, CAndCppAgreeOnEveryLayout) {
       {"OfxDrawSuiteV1", sizeof(OfxDrawSuiteV1)},
       {"OfxImageEffectOpenGLRenderSuiteV1", sizeof(OfxImageEffectOpenGLRenderSuiteV1)},
       {"OfxDrawPrimitive", sizeof(OfxDrawPrimitive)},
+      {"OfxProgressSuiteV1", sizeof(OfxProgressSuiteV1)},
+      {"OfxProgressSuiteV2", sizeof(OfxProgressSuiteV2)},
+      {"OfxTimeLineSuiteV1", sizeof(OfxTimeLineSuiteV1)},
   };
   std::size_t count = 0;
   const OfxCLayout *layouts = ofx_c_layouts(&count);
@@ -305,6 +324,15 @@ const NamedValue kValues[] = {
     NV(kOfxInteractSuite, "OfxInteractSuite"),
     NV(kOfxDrawSuite, "OfxDrawSuite"),
     NV(kOfxOpenGLRenderSuite, "OfxImageEffectOpenGLRenderSuite"),
+    NV(kOfxProgressSuite, "OfxProgressSuite"),
+    NV(kOfxTimeLineSuite, "OfxTimeLineSuite"),
+    NV(kOfxImageEffectActionGetClipPreferences, "OfxImageEffectActionGetClipPreferences"),
+    NV(kOfxImageClipPropComponents, "OfxImageClipPropComponents"),
+    NV(kOfxImageClipPropDepth, "OfxImageClipPropDepth"),
+    NV(kOfxImageClipPropPAR, "OfxImageClipPropPAR"),
+    NV(kOfxImageEffectInstancePropSequentialRender, "OfxImageEffectInstancePropSequentialRender"),
+    NV(kOfxParamHostPropSupportsStrChoice, "OfxParamHostPropSupportsStrChoice"),
+    NV(kOfxParamHostPropSupportsStrChoiceAnimation, "OfxParamHostPropSupportsStrChoiceAnimation"),
 };
 
 TEST(OfxHeaders, PublishedStringValues) {
