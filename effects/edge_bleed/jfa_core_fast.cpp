@@ -8,9 +8,8 @@
 //     the body's expressions, and splits each row into runs where every neighbour is either
 //     inside or outside; in the flood passes a candidate outside reads a row of texels without
 //     a seed, which the seed test (candidate.x < 0) skips exactly as the body's jump test does;
-//   - the flood's square-root skip (squared >= squaredBound(best)) becomes part of the
-//     selection mask: the square root is always taken but only chosen when the body would
-//     have taken and chosen it, so the result is the same in every case, NaN included;
+//   - the flood's square-root skip (squared >= squaredBound(best)) is left out: it never
+//     changes what the body chooses, and the scan becomes a tree (see floodRunVectors);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
@@ -150,7 +149,37 @@ namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// One candidate of a pixel's selection: its distance and seed.
+template <class V>
+struct Candidate {
+  V dist, u, v;
+};
+
+// The nearer of two candidates, `earlier` first in the body's order: `later` only where it is
+// strictly nearer, so ties keep the earlier one.
+template <class D, class V>
+HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate<V>& later) {
+  (void)d;
+  const auto take = hn::Lt(later.dist, earlier.dist);
+  return Candidate<V>{hn::IfThenElse(take, later.dist, earlier.dist), hn::IfThenElse(take, later.u, earlier.u),
+                      hn::IfThenElse(take, later.v, earlier.v)};
+}
+
 // The whole vectors of a run; returns the pixels done.
+//
+// The body scans the candidates in order and takes one where it is strictly nearer than the
+// best so far (NaN distances never are), skipping those without a seed and, to save square
+// roots, those whose squared distance reaches squaredBound(best). That skip never changes
+// the result: squaredBound(best) exceeds best * best despite its two roundings (see its
+// comment), so a skipped candidate's square root rounds to no less than best and would not
+// have been taken. What the scan finds is therefore the first candidate, in order, of least
+// distance among the measured ones, provided that is strictly below the pixel's own: a
+// minimum with ties to the earlier, which is associative, so the eight candidates are
+// reduced as a tree (a shorter chain of dependent operations than the scan) and the winner
+// then compared with the pixel's own. A candidate without a seed enters with an infinite
+// distance, which is never strictly below another candidate's nor the own distance (the
+// scan would not take an infinite distance either), and a NaN distance enters as infinity
+// too, since the scan never takes it.
 int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
@@ -161,24 +190,14 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
   const V maxDistance = hn::Set(d, c.maxDistance);
   const V negMaxDistance = hn::Set(d, -c.maxDistance);
   const bool capped = c.maxDistance > 0.0f;
-  const V boundFactor = hn::Set(d, 1.00000095f);
-  const V tiny = hn::Set(d, 1.0e-18f);
   const V infinity = hn::Set(d, INFINITY);
   const V zero = hn::Zero(d);
   const V v = hn::Set(d, run.v);
   int n = 0;
   for (; n + lanes <= run.count; n += lanes) {
     const size_t i = static_cast<size_t>(n) * 4u;
-    V ownU, ownV, ownDistance, ownAlpha;
-    hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
-    V matteR, matteG, matteB, matteAlpha;
-    hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
-    const auto inside = hn::Ge(matteAlpha, threshold);
     const V u = hn::LoadU(d, run.centresU + n);
-    V best = hn::Abs(ownDistance);
-    V seedU = ownU;
-    V seedV = ownV;
-    V bound = hn::IfThenElse(hn::Gt(best, tiny), hn::Mul(hn::Mul(best, best), boundFactor), infinity);
+    Candidate<V> candidates[8];
     for (int k = 0; k < 8; ++k) {
       V cu, cv, cz, cw;
       hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
@@ -186,20 +205,27 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
       const V ey = hn::Mul(hn::Sub(v, cv), fheight);
       const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
       const V dist = hn::Sqrt(squared);
-      // Chosen when the body would measure it (seeded, below the bound) and find it nearer.
-      const auto take = hn::And(hn::AndNot(hn::Lt(cu, zero), hn::Lt(squared, bound)), hn::Lt(dist, best));
-      const V distBound = hn::IfThenElse(hn::Gt(dist, tiny), hn::Mul(hn::Mul(dist, dist), boundFactor), infinity);
-      best = hn::IfThenElse(take, dist, best);
-      seedU = hn::IfThenElse(take, cu, seedU);
-      seedV = hn::IfThenElse(take, cv, seedV);
-      bound = hn::IfThenElse(take, distBound, bound);
+      // Measured where seeded (not below 0) and a number.
+      const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(dist)));
+      candidates[k] = Candidate<V>{hn::IfThenElse(measured, dist, infinity), cu, cv};
     }
+    const Candidate<V> pairs[4] = {nearer(d, candidates[0], candidates[1]), nearer(d, candidates[2], candidates[3]),
+                                   nearer(d, candidates[4], candidates[5]), nearer(d, candidates[6], candidates[7])};
+    const Candidate<V> nearest = nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
+
+    V ownU, ownV, ownDistance, ownAlpha;
+    hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
+    const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
+    V matteR, matteG, matteB, matteAlpha;
+    hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
+    const auto inside = hn::Ge(matteAlpha, threshold);
+    const V best = chosen.dist;
     V distance = hn::IfThenElse(inside, hn::Neg(best), best);
     if (capped) {
       distance =
           hn::IfThenElse(hn::Gt(best, maxDistance), hn::IfThenElse(inside, negMaxDistance, maxDistance), distance);
     }
-    hn::StoreInterleaved4(seedU, seedV, distance, ownAlpha, d, run.out + i);
+    hn::StoreInterleaved4(chosen.u, chosen.v, distance, ownAlpha, d, run.out + i);
   }
   return n;
 }
