@@ -378,7 +378,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
 
   const FloodConstants constants{pass.fwidth, pass.fheight, pass.threshold, pass.maxDistance};
   const int step = pass.step;
-  frame.run([&](int y) {
+  frame.runInChains(step, [&](int y) {
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
