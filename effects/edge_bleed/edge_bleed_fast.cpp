@@ -18,12 +18,14 @@
 // NaN's sign depends on that compilation too).
 //
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
-// instruction set of the units (this file includes itself once per target); the CPU launcher
-// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). Only builds whose
+// instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
+// file includes itself once per target); the CPU launcher runs the build for the CPU's
+// instruction set (gpu/CpuLauncher.h). Only builds whose
 // MulAdd is a fused multiply-add (as fmaf, used by the distance view) take the pass;
 // elsewhere the variant declines it. Built without contraction, like the bodies. The pixels
 // of a row that do not fill a vector are computed by edge_bleedPixel itself.
 
+#include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "effects/edge_bleed/edge_bleed_fast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -327,7 +329,8 @@ namespace edge_bleed {
 
 gpu::CpuFastPass<EdgeBleedKernel> edgeBleedFastPass() {
   return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<EdgeBleedKernel>>(
-      EB_CPU_AVX2_BUILD(edge_bleed, runEdgeBleedFast), &edge_bleed::HWY_STATIC_DISPATCH(runEdgeBleedFast));
+      EB_CPU_AVX3_BUILD(edge_bleed, runEdgeBleedFast), EB_CPU_AVX2_BUILD(edge_bleed, runEdgeBleedFast),
+      &edge_bleed::HWY_STATIC_DISPATCH(runEdgeBleedFast));
 }
 
 }  // namespace edge_bleed

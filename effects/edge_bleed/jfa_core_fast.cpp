@@ -13,12 +13,14 @@
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
-// instruction set of the units (this file includes itself once per target); the CPU launcher
-// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). The seed pass runs only
+// instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
+// file includes itself once per target); the CPU launcher runs the build for the CPU's
+// instruction set (gpu/CpuLauncher.h). The seed pass runs only
 // where the vector multiply-add is fused, as its fmaf; elsewhere the variant declines it. The
 // file is built without contraction into fused multiply-adds, like the bodies. Pixels that do
 // not fill a whole vector at the end of a run are computed by the body itself.
 
+#include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_fast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -412,7 +414,8 @@ namespace edge_bleed {
 
 gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass() {
   return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaCoreKernel>>(
-      EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFast), &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFast));
+      EB_CPU_AVX3_BUILD(edge_bleed, runJfaCoreFast), EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFast),
+      &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFast));
 }
 
 }  // namespace edge_bleed
