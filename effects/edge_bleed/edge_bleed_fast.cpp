@@ -114,14 +114,13 @@ HWY_INLINE V clampUnit(V value) {
 // The taps of the filter along one axis for every lane of a vector: the three positions
 // one pixel apart (-1, 0, +1), each as the texture unit resolves it: the two texels that
 // bilinear filtering blends (as offsets in floats from the texels' base: a column's x * 4, a
-// row's y * pitch), the blend fraction with its complement, and the fraction in fixed point
-// (0: the read lies on a texel centre).
+// row's y * pitch) and the blend fraction (0 exactly where the read lies on a texel centre
+// along the axis) with its complement.
 struct TapAxis {
   HWY_ALIGN int32_t first[3][hn::MaxLanes(D())];
   HWY_ALIGN int32_t second[3][hn::MaxLanes(D())];
   HWY_ALIGN float fraction[3][hn::MaxLanes(D())];
   HWY_ALIGN float rest[3][hn::MaxLanes(D())];
-  HWY_ALIGN int32_t fixedFraction[3][hn::MaxLanes(D())];
 };
 
 // gpu::cpu::sample's coordinate arithmetic for the taps centre + k * step (k = -1, 0, 1),
@@ -149,23 +148,52 @@ HWY_INLINE void resolveTapAxis(V centre, float step, float scale, int last, int 
     hn::Store(hn::Mul(t1, strideV), di, axis->second[k + 1]);
     hn::Store(a, d, axis->fraction[k + 1]);
     hn::Store(hn::Sub(hn::Set(d, 1.0f), a), d, axis->rest[k + 1]);
-    hn::Store(fraction, di, axis->fixedFraction[k + 1]);
   }
 }
 
-// sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). Each
-// lane's taps are filtered one pixel at a time with the four channels of a texel in one
-// 128-bit vector (a texel is 16 contiguous bytes, so a tap's texels are four loads rather
-// than sixteen gathers), with gpu::cpu::sample's operations per channel: on a texel centre
-// (no fraction bits on either axis) the texel itself, otherwise the bilinear blend
-// ib * (ia * t00 + a * t10) + b * (ia * t01 + a * t11); the weighted sum in the body's tap
-// order, then a sixteenth. Lanes not wanted hold unspecified values.
+// Vectors of whole texels: the four channels of one pixel's texel in each 128-bit block, so a
+// vector of the full width holds the texels of kTexelsPerVector pixels.
+using DT = D;
+using VT = V;
+constexpr size_t kTexelsPerVector = hn::MaxLanes(DT()) / 4;
+
+// The texels at base + rows[k] + columns[k], one per 128-bit block k, the first lowest.
+template <class Tag>
+HWY_INLINE hn::Vec<Tag> loadTexels(Tag tag, const float* base, const int32_t* rows, const int32_t* columns) {
+  if constexpr (hn::MaxLanes(Tag()) == 4) {
+    return hn::LoadU(tag, base + rows[0] + columns[0]);
+  } else {
+    const hn::Half<Tag> half;
+    constexpr size_t kHalf = hn::MaxLanes(Tag()) / 8;
+    return hn::Combine(tag, loadTexels(half, base, rows + kHalf, columns + kHalf),
+                       loadTexels(half, base, rows, columns));
+  }
+}
+
+// values[k] in every lane of 128-bit block k.
+template <class Tag>
+HWY_INLINE hn::Vec<Tag> blockValues(Tag tag, const float* values) {
+  if constexpr (hn::MaxLanes(Tag()) == 4) {
+    return hn::Set(tag, values[0]);
+  } else {
+    const hn::Half<Tag> half;
+    return hn::Combine(tag, blockValues(half, values + hn::MaxLanes(Tag()) / 8), blockValues(half, values));
+  }
+}
+
+// sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). The
+// texels are filtered whole, a pixel's four channels in one 128-bit block and
+// kTexelsPerVector pixels per vector (a texel is 16 contiguous bytes, so a tap's texels are
+// four block loads rather than sixteen gathers), with gpu::cpu::sample's operations on
+// every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
+// the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
+// a * t11); the weighted sum in the body's tap order, then a sixteenth. Groups of pixels none
+// of which is wanted are skipped; lanes not wanted hold unspecified values.
 template <class Mask>
 HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask wanted) {
   const D d;
   const DI di;
-  const hn::Full128<float> d4;
-  using V4 = hn::Vec<decltype(d4)>;
+  const DT dt;
   const SourceTexels& t = c.texels;
   TapAxis columns, rows;
   resolveTapAxis(cu, c.du, t.fixedScaleX, t.width - 1, 4, &columns);
@@ -173,36 +201,41 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   HWY_ALIGN int32_t lanesWanted[hn::MaxLanes(D())];
   hn::Store(hn::VecFromMask(di, hn::RebindMask(di, wanted)), di, lanesWanted);
   HWY_ALIGN float blurred[4 * hn::MaxLanes(D())] = {};
-  const V4 sixteenth = hn::Set(d4, 0.0625f);
-  for (size_t l = 0; l < hn::Lanes(d); ++l) {
-    if (lanesWanted[l] == 0) {
+  const VT sixteenth = hn::Set(dt, 0.0625f);
+  const VT zero = hn::Zero(dt);
+  const size_t lanes = hn::Lanes(d);
+  for (size_t first = 0; first < lanes; first += kTexelsPerVector) {
+    bool any = false;
+    for (size_t l = first; l < first + kTexelsPerVector; ++l) {
+      any = any || lanesWanted[l] != 0;
+    }
+    if (!any) {
       continue;
     }
-    V4 sum = hn::Zero(d4);
+    VT a[3], ia[3];
+    for (int i = 0; i < 3; ++i) {
+      a[i] = blockValues(dt, columns.fraction[i] + first);
+      ia[i] = blockValues(dt, columns.rest[i] + first);
+    }
+    VT sum = zero;
     for (int j = 0; j < 3; ++j) {
-      const float* row0 = t.base + rows.first[j][l];
-      const float* row1 = t.base + rows.second[j][l];
-      const V4 b = hn::Set(d4, rows.fraction[j][l]);
-      const V4 ib = hn::Set(d4, rows.rest[j][l]);
-      const int32_t rowFraction = rows.fixedFraction[j][l];
+      const VT b = blockValues(dt, rows.fraction[j] + first);
+      const VT ib = blockValues(dt, rows.rest[j] + first);
+      const auto rowCentred = hn::Eq(b, zero);
       const float rowWeight = j == 1 ? 2.0f : 1.0f;
       for (int i = 0; i < 3; ++i) {
-        const V4 w = hn::Set(d4, rowWeight * (i == 1 ? 2.0f : 1.0f));
-        const V4 t00 = hn::LoadU(d4, row0 + columns.first[i][l]);
-        V4 tap = t00;
-        if ((columns.fixedFraction[i][l] | rowFraction) != 0) {
-          const V4 a = hn::Set(d4, columns.fraction[i][l]);
-          const V4 ia = hn::Set(d4, columns.rest[i][l]);
-          const V4 t10 = hn::LoadU(d4, row0 + columns.second[i][l]);
-          const V4 t01 = hn::LoadU(d4, row1 + columns.first[i][l]);
-          const V4 t11 = hn::LoadU(d4, row1 + columns.second[i][l]);
-          tap = hn::Add(hn::Mul(ib, hn::Add(hn::Mul(ia, t00), hn::Mul(a, t10))),
-                        hn::Mul(b, hn::Add(hn::Mul(ia, t01), hn::Mul(a, t11))));
-        }
+        const VT t00 = loadTexels(dt, t.base, rows.first[j] + first, columns.first[i] + first);
+        const VT t10 = loadTexels(dt, t.base, rows.first[j] + first, columns.second[i] + first);
+        const VT t01 = loadTexels(dt, t.base, rows.second[j] + first, columns.first[i] + first);
+        const VT t11 = loadTexels(dt, t.base, rows.second[j] + first, columns.second[i] + first);
+        const VT blend = hn::Add(hn::Mul(ib, hn::Add(hn::Mul(ia[i], t00), hn::Mul(a[i], t10))),
+                                 hn::Mul(b, hn::Add(hn::Mul(ia[i], t01), hn::Mul(a[i], t11))));
+        const VT tap = hn::IfThenElse(hn::And(rowCentred, hn::Eq(a[i], zero)), t00, blend);
+        const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
         sum = hn::Add(sum, hn::Mul(w, tap));
       }
     }
-    hn::Store(hn::Mul(sum, sixteenth), d4, blurred + 4 * l);
+    hn::Store(hn::Mul(sum, sixteenth), dt, blurred + 4 * first);
   }
   Texel4 result;
   hn::LoadInterleaved4(d, blurred, result.x, result.y, result.z, result.w);
