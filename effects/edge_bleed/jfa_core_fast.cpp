@@ -6,8 +6,8 @@
 //   - the frame test of a neighbour or jump (u + su * dx in [0, 1], likewise v; one fused
 //     multiply-add in the seed pass) is evaluated once per pass for every column and row with
 //     the body's expressions, and splits each row into runs where every neighbour is either
-//     inside or outside; in the flood passes a candidate outside reads a row of texels without
-//     a seed, which the seed test (candidate.x < 0) skips exactly as the body's jump test does;
+//     inside or outside; in the flood passes a run leaves out the candidates outside, as the
+//     body's jump test skips them;
 //   - the flood's square-root skip (squared >= squaredBound(best)) is left out: it never
 //     changes what the body chooses, and the scan becomes a tree (see floodRunVectors);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
@@ -40,7 +40,8 @@ namespace edge_bleed {
 namespace {
 
 // One run of `count` pixels of a row, every pointer at the run's first pixel: candidate k of
-// the run's pixel n is texel n of candidates[k].
+// the run's pixel n is texel n of candidates[k], or none for the whole run (null: the jump
+// leaves the frame, and the body skips the candidate).
 struct FloodRun {
   const float* centresU;  // u of each pixel
   const float* own;       // the field texels of the pixels
@@ -201,6 +202,10 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
     const V u = hn::LoadU(d, run.centresU + n);
     Candidate<V> candidates[8];
     for (int k = 0; k < 8; ++k) {
+      if (run.candidates[k] == nullptr) {
+        candidates[k] = Candidate<V>{infinity, zero, zero};  // never nearer than another
+        continue;
+      }
       V cu, cv, cz, cw;
       hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
       const V ex = hn::Mul(hn::Sub(u, cu), fwidth);
@@ -374,8 +379,6 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
       return false;
     }
   }
-  // Where the body skips a candidate for its jump, the fast path reads a texel without a seed.
-  const std::vector<float> noSeed(static_cast<size_t>(width) * 4u, JFA_NO_SEED);
   const std::vector<int> cuts = runCuts(columns, width);
 
   const FloodConstants constants{pass.fwidth, pass.fheight, pass.threshold, pass.maxDistance};
@@ -396,8 +399,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
         const int dx = jfa_offsets[k][0];
         const int dy = jfa_offsets[k][1];
         const bool jumps = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
-        run.candidates[k] =
-            jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : noSeed.data() + first;
+        run.candidates[k] = jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
       }
       body(pass, y, x0 + floodRunVectors(run, constants), x1);
     }
