@@ -17,8 +17,9 @@
 // file includes itself once per target); the CPU launcher runs the build for the CPU's
 // instruction set (gpu/CpuLauncher.h). The seed pass runs only
 // where the vector multiply-add is fused, as its fmaf; elsewhere the variant declines it. The
-// file is built without contraction into fused multiply-adds, like the bodies. Pixels that do
-// not fill a whole vector at the end of a run are computed by the body itself.
+// file is built without contraction into fused multiply-adds, like the bodies. A run's last
+// vector ends with the run, overlapping the one before; runs shorter than a vector are
+// computed by the body itself.
 
 #include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
@@ -168,7 +169,7 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
                       hn::IfThenElse(take, later.v, earlier.v)};
 }
 
-// The whole vectors of a run; returns the pixels done.
+// The vectors of a run; returns the pixels done (all, or none in a run shorter than a vector).
 //
 // The body scans the candidates in order and takes one where it is strictly nearer than the
 // best so far (NaN distances never are), skipping those without a seed and, to save square
@@ -196,8 +197,14 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
   const V infinity = hn::Set(d, INFINITY);
   const V zero = hn::Zero(d);
   const V v = hn::Set(d, run.v);
-  int n = 0;
-  for (; n + lanes <= run.count; n += lanes) {
+  if (run.count < lanes) {
+    return 0;
+  }
+  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
+  // before: it writes those pixels again with the same values (a pixel's result depends on
+  // the inputs only, which the output does not overlap).
+  for (int start = 0; start < run.count; start += lanes) {
+    const int n = std::min(start, run.count - lanes);
     const size_t i = static_cast<size_t>(n) * 4u;
     const V u = hn::LoadU(d, run.centresU + n);
     Candidate<V> candidates[8];
@@ -234,10 +241,10 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
     }
     hn::StoreInterleaved4(chosen.u, chosen.v, distance, ownAlpha, d, run.out + i);
   }
-  return n;
+  return run.count;
 }
 
-// The whole vectors of a seed-pass run; returns the pixels done. For every pixel, the first
+// The vectors of a seed-pass run; returns the pixels done (as floodRunVectors). For every pixel, the first
 // neighbour (in jfa_offsets order) across the threshold places the seed, as jfaSeedPixel's
 // loop does. (The baseline target's version is compiled but never chosen: its MulAdd is not
 // fused.)
@@ -252,8 +259,14 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   const V one = hn::Set(d, 1.0f);
   const V minStep = hn::Set(d, JFA_MIN_ALPHA_STEP);
   const V noSeed = hn::Set(d, JFA_NO_SEED);
-  int n = 0;
-  for (; n + lanes <= run.count; n += lanes) {
+  if (run.count < lanes) {
+    return 0;
+  }
+  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
+  // before: it writes those pixels again with the same values (a pixel's result depends on
+  // the inputs only, which the output does not overlap).
+  for (int start = 0; start < run.count; start += lanes) {
+    const int n = std::min(start, run.count - lanes);
     const size_t i = static_cast<size_t>(n) * 4u;
     V mr, mg, mb, centreAlpha;
     hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, centreAlpha);
@@ -286,7 +299,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
                        hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
     hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
   }
-  return n;
+  return run.count;
 }
 
 using Body = gpu::CpuRowFunction<JfaCoreKernel>;
