@@ -23,12 +23,11 @@
 // (HWY_DISABLED_TARGETS, set by the eb_cpu_kernel_units target) is the baseline and AVX2.
 //
 // A unit may also supply a fast variant of the pass (CpuFastPath.h), written with Highway in a
-// file of its own beside the body and compiled for the same targets: a function
-// CpuFastPass<Kernel> chooser() that picks the variant's build for the CPU's instruction set
-// (chooseInstructionSet, as the row loop's, and the AVX3 build where the CPU has AVX-512: the
-// variants are compiled for that target too, see gpu/runtime/CpuFastTargets.h), or null where
-// there is none. The unit then ends
-// with EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, chooser) instead of EB_CPU_KERNEL_UNIT(Kernel). The
+// file of its own beside the body and compiled for the same targets plus AVX3
+// (runtime/CpuFastTargets.h): a function CpuFastPass<Kernel> chooser() that picks the
+// variant's build for the CPU's instruction set (chooseInstructionSet with the AVX3, AVX2 and
+// baseline builds), or null where there is none. The unit then ends with
+// EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, chooser) instead of EB_CPU_KERNEL_UNIT(Kernel). The
 // launcher offers every pass to the variant first and runs the body where it declines.
 
 #include <hwy/highway.h>

@@ -3,12 +3,15 @@
 //
 // Kernel CPU units are compiled by Google Highway once per instruction-set target
 // (hwy/foreach_target.h): the baseline, and Highway's AVX2 target, which adds AVX2, FMA, BMI1,
-// BMI2, F16C, AES and PCLMUL. The fast variants of passes (CpuFastPath.h) are also compiled for
-// Highway's AVX3 target, which adds AVX-512 F, VL, DQ and BW to the AVX2 target's: their
-// vectors of sixteen floats halve the instructions per pixel (see CpuFastTargets.h). The kernel bodies call fmaf where
-// the algorithm fuses a multiply-add; under the AVX2 target that is one instruction, under the baseline a call into the
-// C library, which dominates the per-pixel cost of the blur. Both compute the same correctly rounded results, and no
-// other operation changes (the units are compiled without contraction and fast-math), so the choice changes speed only.
+// BMI2, F16C, AES and PCLMUL. The kernel bodies call fmaf where the algorithm fuses a
+// multiply-add; under the AVX2 target that is one instruction, under the baseline a call into
+// the C library, which dominates the per-pixel cost of the blur. Both compute the same
+// correctly rounded results, and no other operation changes (the units are compiled without
+// contraction and fast-math), so the choice changes speed only.
+//
+// The fast variants of passes (CpuFastPath.h) are also compiled for Highway's AVX3 target,
+// which adds AVX-512 F, VL, DQ and BW to the AVX2 target's (CpuFastTargets.h): vectors of
+// sixteen floats, the same operations on each lane.
 //
 // The choice is made here rather than by HWY_DYNAMIC_DISPATCH: that needs Highway's run-time
 // library, which the distribution ships only as a shared object, and the plug-in binary may
