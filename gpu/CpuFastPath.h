@@ -10,6 +10,8 @@
 // EDGE_BLEED_CPU_PATH=body in the environment selects the bodies for every launch (read at
 // each launch, so a benchmark can compare both paths in one process).
 
+#include <vector>
+
 #include "gpu/KernelParameters.h"
 #include "gpu/LaunchSupport.h"
 #include "gpu/runtime/CpuRuntime.h"
@@ -41,6 +43,28 @@ class CpuFrameRows {
     (void)cpuRuntime().launchRows(grid_, launchBlock(), static_cast<Stream>(stream_), [&rowBody, height](int y, int) {
       if (y < height) rowBody(y);
     });
+  }
+
+  // Runs rowBody(y) once for every row y of the frame, handing the rows out in chains y,
+  // y + stride, y + 2 * stride, ... (stride >= 1): a pass whose row y reads rows y - stride, y
+  // and y + stride then finds two of its three rows read by the row before in its chain, still
+  // in the caches, where in top-down order they were read `stride` rows earlier and, for long
+  // strides over large frames, evicted. Each row is computed as in run(); only the order of
+  // the rows changes.
+  template <class RowBody>
+  void runInChains(int stride, RowBody&& rowBody) const {
+    if (stride <= 1 || stride >= height_) {
+      run(rowBody);
+      return;
+    }
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(height_));
+    for (int first = 0; first < stride; ++first) {
+      for (int y = first; y < height_; y += stride) {
+        order.push_back(y);
+      }
+    }
+    run([&rowBody, &order](int index) { rowBody(order[static_cast<size_t>(index)]); });
   }
 
  private:

@@ -23,10 +23,11 @@
 // (HWY_DISABLED_TARGETS, set by the eb_cpu_kernel_units target) is the baseline and AVX2.
 //
 // A unit may also supply a fast variant of the pass (CpuFastPath.h), written with Highway in a
-// file of its own beside the body and compiled for the same targets: a function
-// CpuFastPass<Kernel> chooser() that picks the variant's build for the CPU's instruction set
-// (chooseInstructionSet, as the row loop's), or null where there is none. The unit then ends
-// with EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, chooser) instead of EB_CPU_KERNEL_UNIT(Kernel). The
+// file of its own beside the body and compiled for the same targets plus AVX3
+// (runtime/CpuFastTargets.h): a function CpuFastPass<Kernel> chooser() that picks the
+// variant's build for the CPU's instruction set (chooseInstructionSet with the AVX3, AVX2 and
+// baseline builds), or null where there is none. The unit then ends with
+// EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, chooser) instead of EB_CPU_KERNEL_UNIT(Kernel). The
 // launcher offers every pass to the variant first and runs the body where it declines.
 
 #include <hwy/highway.h>
@@ -132,6 +133,14 @@ void launchOnCpu(EB_KERNEL_PASS_PARAMETERS) {
 #define EB_CPU_AVX2_BUILD(space, name) &space::N_AVX2::name
 #else
 #define EB_CPU_AVX2_BUILD(space, name) nullptr
+#endif
+
+// The AVX3 build of function `name` of namespace `space`, or null where the file was not
+// compiled for Highway's AVX3 target (the fast variants are: CpuFastTargets.h).
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
+#define EB_CPU_AVX3_BUILD(space, name) &space::N_AVX3::name
+#else
+#define EB_CPU_AVX3_BUILD(space, name) nullptr
 #endif
 
 // The launcher of kernel descriptor `Kernel`, running the row loop built for the CPU's

@@ -16,8 +16,8 @@ target_link_libraries(eb_kernel_registry PUBLIC eb_gpu_blocks eb_gpu_runtime eb_
 # library). Both backends must round alike: no contraction into fused multiply-adds behind the
 # code's back (the bodies call fmaf where they mean it), no fast-math shortcuts. Square roots
 # skip the errno path: no body reads errno, and the rounding is the same. Highway builds the CPU
-# units for the baseline and its AVX2 target only (CpuLauncher.h, runtime/CpuInstructionSets.h);
-# only its headers are used.
+# units for the baseline and its AVX2 target only (CpuLauncher.h, runtime/CpuInstructionSets.h;
+# the fast variants add AVX3, runtime/CpuFastTargets.h); only its headers are used.
 add_library(eb_cpu_kernel_units INTERFACE)
 target_link_libraries(eb_cpu_kernel_units INTERFACE eb_kernel_registry)
 target_compile_options(eb_cpu_kernel_units INTERFACE

@@ -1,12 +1,12 @@
 // Fast CPU path of the extend pass. The field and source texels of a run of pixels are
 // contiguous; the 3x3 binomial filter of sampleBlurred reads the source at arbitrary points,
-// which the vectors fetch with gathers from the source's texels (gpu::cpu::clampedLinearTexels),
-// emulating the texture unit as the runtime's sample does (gpu/runtime/CpuObjects.h):
-// the coordinate in 24.8 fixed point rounded to nearest, a read on a texel centre returning
-// the texel itself, any other read the bilinear blend with the same expression, and
-// clamped addressing (the only mode accepted here). Every pixel performs edge_bleedPixel's
-// operations in its order; a lane whose result does not need the filter computes it anyway
-// and drops it. fminf/fmaxf in clamp01 become vector min/max, which agree with them for
+// which each lane that needs the filter reads texel by texel from the source's texels
+// (gpu::cpu::clampedLinearTexels), emulating the texture unit as the runtime's sample does
+// (gpu/runtime/CpuObjects.h): the coordinate in 24.8 fixed point rounded to nearest, a read
+// on a texel centre returning the texel itself, any other read the bilinear blend with the
+// same expression, and clamped addressing (the only mode accepted here). Every pixel
+// performs edge_bleedPixel's operations in its order; a lane whose result does not need the
+// filter skips it. fminf/fmaxf in clamp01 become vector min/max, which agree with them for
 // every input that reaches them here: a NaN gives 0 as fmaxf does (the NaN is the first
 // operand), and no input is -0 (a sum with +0.5, a difference from a positive pixel centre,
 // or a coordinate plus a signed pixel step).
@@ -18,12 +18,14 @@
 // NaN's sign depends on that compilation too).
 //
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
-// instruction set of the units (this file includes itself once per target); the CPU launcher
-// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). Only builds whose
+// instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
+// file includes itself once per target); the CPU launcher runs the build for the CPU's
+// instruction set (gpu/CpuLauncher.h). Only builds whose
 // MulAdd is a fused multiply-add (as fmaf, used by the distance view) take the pass;
 // elsewhere the variant declines it. Built without contraction, like the bodies. The pixels
 // of a row that do not fill a vector are computed by edge_bleedPixel itself.
 
+#include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "effects/edge_bleed/edge_bleed_fast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -108,80 +110,136 @@ HWY_INLINE V clampUnit(V value) {
   return hn::Min(hn::Max(value, hn::Zero(d)), hn::Set(d, 1.0f));
 }
 
-HWY_INLINE Texel4 gatherTexel(const SourceTexels& t, VI index) {
+#if HWY_NATIVE_FMA
+// The taps of the filter along one axis for every lane of a vector: the three positions
+// one pixel apart (-1, 0, +1), each as the texture unit resolves it: the two texels that
+// bilinear filtering blends (as offsets in floats from the texels' base: a column's x * 4, a
+// row's y * pitch) and the blend fraction (0 exactly where the read lies on a texel centre
+// along the axis) with its complement.
+struct TapAxis {
+  HWY_ALIGN int32_t first[3][hn::MaxLanes(D())];
+  HWY_ALIGN int32_t second[3][hn::MaxLanes(D())];
+  HWY_ALIGN float fraction[3][hn::MaxLanes(D())];
+  HWY_ALIGN float rest[3][hn::MaxLanes(D())];
+};
+
+// gpu::cpu::sample's coordinate arithmetic for the taps centre + k * step (k = -1, 0, 1),
+// clamped into [0, 1] as sampleBlurred does: the coordinate in 24.8 fixed point rounded to
+// nearest, the texel index and fraction, clamped addressing of both texels. `scale` is the
+// texture's fixedScale, `last` its last texel index, `stride` the floats from one texel to the
+// next along the axis.
+HWY_INLINE void resolveTapAxis(V centre, float step, float scale, int last, int stride, TapAxis* axis) {
   const D d;
   const DI di;
-  return Texel4{hn::GatherIndex(d, t.base, index), hn::GatherIndex(d, t.base, hn::Add(index, hn::Set(di, 1))),
-                hn::GatherIndex(d, t.base, hn::Add(index, hn::Set(di, 2))),
-                hn::GatherIndex(d, t.base, hn::Add(index, hn::Set(di, 3)))};
-}
-
-HWY_INLINE V bilinear(V ia, V a, V ib, V b, V t00, V t10, V t01, V t11) {
-  return hn::Add(hn::Mul(ib, hn::Add(hn::Mul(ia, t00), hn::Mul(a, t10))),
-                 hn::Mul(b, hn::Add(hn::Mul(ia, t01), hn::Mul(a, t11))));
-}
-
-// gpu::cpu::sample of a linear-filtered, clamping texture at (u, v), both in [0, 1].
-HWY_INLINE Texel4 sampleTexels(const SourceTexels& t, V u, V v) {
-  const D d;
-  const DI di;
-  const VI fx = hn::NearestInt(hn::Sub(hn::Mul(u, hn::Set(d, t.fixedScaleX)), hn::Set(d, 128.0f)));
-  const VI fy = hn::NearestInt(hn::Sub(hn::Mul(v, hn::Set(d, t.fixedScaleY)), hn::Set(d, 128.0f)));
   const VI fracMask = hn::Set(di, 255);
-  const VI i0 = hn::ShiftRight<8>(fx);
-  const VI j0 = hn::ShiftRight<8>(fy);
-  const V inv = hn::Set(d, 1.0f / 256.0f);
-  const V a = hn::Mul(hn::ConvertTo(d, hn::And(fx, fracMask)), inv);
-  const V b = hn::Mul(hn::ConvertTo(d, hn::And(fy, fracMask)), inv);
   const VI zero = hn::Zero(di);
-  const VI lastX = hn::Set(di, t.width - 1);
-  const VI lastY = hn::Set(di, t.height - 1);
-  const VI one = hn::Set(di, 1);
-  const VI x0 = hn::Min(hn::Max(i0, zero), lastX);
-  const VI x1 = hn::Min(hn::Max(hn::Add(i0, one), zero), lastX);
-  const VI y0 = hn::Min(hn::Max(j0, zero), lastY);
-  const VI y1 = hn::Min(hn::Max(hn::Add(j0, one), zero), lastY);
-  const VI pitch = hn::Set(di, t.pitchFloats);
-  const VI row0 = hn::Mul(y0, pitch);
-  const VI row1 = hn::Mul(y1, pitch);
-  const VI col0 = hn::ShiftLeft<2>(x0);
-  const VI col1 = hn::ShiftLeft<2>(x1);
-  const Texel4 t00 = gatherTexel(t, hn::Add(row0, col0));
-  const Texel4 t10 = gatherTexel(t, hn::Add(row0, col1));
-  const Texel4 t01 = gatherTexel(t, hn::Add(row1, col0));
-  const Texel4 t11 = gatherTexel(t, hn::Add(row1, col1));
-  const V ia = hn::Sub(hn::Set(d, 1.0f), a);
-  const V ib = hn::Sub(hn::Set(d, 1.0f), b);
-  // On a texel centre (no fraction bits) the texel itself, as the texture unit's fast read.
-  const auto centre = hn::RebindMask(d, hn::Eq(hn::And(hn::Or(fx, fy), fracMask), zero));
-  return Texel4{hn::IfThenElse(centre, t00.x, bilinear(ia, a, ib, b, t00.x, t10.x, t01.x, t11.x)),
-                hn::IfThenElse(centre, t00.y, bilinear(ia, a, ib, b, t00.y, t10.y, t01.y, t11.y)),
-                hn::IfThenElse(centre, t00.z, bilinear(ia, a, ib, b, t00.z, t10.z, t01.z, t11.z)),
-                hn::IfThenElse(centre, t00.w, bilinear(ia, a, ib, b, t00.w, t10.w, t01.w, t11.w))};
+  const VI lastIndex = hn::Set(di, last);
+  const VI strideV = hn::Set(di, stride);
+  const V inv = hn::Set(d, 1.0f / 256.0f);
+  for (int k = -1; k <= 1; ++k) {
+    const V coordinate = clampUnit(hn::Add(centre, hn::Mul(hn::Set(d, static_cast<float>(k)), hn::Set(d, step))));
+    const VI fixed = hn::NearestInt(hn::Sub(hn::Mul(coordinate, hn::Set(d, scale)), hn::Set(d, 128.0f)));
+    const VI i0 = hn::ShiftRight<8>(fixed);
+    const VI fraction = hn::And(fixed, fracMask);
+    const V a = hn::Mul(hn::ConvertTo(d, fraction), inv);
+    const VI t0 = hn::Min(hn::Max(i0, zero), lastIndex);
+    const VI t1 = hn::Min(hn::Max(hn::Add(i0, hn::Set(di, 1)), zero), lastIndex);
+    hn::Store(hn::Mul(t0, strideV), di, axis->first[k + 1]);
+    hn::Store(hn::Mul(t1, strideV), di, axis->second[k + 1]);
+    hn::Store(a, d, axis->fraction[k + 1]);
+    hn::Store(hn::Sub(hn::Set(d, 1.0f), a), d, axis->rest[k + 1]);
+  }
 }
 
-// sampleBlurred: the 3x3 binomial filter around (cu, cv).
-HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv) {
-  const D d;
-  const V du = hn::Set(d, c.du);
-  const V dv = hn::Set(d, c.dv);
-  Texel4 sum{hn::Zero(d), hn::Zero(d), hn::Zero(d), hn::Zero(d)};
-  for (int j = -1; j <= 1; ++j) {
-    const V tv = clampUnit(hn::Add(cv, hn::Mul(hn::Set(d, static_cast<float>(j)), dv)));
-    const float rowWeight = j == 0 ? 2.0f : 1.0f;
-    for (int i = -1; i <= 1; ++i) {
-      const V tu = clampUnit(hn::Add(cu, hn::Mul(hn::Set(d, static_cast<float>(i)), du)));
-      const V w = hn::Set(d, rowWeight * (i == 0 ? 2.0f : 1.0f));
-      const Texel4 tap = sampleTexels(c.texels, tu, tv);
-      sum.x = hn::Add(sum.x, hn::Mul(w, tap.x));
-      sum.y = hn::Add(sum.y, hn::Mul(w, tap.y));
-      sum.z = hn::Add(sum.z, hn::Mul(w, tap.z));
-      sum.w = hn::Add(sum.w, hn::Mul(w, tap.w));
-    }
+// Vectors of whole texels: the four channels of one pixel's texel in each 128-bit block, so a
+// vector of the full width holds the texels of kTexelsPerVector pixels.
+using DT = D;
+using VT = V;
+constexpr size_t kTexelsPerVector = hn::MaxLanes(DT()) / 4;
+
+// The texels at base + rows[k] + columns[k], one per 128-bit block k, the first lowest.
+template <class Tag>
+HWY_INLINE hn::Vec<Tag> loadTexels(Tag tag, const float* base, const int32_t* rows, const int32_t* columns) {
+  if constexpr (hn::MaxLanes(Tag()) == 4) {
+    return hn::LoadU(tag, base + rows[0] + columns[0]);
+  } else {
+    const hn::Half<Tag> half;
+    constexpr size_t kHalf = hn::MaxLanes(Tag()) / 8;
+    return hn::Combine(tag, loadTexels(half, base, rows + kHalf, columns + kHalf),
+                       loadTexels(half, base, rows, columns));
   }
-  const V sixteenth = hn::Set(d, 0.0625f);
-  return Texel4{hn::Mul(sum.x, sixteenth), hn::Mul(sum.y, sixteenth), hn::Mul(sum.z, sixteenth),
-                hn::Mul(sum.w, sixteenth)};
+}
+
+// values[k] in every lane of 128-bit block k.
+template <class Tag>
+HWY_INLINE hn::Vec<Tag> blockValues(Tag tag, const float* values) {
+  if constexpr (hn::MaxLanes(Tag()) == 4) {
+    return hn::Set(tag, values[0]);
+  } else {
+    const hn::Half<Tag> half;
+    return hn::Combine(tag, blockValues(half, values + hn::MaxLanes(Tag()) / 8), blockValues(half, values));
+  }
+}
+
+// sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). The
+// texels are filtered whole, a pixel's four channels in one 128-bit block and
+// kTexelsPerVector pixels per vector (a texel is 16 contiguous bytes, so a tap's texels are
+// four block loads rather than sixteen gathers), with gpu::cpu::sample's operations on
+// every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
+// the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
+// a * t11); the weighted sum in the body's tap order, then a sixteenth. Groups of pixels none
+// of which is wanted are skipped; lanes not wanted hold unspecified values.
+template <class Mask>
+HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask wanted) {
+  const D d;
+  const DI di;
+  const DT dt;
+  const SourceTexels& t = c.texels;
+  TapAxis columns, rows;
+  resolveTapAxis(cu, c.du, t.fixedScaleX, t.width - 1, 4, &columns);
+  resolveTapAxis(cv, c.dv, t.fixedScaleY, t.height - 1, t.pitchFloats, &rows);
+  HWY_ALIGN int32_t lanesWanted[hn::MaxLanes(D())];
+  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, wanted)), di, lanesWanted);
+  HWY_ALIGN float blurred[4 * hn::MaxLanes(D())] = {};
+  const VT sixteenth = hn::Set(dt, 0.0625f);
+  const VT zero = hn::Zero(dt);
+  const size_t lanes = hn::Lanes(d);
+  for (size_t first = 0; first < lanes; first += kTexelsPerVector) {
+    bool any = false;
+    for (size_t l = first; l < first + kTexelsPerVector; ++l) {
+      any = any || lanesWanted[l] != 0;
+    }
+    if (!any) {
+      continue;
+    }
+    VT a[3], ia[3];
+    for (int i = 0; i < 3; ++i) {
+      a[i] = blockValues(dt, columns.fraction[i] + first);
+      ia[i] = blockValues(dt, columns.rest[i] + first);
+    }
+    VT sum = zero;
+    for (int j = 0; j < 3; ++j) {
+      const VT b = blockValues(dt, rows.fraction[j] + first);
+      const VT ib = blockValues(dt, rows.rest[j] + first);
+      const auto rowCentred = hn::Eq(b, zero);
+      const float rowWeight = j == 1 ? 2.0f : 1.0f;
+      for (int i = 0; i < 3; ++i) {
+        const VT t00 = loadTexels(dt, t.base, rows.first[j] + first, columns.first[i] + first);
+        const VT t10 = loadTexels(dt, t.base, rows.first[j] + first, columns.second[i] + first);
+        const VT t01 = loadTexels(dt, t.base, rows.second[j] + first, columns.first[i] + first);
+        const VT t11 = loadTexels(dt, t.base, rows.second[j] + first, columns.second[i] + first);
+        const VT blend = hn::Add(hn::Mul(ib, hn::Add(hn::Mul(ia[i], t00), hn::Mul(a[i], t10))),
+                                 hn::Mul(b, hn::Add(hn::Mul(ia[i], t01), hn::Mul(a[i], t11))));
+        const VT tap = hn::IfThenElse(hn::And(rowCentred, hn::Eq(a[i], zero)), t00, blend);
+        const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
+        sum = hn::Add(sum, hn::Mul(w, tap));
+      }
+    }
+    hn::Store(hn::Mul(sum, sixteenth), dt, blurred + 4 * first);
+  }
+  Texel4 result;
+  hn::LoadInterleaved4(d, blurred, result.x, result.y, result.z, result.w);
+  return result;
 }
 
 // Adds the pixels (first + lane) of the lanes set in `nan` to list.
@@ -200,7 +258,7 @@ HWY_INLINE void noteNaNs(D d, int first, Mask nan, int* list, int* count) {
 }
 
 // The whole vectors of a row; returns the pixels done. (Used only where MulAdd is fused.)
-HWY_MAYBE_UNUSED int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
+int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
   const D d;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const V zero = hn::Zero(d);
@@ -233,7 +291,7 @@ HWY_MAYBE_UNUSED int extendRowVectors(const ExtendRow& row, const ExtendConstant
         const V two = hn::Set(d, 2.0f);
         const V cu = hn::IfThenElse(atSeed, f.x, clampUnit(hn::Sub(hn::Mul(two, f.x), u)));
         const V cv = hn::IfThenElse(atSeed, f.y, clampUnit(hn::Sub(hn::Mul(two, f.y), v)));
-        const Texel4 blurred = sampleBlurredTexels(c, cu, cv);
+        const Texel4 blurred = sampleBlurredTexels(c, cu, cv, filtered);
         r = Texel4{hn::IfThenElse(filtered, blurred.x, s.x), hn::IfThenElse(filtered, blurred.y, s.y),
                    hn::IfThenElse(filtered, blurred.z, s.z), hn::IfThenElse(filtered, blurred.w, s.w)};
       }
@@ -248,6 +306,8 @@ HWY_MAYBE_UNUSED int extendRowVectors(const ExtendRow& row, const ExtendConstant
   }
   return n;
 }
+
+#endif  // HWY_NATIVE_FMA
 
 // The variant (gpu::CpuFastPass).
 bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
@@ -302,7 +362,8 @@ namespace edge_bleed {
 
 gpu::CpuFastPass<EdgeBleedKernel> edgeBleedFastPass() {
   return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<EdgeBleedKernel>>(
-      EB_CPU_AVX2_BUILD(edge_bleed, runEdgeBleedFast), &edge_bleed::HWY_STATIC_DISPATCH(runEdgeBleedFast));
+      EB_CPU_AVX3_BUILD(edge_bleed, runEdgeBleedFast), EB_CPU_AVX2_BUILD(edge_bleed, runEdgeBleedFast),
+      &edge_bleed::HWY_STATIC_DISPATCH(runEdgeBleedFast));
 }
 
 }  // namespace edge_bleed

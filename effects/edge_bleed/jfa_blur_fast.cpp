@@ -14,11 +14,13 @@
 // NaN's sign depends on that compilation too).
 //
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
-// instruction set of the units (this file includes itself once per target); the CPU launcher
-// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). Only builds whose
+// instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
+// file includes itself once per target); the CPU launcher runs the build for the CPU's
+// instruction set (gpu/CpuLauncher.h). Only builds whose
 // MulAdd is a fused multiply-add (as fmaf) blur; elsewhere the variant copies a radius below
 // 0.5 and declines the blur. Built without contraction, like the bodies.
 
+#include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_blur_fast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -176,7 +178,8 @@ namespace edge_bleed {
 
 gpu::CpuFastPass<JfaBlurKernel> jfaBlurFastPass() {
   return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaBlurKernel>>(
-      EB_CPU_AVX2_BUILD(edge_bleed, runJfaBlurFast), &edge_bleed::HWY_STATIC_DISPATCH(runJfaBlurFast));
+      EB_CPU_AVX3_BUILD(edge_bleed, runJfaBlurFast), EB_CPU_AVX2_BUILD(edge_bleed, runJfaBlurFast),
+      &edge_bleed::HWY_STATIC_DISPATCH(runJfaBlurFast));
 }
 
 }  // namespace edge_bleed

@@ -6,20 +6,22 @@
 //   - the frame test of a neighbour or jump (u + su * dx in [0, 1], likewise v; one fused
 //     multiply-add in the seed pass) is evaluated once per pass for every column and row with
 //     the body's expressions, and splits each row into runs where every neighbour is either
-//     inside or outside; in the flood passes a candidate outside reads a row of texels without
-//     a seed, which the seed test (candidate.x < 0) skips exactly as the body's jump test does;
-//   - the flood's square-root skip (squared >= squaredBound(best)) becomes part of the
-//     selection mask: the square root is always taken but only chosen when the body would
-//     have taken and chosen it, so the result is the same in every case, NaN included;
+//     inside or outside; in the flood passes a run leaves out the candidates outside, as the
+//     body's jump test skips them;
+//   - the flood's square-root skip (squared >= squaredBound(best)) is left out: it never
+//     changes what the body chooses, and the scan becomes a tree (see floodRunVectors);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
-// instruction set of the units (this file includes itself once per target); the CPU launcher
-// runs the build chosen as the unit's row loop is (gpu/CpuLauncher.h). The seed pass runs only
+// instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
+// file includes itself once per target); the CPU launcher runs the build for the CPU's
+// instruction set (gpu/CpuLauncher.h). The seed pass runs only
 // where the vector multiply-add is fused, as its fmaf; elsewhere the variant declines it. The
-// file is built without contraction into fused multiply-adds, like the bodies. Pixels that do
-// not fill a whole vector at the end of a run are computed by the body itself.
+// file is built without contraction into fused multiply-adds, like the bodies. A run's last
+// vector ends with the run, overlapping the one before; runs shorter than a vector are
+// computed by the body itself.
 
+#include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "effects/edge_bleed/jfa_core_fast.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -39,7 +41,8 @@ namespace edge_bleed {
 namespace {
 
 // One run of `count` pixels of a row, every pointer at the run's first pixel: candidate k of
-// the run's pixel n is texel n of candidates[k].
+// the run's pixel n is texel n of candidates[k], or none for the whole run (null: the jump
+// leaves the frame, and the body skips the candidate).
 struct FloodRun {
   const float* centresU;  // u of each pixel
   const float* own;       // the field texels of the pixels
@@ -150,7 +153,37 @@ namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The whole vectors of a run; returns the pixels done.
+// One candidate of a pixel's selection: its distance and seed.
+template <class V>
+struct Candidate {
+  V dist, u, v;
+};
+
+// The nearer of two candidates, `earlier` first in the body's order: `later` only where it is
+// strictly nearer, so ties keep the earlier one.
+template <class D, class V>
+HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate<V>& later) {
+  (void)d;
+  const auto take = hn::Lt(later.dist, earlier.dist);
+  return Candidate<V>{hn::IfThenElse(take, later.dist, earlier.dist), hn::IfThenElse(take, later.u, earlier.u),
+                      hn::IfThenElse(take, later.v, earlier.v)};
+}
+
+// The vectors of a run; returns the pixels done (all, or none in a run shorter than a vector).
+//
+// The body scans the candidates in order and takes one where it is strictly nearer than the
+// best so far (NaN distances never are), skipping those without a seed and, to save square
+// roots, those whose squared distance reaches squaredBound(best). That skip never changes
+// the result: squaredBound(best) exceeds best * best despite its two roundings (see its
+// comment), so a skipped candidate's square root rounds to no less than best and would not
+// have been taken. What the scan finds is therefore the first candidate, in order, of least
+// distance among the measured ones, provided that is strictly below the pixel's own: a
+// minimum with ties to the earlier, which is associative, so the eight candidates are
+// reduced as a tree (a shorter chain of dependent operations than the scan) and the winner
+// then compared with the pixel's own. A candidate without a seed enters with an infinite
+// distance, which is never strictly below another candidate's nor the own distance (the
+// scan would not take an infinite distance either), and a NaN distance enters as infinity
+// too, since the scan never takes it.
 int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
@@ -161,50 +194,57 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
   const V maxDistance = hn::Set(d, c.maxDistance);
   const V negMaxDistance = hn::Set(d, -c.maxDistance);
   const bool capped = c.maxDistance > 0.0f;
-  const V boundFactor = hn::Set(d, 1.00000095f);
-  const V tiny = hn::Set(d, 1.0e-18f);
   const V infinity = hn::Set(d, INFINITY);
   const V zero = hn::Zero(d);
   const V v = hn::Set(d, run.v);
-  int n = 0;
-  for (; n + lanes <= run.count; n += lanes) {
+  if (run.count < lanes) {
+    return 0;
+  }
+  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
+  // before: it writes those pixels again with the same values (a pixel's result depends on
+  // the inputs only, which the output does not overlap).
+  for (int start = 0; start < run.count; start += lanes) {
+    const int n = std::min(start, run.count - lanes);
     const size_t i = static_cast<size_t>(n) * 4u;
-    V ownU, ownV, ownDistance, ownAlpha;
-    hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
-    V matteR, matteG, matteB, matteAlpha;
-    hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
-    const auto inside = hn::Ge(matteAlpha, threshold);
     const V u = hn::LoadU(d, run.centresU + n);
-    V best = hn::Abs(ownDistance);
-    V seedU = ownU;
-    V seedV = ownV;
-    V bound = hn::IfThenElse(hn::Gt(best, tiny), hn::Mul(hn::Mul(best, best), boundFactor), infinity);
+    Candidate<V> candidates[8];
     for (int k = 0; k < 8; ++k) {
+      if (run.candidates[k] == nullptr) {
+        candidates[k] = Candidate<V>{infinity, zero, zero};  // never nearer than another
+        continue;
+      }
       V cu, cv, cz, cw;
       hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
       const V ex = hn::Mul(hn::Sub(u, cu), fwidth);
       const V ey = hn::Mul(hn::Sub(v, cv), fheight);
       const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
       const V dist = hn::Sqrt(squared);
-      // Chosen when the body would measure it (seeded, below the bound) and find it nearer.
-      const auto take = hn::And(hn::AndNot(hn::Lt(cu, zero), hn::Lt(squared, bound)), hn::Lt(dist, best));
-      const V distBound = hn::IfThenElse(hn::Gt(dist, tiny), hn::Mul(hn::Mul(dist, dist), boundFactor), infinity);
-      best = hn::IfThenElse(take, dist, best);
-      seedU = hn::IfThenElse(take, cu, seedU);
-      seedV = hn::IfThenElse(take, cv, seedV);
-      bound = hn::IfThenElse(take, distBound, bound);
+      // Measured where seeded (not below 0) and a number.
+      const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(dist)));
+      candidates[k] = Candidate<V>{hn::IfThenElse(measured, dist, infinity), cu, cv};
     }
+    const Candidate<V> pairs[4] = {nearer(d, candidates[0], candidates[1]), nearer(d, candidates[2], candidates[3]),
+                                   nearer(d, candidates[4], candidates[5]), nearer(d, candidates[6], candidates[7])};
+    const Candidate<V> nearest = nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
+
+    V ownU, ownV, ownDistance, ownAlpha;
+    hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
+    const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
+    V matteR, matteG, matteB, matteAlpha;
+    hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
+    const auto inside = hn::Ge(matteAlpha, threshold);
+    const V best = chosen.dist;
     V distance = hn::IfThenElse(inside, hn::Neg(best), best);
     if (capped) {
       distance =
           hn::IfThenElse(hn::Gt(best, maxDistance), hn::IfThenElse(inside, negMaxDistance, maxDistance), distance);
     }
-    hn::StoreInterleaved4(seedU, seedV, distance, ownAlpha, d, run.out + i);
+    hn::StoreInterleaved4(chosen.u, chosen.v, distance, ownAlpha, d, run.out + i);
   }
-  return n;
+  return run.count;
 }
 
-// The whole vectors of a seed-pass run; returns the pixels done. For every pixel, the first
+// The vectors of a seed-pass run; returns the pixels done (as floodRunVectors). For every pixel, the first
 // neighbour (in jfa_offsets order) across the threshold places the seed, as jfaSeedPixel's
 // loop does. (The baseline target's version is compiled but never chosen: its MulAdd is not
 // fused.)
@@ -219,8 +259,14 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   const V one = hn::Set(d, 1.0f);
   const V minStep = hn::Set(d, JFA_MIN_ALPHA_STEP);
   const V noSeed = hn::Set(d, JFA_NO_SEED);
-  int n = 0;
-  for (; n + lanes <= run.count; n += lanes) {
+  if (run.count < lanes) {
+    return 0;
+  }
+  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
+  // before: it writes those pixels again with the same values (a pixel's result depends on
+  // the inputs only, which the output does not overlap).
+  for (int start = 0; start < run.count; start += lanes) {
+    const int n = std::min(start, run.count - lanes);
     const size_t i = static_cast<size_t>(n) * 4u;
     V mr, mg, mb, centreAlpha;
     hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, centreAlpha);
@@ -253,7 +299,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
                        hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
     hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
   }
-  return n;
+  return run.count;
 }
 
 using Body = gpu::CpuRowFunction<JfaCoreKernel>;
@@ -346,13 +392,11 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
       return false;
     }
   }
-  // Where the body skips a candidate for its jump, the fast path reads a texel without a seed.
-  const std::vector<float> noSeed(static_cast<size_t>(width) * 4u, JFA_NO_SEED);
   const std::vector<int> cuts = runCuts(columns, width);
 
   const FloodConstants constants{pass.fwidth, pass.fheight, pass.threshold, pass.maxDistance};
   const int step = pass.step;
-  frame.run([&](int y) {
+  frame.runInChains(step, [&](int y) {
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
@@ -368,8 +412,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
         const int dx = jfa_offsets[k][0];
         const int dy = jfa_offsets[k][1];
         const bool jumps = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
-        run.candidates[k] =
-            jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : noSeed.data() + first;
+        run.candidates[k] = jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
       }
       body(pass, y, x0 + floodRunVectors(run, constants), x1);
     }
@@ -386,7 +429,8 @@ namespace edge_bleed {
 
 gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass() {
   return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaCoreKernel>>(
-      EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFast), &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFast));
+      EB_CPU_AVX3_BUILD(edge_bleed, runJfaCoreFast), EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFast),
+      &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFast));
 }
 
 }  // namespace edge_bleed

@@ -2,8 +2,12 @@
 // through the bodies (EDGE_BLEED_CPU_PATH=body) and once through the fast paths, must agree
 // bit for bit, over sizes that do and do not fill the vectors, every mode and output, and
 // inputs with NaN and infinity. The blur's first pass and the extend pass read the process
-// outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Frames
-// with a side over 4096 must take the bodies.
+// outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Every
+// pass must take the fast path where the fast variants promise it (the flood passes always;
+// the seed, blur and extend passes where the instruction set has fused multiply-add vectors,
+// and the blur's copy always); frames with a side over 4096 must take the bodies. ctest runs
+// the cases again with the instruction set capped at AVX2 and at the baseline
+// (EDGE_BLEED_CPU_TARGET), so every build of the variants is compared on a CPU that runs them.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "gpu/CpuFastPath.h"
+#include "gpu/runtime/CpuInstructionSets.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
 
@@ -34,7 +39,7 @@ struct FastCase {
   Matte matte;
   Source source;
   EffectSettings settings;
-  bool fast;  // expected to take the fast paths
+  bool fast;  // expected to take the fast paths (false: every pass takes the body)
 };
 
 // Failure messages name the case.
@@ -115,19 +120,34 @@ class CpuPath {
 };
 
 struct PassImage {
-  std::string label;
+  std::string file;
+  int pass;
   Image image;
+  bool tookFastPath;
+  std::string label() const { return file + " pass " + std::to_string(pass); }
 };
 
 std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
   CpuPath path(fast);
   KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
   std::vector<PassImage> passes;
+  unsigned long long fastLaunches = gpu::cpuFastLaunchCount();
   rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, 13,
-               [&passes](const char* file, int pass, const Image& image) {
-                 passes.push_back(PassImage{std::string(file) + " pass " + std::to_string(pass), image});
+               [&passes, &fastLaunches](const char* file, int pass, const Image& image) {
+                 const unsigned long long now = gpu::cpuFastLaunchCount();
+                 passes.push_back(PassImage{file, pass, image, now != fastLaunches});
+                 fastLaunches = now;
                });
   return passes;
+}
+
+// Whether the fast variants promise to take a pass of a frame they take at all: the flood
+// passes (jfa_core after its first) everywhere, the others where the CPU's build has fused
+// multiply-add vectors, and the blur passes' copy (radius below 0.5) everywhere.
+bool promisesFastPath(const PassImage& pass, const EffectSettings& settings) {
+  if (pass.file == "jfa_core.cu" && pass.pass > 0) return true;
+  if (pass.file == "jfa_blur.cu" && settings.blurRadius < 0.5f) return true;
+  return gpu::cpu::runsAvx2Target();
 }
 
 std::string describe(const float4& p) {
@@ -142,22 +162,26 @@ class FastPathMatchesBodies : public ::testing::TestWithParam<FastCase> {};
 TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
   const FastCase& c = GetParam();
   const std::vector<PassImage> body = framePasses(c, false);
-  const unsigned long long before = gpu::cpuFastLaunchCount();
   const std::vector<PassImage> fast = framePasses(c, true);
-  const unsigned long long fastLaunches = gpu::cpuFastLaunchCount() - before;
-  if (c.fast) {
-    EXPECT_GT(fastLaunches, 0u) << "no pass took the fast path";
-  } else {
-    EXPECT_EQ(fastLaunches, 0u) << "a pass took the fast path";
-  }
   ASSERT_EQ(body.size(), fast.size());
+  ASSERT_FALSE(fast.empty());
+  for (const PassImage& pass : body) {
+    EXPECT_FALSE(pass.tookFastPath) << pass.label() << " took the fast path with the bodies selected";
+  }
+  for (const PassImage& pass : fast) {
+    if (!c.fast) {
+      EXPECT_FALSE(pass.tookFastPath) << pass.label() << " took the fast path";
+    } else if (promisesFastPath(pass, c.settings)) {
+      EXPECT_TRUE(pass.tookFastPath) << pass.label() << " took the body";
+    }
+  }
   for (size_t p = 0; p < body.size(); ++p) {
     const Image& expected = body[p].image;
     const Image& actual = fast[p].image;
     ASSERT_EQ(expected.pixels.size(), actual.pixels.size());
     for (size_t i = 0; i < expected.pixels.size(); ++i) {
       if (std::memcmp(&expected.pixels[i], &actual.pixels[i], sizeof(float4)) != 0) {
-        ADD_FAILURE() << body[p].label << ", pixel (" << i % c.width << ", " << i / c.width << "): body "
+        ADD_FAILURE() << body[p].label() << ", pixel (" << i % c.width << ", " << i / c.width << "): body "
                       << describe(expected.pixels[i]) << ", fast " << describe(actual.pixels[i]);
         return;  // later passes only repeat the difference
       }
