@@ -123,7 +123,7 @@ std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
   CpuPath path(fast);
   KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
   std::vector<PassImage> passes;
-  rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, 13,
+  rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, c.settings.erode != 0.0f ? 26 : 13,
                [&passes](const char* file, int pass, const Image& image) {
                  passes.push_back(PassImage{std::string(file) + " pass " + std::to_string(pass), image});
                });
@@ -210,6 +210,30 @@ const FastCase kCases[] = {
     {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.outputMode = 1; }), true},
     {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings(), false},
+    // The controls whose passes the fast variants decline run on the bodies; the other passes
+    // of the frame stay fast, and the frame must still be the bodies' bit for bit.
+    {"MatteSourceAlphaChoice", 53, 29, Matte::Disc, Source::Gradient,
+     with([](EffectSettings& s) { s.matteSource = 1; }), true},
+    {"MatteInvertedAlpha", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.matteSource = 4; }),
+     true},
+    {"MatteLuminanceNonFinite", 47, 31, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) { s.matteSource = 5; }), true},
+    {"Erode", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 2.5f; }), true},
+    {"DilateMirror", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.erode = -4.0f;
+       s.mode = 1;
+     }),
+     true},
+    {"PremultipliedSourceNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
+     with([](EffectSettings& s) { s.sourcePremultiplied = true; }), true},
+    {"OutputAlphaMattePremultiplied", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    {"OutputAlphaOpaque", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 2; }),
+     true},
+    {"EdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 3; }), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),
