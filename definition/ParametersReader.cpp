@@ -33,6 +33,7 @@ void readOptions(const pugi::xml_node& node, ParameterDef& parameter) {
     if (option.label.empty()) {
       option.label = option.value;
     }
+    option.requiredInput = attributeOr(optionNode, "requires_input", "");
     parameter.options.push_back(option);
   }
 }

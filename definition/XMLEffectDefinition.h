@@ -52,6 +52,9 @@ class XMLEffectDefinition {
   struct ParameterOptionDef {
     std::string value;
     std::string label;
+    // The input this option reads ("requires_input"); empty when it needs none. A frame with
+    // the option chosen and that input not connected fails, naming the input.
+    std::string requiredInput;
   };
 
   struct ParameterComponentDef {

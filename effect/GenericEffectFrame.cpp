@@ -56,6 +56,27 @@ bool hasUsableRows(int width, int rowBytes) {
 
 void* textureValue(gpu::TextureObject texture) { return reinterpret_cast<void*>(static_cast<uintptr_t>(texture)); }
 
+// A choice whose chosen option reads an input (its "requires_input") cannot render without
+// that input: reading a default picture instead would look like a working matte. Throws with
+// the parameter, the option and the input named.
+void checkRequiredInputs(const XMLEffectDefinition& definition, const std::map<std::string, ParameterValue>& parameters,
+                         const std::map<std::string, bool>& connections) {
+  for (const XMLEffectDefinition::ParameterDef& param : definition.getParameters()) {
+    if (param.type != "choice") continue;
+    const auto value = parameters.find(param.name);
+    if (value == parameters.end()) continue;
+    const int index = value->second.asInt();
+    if (index < 0 || index >= static_cast<int>(param.options.size())) continue;
+    const XMLEffectDefinition::ParameterOptionDef& option = param.options[static_cast<size_t>(index)];
+    if (option.requiredInput.empty()) continue;
+    const auto connected = connections.find(option.requiredInput);
+    if (connected == connections.end() || !connected->second) {
+      throw std::runtime_error("the " + option.requiredInput + " clip is not connected, but " + param.label + " \"" +
+                               option.label + "\" reads it");
+    }
+  }
+}
+
 }  // namespace
 
 std::string GenericEffect::platformName(const OFX::RenderArguments& args) {
@@ -144,6 +165,7 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
     for (const XMLEffectDefinition::ParameterDef& param : definition.getParameters()) {
       frame.parameters[param.name] = getParameterValue(param.name, args.time);
     }
+    checkRequiredInputs(definition, frame.parameters, frame.connections);
 
     // 13-14. The pipelines, then the blend with the source.
     runPipelines(frame);

@@ -108,7 +108,16 @@ ParameterValue GenericEffect::getParameterValue(const std::string& name, double 
   // The handle was fetched by the same type, so it is of the class the type names; the
   // checked casts keep a host-side mismatch from becoming undefined behaviour.
   if (type == "double" || type == "float") {
-    if (auto* p = dynamic_cast<OFX::DoubleParam*>(handle)) return ParameterValue(p->getValueAtTime(time));
+    if (auto* p = dynamic_cast<OFX::DoubleParam*>(handle)) {
+      const double value = p->getValueAtTime(time);
+      // A host or an expression can hand over NaN, which no kernel rule gives a meaning.
+      if (std::isnan(value)) {
+        const double fallback = definition.getParameter(name).defaultValue;
+        log.logMessage(LOG_ERROR, "Parameter %s is not a number; using its default %g", name.c_str(), fallback);
+        return ParameterValue(fallback);
+      }
+      return ParameterValue(value);
+    }
   } else if (type == "int") {
     if (auto* p = dynamic_cast<OFX::IntParam*>(handle)) return ParameterValue(p->getValueAtTime(time));
   } else if (type == "choice") {

@@ -4,6 +4,8 @@
 source.png: a hue wheel with rings inside an irregular blob; outside the blob the picture
 holds dark grey stripes, the kind of unusable edge content that Edge Bleed replaces.
 matte.png:  the blob as alpha (1 inside, 0 outside, a soft one-pixel edge), white colour.
+matte-grey.png: the same matte as an opaque grey picture (white inside), for showing it on a
+            page: the white matte itself shows as nothing on a white background.
 
 Only the Python standard library is used (zlib for the PNG data).
 Usage: make_examples.py [output folder [width height]]
@@ -80,7 +82,9 @@ def main():
     os.makedirs(folder, exist_ok=True)
     write_png(os.path.join(folder, "source.png"), WIDTH, HEIGHT, source_pixel)
     write_png(os.path.join(folder, "matte.png"), WIDTH, HEIGHT, lambda x, y: (1.0, 1.0, 1.0, matte_alpha(x, y)))
-    print("wrote", os.path.join(folder, "source.png"), "and", os.path.join(folder, "matte.png"))
+    write_png(os.path.join(folder, "matte-grey.png"), WIDTH, HEIGHT,
+              lambda x, y: (matte_alpha(x, y), matte_alpha(x, y), matte_alpha(x, y), 1.0))
+    print("wrote source.png, matte.png and matte-grey.png in", folder)
 
 
 if __name__ == "__main__":

@@ -66,9 +66,14 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
 
   std::vector<XMLEffectDefinition::KernelDef> kernels =
       !state_.kernels.empty() ? state_.kernels : state_.definition.getKernelsForPlatform("cuda");
-  // A kernel whose schedule depends on the frame size runs what this frame needs.
-  for (XMLEffectDefinition::KernelDef& kernel : kernels) {
-    kernel.executions = kernelExecutionsForFrame(kernel.file, kernel.executions, destination.width, destination.height);
+  // A kernel whose schedule depends on the frame size or its parameters runs what this frame
+  // needs; the parameters are the same block every pass of the run receives.
+  if (!kernels.empty()) {
+    const AnimatedParameters frameParameters = buildAnimatedParameters(state_, effect_);
+    for (XMLEffectDefinition::KernelDef& kernel : kernels) {
+      kernel.executions = kernelExecutionsForFrame(kernel.file, kernel.executions, destination.width,
+                                                   destination.height, frameParameters);
+    }
   }
   if (kernels.empty()) {
     log.logMessage(LOG_ERROR, "No CUDA kernels defined");

@@ -1,6 +1,7 @@
 #include "gpu/KernelRegistry.h"
 
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
@@ -132,12 +133,19 @@ KernelPassFunction getCpuKernelPassFunction(const std::string& kernelFile) {
   return kernel != nullptr ? kernel->launchers.cpu : nullptr;
 }
 
-int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height) {
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height,
+                             const AnimatedParameters& parameters) {
   const RegisteredKernel* kernel = findKernel(kernelFile);
   if (kernel == nullptr || kernel->executionsForFrame == nullptr) {
     return defined;
   }
-  return kernel->executionsForFrame(width, height, defined);
+  return kernel->executionsForFrame(width, height, defined, parameters);
+}
+
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height) {
+  AnimatedParameters none;
+  std::memset(&none, 0, sizeof none);
+  return kernelExecutionsForFrame(kernelFile, defined, width, height, none);
 }
 
 KernelFunction getKernelFunction(const std::string&) { return nullptr; }

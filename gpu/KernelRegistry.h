@@ -33,8 +33,9 @@ struct KernelLaunchers {
 };
 
 // The passes a kernel runs in a frame of width x height when the definition declares `defined`
-// executions, for a kernel whose schedule depends on the frame size.
-using KernelExecutionsForFrame = int (*)(int width, int height, int defined);
+// executions, for a kernel whose schedule depends on the frame size or on the frame's parameter
+// values (`parameters`, the block its passes receive).
+using KernelExecutionsForFrame = int (*)(int width, int height, int defined, const AnimatedParameters& parameters);
 
 // An effect's kernels join the registry by defining one of these at namespace scope in its
 // kernel library, listing each kernel under its file stem ("jfa_core" for jfa_core.cu) with its
@@ -60,7 +61,10 @@ KernelPassFunction getCpuKernelPassFunction(const std::string& kernelFile);
 
 // The passes a kernel file runs in a frame of width x height when its definition declares
 // `defined` executions: the declared count, unless the kernel registered its own rule for the
-// frame size (Edge Bleed's flood must reach a step of 1). Both backends run the same count.
+// frame size (Edge Bleed's flood must reach a step of 1) or parameters (and a second flood only
+// when it erodes). Both backends run the same count. Without `parameters` every value is 0.
+int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height,
+                             const AnimatedParameters& parameters);
 int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height);
 
 // Single-launch functions by effect name: none is registered, so always null.

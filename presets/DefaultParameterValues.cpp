@@ -46,3 +46,13 @@ std::map<std::string, ParameterValue> defaultParameterValues(const XMLEffectDefi
   }
   return values;
 }
+
+std::map<std::string, ParameterValue> completedWithDefaults(const std::map<std::string, ParameterValue>& values,
+                                                            const std::set<std::string>& named,
+                                                            const XMLEffectDefinition& definition) {
+  std::map<std::string, ParameterValue> completed = values;
+  for (const auto& entry : defaultParameterValues(definition)) {
+    if (named.count(entry.first) == 0) completed.insert(entry);
+  }
+  return completed;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "definition/XMLEffectDefinition.h"
@@ -12,3 +13,11 @@
 // definition lacks, except a missing fourth component, which is 1 (an opaque alpha).
 // Other types ("pushbutton", "curve", ...) are left out.
 std::map<std::string, ParameterValue> defaultParameterValues(const XMLEffectDefinition& definition);
+
+// A preset's values plus, for every parameter the preset file does not name (`named`), its
+// default: a preset saved before a parameter existed loads into the look it was saved with,
+// not into whatever that parameter was set to. A parameter the file names keeps what the
+// preset reader made of it (left out, and so unchanged, when its value was refused).
+std::map<std::string, ParameterValue> completedWithDefaults(const std::map<std::string, ParameterValue>& values,
+                                                            const std::set<std::string>& named,
+                                                            const XMLEffectDefinition& definition);

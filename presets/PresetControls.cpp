@@ -2,8 +2,10 @@
 #include "presets/PresetControls.h"
 
 #include <exception>
+#include <set>
 
 #include "plugin/Logger.h"
+#include "presets/DefaultParameterValues.h"
 #include "presets/DocumentationAddress.h"
 #include "presets/PresetManager.h"
 #include "presets/URLOpener.h"
@@ -173,8 +175,9 @@ bool PresetControls::handlePresetLoad() {
 
   std::string storedEffect;
   std::string storedVersion;
+  std::set<std::string> named;
   const std::map<std::string, ParameterValue> values =
-      PresetManager::loadPreset(path, storedEffect, storedVersion, &m_instance.definition);
+      PresetManager::loadPreset(path, storedEffect, storedVersion, &m_instance.definition, &named);
   if (values.empty()) {
     log.logMessage(LOG_ERROR, "Failed to load preset or preset is empty: %s", path.c_str());
     return false;
@@ -183,7 +186,7 @@ bool PresetControls::handlePresetLoad() {
     log.logMessage(LOG_INFO, "Preset was created for '%s' but loading into '%s' - some parameters may not apply",
                    storedEffect.c_str(), effectName().c_str());
   }
-  applyParameterValues(values);
+  applyParameterValues(completedWithDefaults(values, named, m_instance.definition));
   resetListInTable("factory_preset_list");
   log.logMessage(LOG_INFO, "Preset loaded: %s (%zu parameters applied)", path.c_str(), values.size());
   return true;
@@ -222,13 +225,14 @@ bool PresetControls::handleFactoryPresetLoad() {
 
   std::string storedEffect;
   std::string storedVersion;
+  std::set<std::string> named;
   const std::map<std::string, ParameterValue> values =
-      PresetManager::loadPreset(path, storedEffect, storedVersion, &m_instance.definition);
+      PresetManager::loadPreset(path, storedEffect, storedVersion, &m_instance.definition, &named);
   if (values.empty()) {
     log.logMessage(LOG_ERROR, "Failed to load factory preset or preset is empty");
     return false;
   }
-  applyParameterValues(values);
+  applyParameterValues(completedWithDefaults(values, named, m_instance.definition));
   resetListInTable("preset_list");
   log.logMessage(LOG_INFO, "Factory preset loaded: %s (%zu parameters applied)", name.c_str(), values.size());
   return true;

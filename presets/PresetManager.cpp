@@ -241,7 +241,8 @@ bool PresetManager::savePreset(const std::string& filePath, const std::string& e
 
 std::map<std::string, ParameterValue> PresetManager::loadPreset(const std::string& filePath, std::string& effectName,
                                                                 std::string& effectVersion,
-                                                                const XMLEffectDefinition* definition) {
+                                                                const XMLEffectDefinition* definition,
+                                                                std::set<std::string>* named) {
   Logger& log = Logger::getInstance();
   std::map<std::string, ParameterValue> result;
 
@@ -268,6 +269,7 @@ std::map<std::string, ParameterValue> PresetManager::loadPreset(const std::strin
     const std::string type = param.attribute("type").value();
     const std::string text = param.attribute("value").value();
     if (name.empty()) continue;
+    if (named != nullptr) named->insert(name);
     ParameterValue value;
     const ReadOutcome outcome = readValue(type, text, value);
     if (outcome == ReadOutcome::UnknownType) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@ class PresetManager {
   // value of its type (a complete finite number, a whole number, true/false/1/0, as many
   // numbers as the vector has) or, with a `definition`, lies outside the range of the
   // definition's parameter of that name, is left out with one LOG_ERROR line naming the
-  // preset, the parameter and the text; the other values still apply.
+  // preset, the parameter and the text; the other values still apply. `named`, when given,
+  // receives the name of every parameter the file holds, also those left out.
   static std::map<std::string, ParameterValue> loadPreset(const std::string& filePath, std::string& effectName,
                                                           std::string& effectVersion,
-                                                          const XMLEffectDefinition* definition = nullptr);
+                                                          const XMLEffectDefinition* definition = nullptr,
+                                                          std::set<std::string>* named = nullptr);
 
   // $HOME/.config/brightmoor/presets/<effect name> ("/tmp" when HOME is not set).
   static std::string getUserPresetDirectory(const std::string& effectName);

@@ -107,24 +107,39 @@ echo "== frames through the host: CUDA against CPU =="
 frames="$logdir/frames"
 mkdir -p "$frames"
 frame_size=${FRAME_SIZE:-"1920 1080"}
+# Each look: a name, whether the Matte clip is connected, and its --set arguments.
+looks=("Stretch|matte|mode=Stretch"
+       "Mirror|matte|mode=Mirror"
+       "Erode|matte|erode=3"
+       "Dilate-Mirror|matte|mode=Mirror|erode=-4"
+       "Matte-Luminance|matte|matte_source=Matte Luminance"
+       "Premultiplied|matte|source_premultiplied=true|premultiply_output=true"
+       "Output-Alpha-Matte|matte|output_alpha=Matte"
+       "Edge-Mask|matte|output_mode=Edge Mask"
+       "Source-Alpha-No-Matte|none|matte_source=Auto")
 if python3 examples/make_examples.py "$frames/in" $frame_size >"$frames/make.log" 2>&1; then
-  for mode in Stretch Mirror; do
+  for look in "${looks[@]}"; do
+    IFS='|' read -r -a parts <<<"$look"
+    name=${parts[0]}
+    inputs=(--input Source="$frames/in/source.png")
+    [ "${parts[1]}" = matte ] && inputs+=(--input Matte="$frames/in/matte.png")
+    sets=()
+    for setting in "${parts[@]:2}"; do sets+=(--set "$setting"); done
     for device in cpu cuda; do
       flag=()
       [ "$device" = cuda ] && flag=(--cuda)
-      "$build/host/edge_bleed_render" "$build/edge_bleed.ofx.bundle" "${flag[@]}" \
-        --input Source="$frames/in/source.png" --input Matte="$frames/in/matte.png" \
-        --set mode="$mode" --frames 1-3 --output "$frames/$device-$mode.%d.exr" >"$frames/$device-$mode.log" 2>&1
+      "$build/host/edge_bleed_render" "$build/edge_bleed.ofx.bundle" "${flag[@]}" "${inputs[@]}" "${sets[@]}" \
+        --frames 1-3 --output "$frames/$device-$name.%d.exr" >"$frames/$device-$name.log" 2>&1
       rc=$?
-      times=$(grep -o '[0-9]* ms' "$frames/$device-$mode.log" | tr '\n' ' ')
-      note "$mode ${device}: exit $rc, frame times ${times:-none}"
-      [ $rc -ne 0 ] && { status=1; tail -n 3 "$frames/$device-$mode.log"; }
+      times=$(grep -o '[0-9]* ms' "$frames/$device-$name.log" | tr '\n' ' ')
+      note "$name ${device}: exit $rc, frame times ${times:-none}"
+      [ $rc -ne 0 ] && { status=1; tail -n 3 "$frames/$device-$name.log"; }
     done
     for f in 1 2 3; do
-      if [ -f "$frames/cpu-$mode.$f.exr" ] && [ -f "$frames/cuda-$mode.$f.exr" ]; then
-        note "  $mode frame $f: $("$build/host/edge_bleed_image_diff" "$frames/cpu-$mode.$f.exr" "$frames/cuda-$mode.$f.exr" 1e-3)"
+      if [ -f "$frames/cpu-$name.$f.exr" ] && [ -f "$frames/cuda-$name.$f.exr" ]; then
+        note "  $name frame $f: $("$build/host/edge_bleed_image_diff" "$frames/cpu-$name.$f.exr" "$frames/cuda-$name.$f.exr" 1e-3)"
       else
-        note "  $mode frame $f: missing"
+        note "  $name frame $f: missing"
         status=1
       fi
     done

@@ -3,6 +3,8 @@
 # PNG files you can open in any image viewer:
 #   examples/output/stretch.png   boundary colours stretched outward
 #   examples/output/mirror.png    the picture reflected across the matte's edge
+#   examples/output/erode.png, dilate.png, edge-mask.jpg, matte-inverted.png,
+#   output-alpha-matte.png        the controls Erode, Output "Edge Mask", Matte and Output Alpha
 # Builds the bundle and the renderer first when they are missing (build folder: BUILD_DIR,
 # default build). Pass --cuda to render with CUDA on a machine with an NVIDIA GPU.
 set -euo pipefail
@@ -33,4 +35,17 @@ for mode in Stretch Mirror; do
     --input Source=examples/source.png --input Matte=examples/matte.png \
     --set mode="$mode" --frame 1 --output "$out/$name.png"
 done
-echo "Open $out/stretch.png and $out/mirror.png next to examples/source.png to compare."
+# The compositor's controls, each against Stretch with its defaults (the README's second table).
+render_look() {
+  local file=$1
+  shift
+  "$renderer" "$bundle" "${cuda[@]}" \
+    --input Source=examples/source.png --input Matte=examples/matte.png "$@" --frame 1 --output "$out/$file"
+}
+render_look erode.png --set erode=8
+render_look dilate.png --set erode=-8
+# The mask is in every channel; a JPEG keeps its colour only, so it shows as a grey picture.
+render_look edge-mask.jpg --set "output_mode=Edge Mask" --set blur_radius=3
+render_look matte-inverted.png --set "matte_source=Matte Inverted Alpha"
+render_look output-alpha-matte.png --set output_alpha=Matte --set premultiply_output=true
+echo "Open the pictures in $out next to examples/source.png to compare."

@@ -2,6 +2,7 @@
 // order, with their CPU and CUDA launchers (instantiated in the <kernel>_cpu.cpp and .cu units).
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
+#include "effects/edge_bleed/MatteReads.h"
 #include "gpu/KernelLaunchers.h"
 #include "gpu/KernelRegistry.h"
 
@@ -13,8 +14,12 @@ struct EdgeBleedKernel;
 
 namespace {
 
-// The flood runs until its jump is one pixel, whatever the frame size.
-int jfaCoreExecutions(int width, int height, int defined) { return getJFAExecutions(width, height, defined); }
+// The flood runs until its jump is one pixel, whatever the frame size; eroding floods a
+// second time from the eroded boundary (jfa_core_body.h), and only then.
+int jfaCoreExecutions(int width, int height, int defined, const AnimatedParameters& parameters) {
+  const int flood = getJFAExecutions(width, height, defined);
+  return erodeActive(parameters) ? 2 * flood : flood;
+}
 
 const KernelRegistration registration{
     {"jfa_core", gpu::launchersOf<JfaCoreKernel>(), &jfaCoreExecutions},

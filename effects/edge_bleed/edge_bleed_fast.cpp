@@ -322,7 +322,9 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
   const int height = pass.height;
   const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
   const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
-  if (width <= 0 || height <= 0 || field.empty() || source.empty()) {
+  // The rows compute Result and the two debug views; Edge Mask and the alpha controls run on
+  // the body.
+  if (pass.extendedControls || width <= 0 || height <= 0 || field.empty() || source.empty()) {
     return false;
   }
   SourceTexels texels;

@@ -10,6 +10,7 @@
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/FieldReads.h"
+#include "effects/edge_bleed/MatteReads.h"
 #include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
@@ -48,7 +49,10 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   p.height = sp.height;
   p.field = gpu::frameTexture(input, sp.width, sp.height);
   p.output = output;
-  const float radius = slots::blurRadius(ap);
+  // Edge Blur is in full-size pixels: a proxy render blurs as much of the picture as a full
+  // one. Each direction takes the host's render scale along its own axis.
+  const float radius =
+      slots::blurRadius(ap) * renderScaleOf(sp.currentExecution == 1 ? sp.renderScaleY : sp.renderScaleX);
   p.copyOnly = radius < BLUR_MIN_RADIUS;
   p.direction = sp.currentExecution;
   p.halfWidth = gpu::truncToInt(ceilf(radius + radius));

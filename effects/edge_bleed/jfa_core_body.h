@@ -7,7 +7,16 @@
 // execution (getJFAStepSize).
 //
 // Field texel written by every pass: (seed U, seed V, signed distance in pixels, source alpha).
-// No seed known: U = V = -2 and distance +-1e10. Inside (matte alpha >= threshold) is negative.
+// No seed known: U = V = -2 and distance +-1e10. Inside (matte value >= threshold) is negative.
+// The matte value is what "matte_source" chooses (MatteReads.h).
+//
+// Erode: when it is not 0 the flood runs twice as many executions (the kernel's
+// executionsForFrame hook). The first half builds the field of the matte's boundary as above.
+// The second half starts with a seed pass on that field instead of the matte: a pixel is inside
+// the eroded matte when its distance is below -erode, and seeds go where the distance crosses
+// -erode between neighbours, interpolated linearly (the distance is exact there, so this is an
+// exact-distance erosion). Its flood passes take inside and outside from the sign the field
+// carries. With erode 0 nothing of this runs.
 //
 // The values that are the same for every pixel of a pass are gathered once in JfaCorePass:
 // the CUDA kernel builds it per thread, the CPU launcher once per launch; either way the
@@ -16,6 +25,7 @@
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/FieldReads.h"
+#include "effects/edge_bleed/MatteReads.h"
 #include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
@@ -31,9 +41,11 @@ constexpr float JFA_MIN_ALPHA_STEP = 0.001f;
 struct JfaCorePass {
   int width;
   int height;
-  bool seedPass;             // execution 0
+  bool seedPass;             // the first execution of a phase
+  bool erodePhase;           // the second half of an eroding flood
   gpu::FrameTexture source;  // source 0
-  gpu::FrameTexture matte;   // source 1
+  gpu::FrameTexture matte;   // the picture matte_source reads
+  int matteChannel;          // MATTE_CHANNEL_...
   gpu::FrameTexture field;   // the previous pass's field (flood passes)
   gpu::SurfaceObject output;
   float threshold;
@@ -42,6 +54,7 @@ struct JfaCorePass {
   float su, sv;       // one jump in texture space
   float maxDistance;  // 0: no cap
   int step;           // the jump in pixels
+  float erodeLevel;   // erode phase: inside is a distance below this (-erode in render pixels)
 };
 
 EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::TextureObject input,
@@ -50,9 +63,19 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   JfaCorePass p;
   p.width = sp.width;
   p.height = sp.height;
-  p.seedPass = sp.currentExecution == 0;
+  // An eroding flood runs two phases of equal length (see the top of this file).
+  int execution = sp.currentExecution;
+  p.erodePhase = false;
+  if (erodeActive(ap) && sp.totalExecutions >= 2 && execution >= sp.totalExecutions / 2) {
+    p.erodePhase = true;
+    execution -= sp.totalExecutions / 2;
+  }
+  p.erodeLevel = -erodeInRenderPixels(sp, ap);
+  p.seedPass = execution == 0;
+  const MatteRead matte = resolveMatteRead(sc, ap);
   p.source = gpu::frameTexture(sc.sources[JFA_SOURCE_INDEX].textureObject, sp.width, sp.height);
-  p.matte = gpu::frameTexture(sc.sources[JFA_MATTE_INDEX].textureObject, sp.width, sp.height);
+  p.matte = gpu::frameTexture(sc.sources[matte.sourceIndex].textureObject, sp.width, sp.height);
+  p.matteChannel = matte.channel;
   p.field = gpu::frameTexture(input, sp.width, sp.height);
   p.output = output;
   p.threshold = slots::threshold(ap);
@@ -60,7 +83,7 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.fheight = static_cast<float>(sp.height);
   p.du = 1.0f / p.fwidth;
   p.dv = 1.0f / p.fheight;
-  p.step = getJFAStepSize(sp.width, sp.height, sp.currentExecution);
+  p.step = getJFAStepSize(sp.width, sp.height, execution);
   p.su = p.du * static_cast<float>(p.step);
   p.sv = p.dv * static_cast<float>(p.step);
   // The cap uses the exact float diagonal, not getDiagonal's truncated one.
@@ -73,7 +96,7 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
 EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
   const float u = gpu::pixelCentre(x, p.width);
   const float v = gpu::pixelCentre(y, p.height);
-  const float centreAlpha = gpu::readCentre(p.matte, x, y, u, v).w;
+  const float centreAlpha = matteValue(p.matteChannel, gpu::readCentre(p.matte, x, y, u, v));
   const float sourceAlpha = gpu::readCentre(p.source, x, y, u, v).w;
   const bool inside = centreAlpha >= p.threshold;
 
@@ -84,7 +107,8 @@ EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
     if (nu < 0.0f || nu > 1.0f || nv < 0.0f || nv > 1.0f) {
       continue;
     }
-    const float neighbourAlpha = gpu::readCentre(p.matte, x + jfa_offsets[k][0], y + jfa_offsets[k][1], nu, nv).w;
+    const float neighbourAlpha =
+        matteValue(p.matteChannel, gpu::readCentre(p.matte, x + jfa_offsets[k][0], y + jfa_offsets[k][1], nu, nv));
     if ((neighbourAlpha >= p.threshold) == inside) {
       continue;
     }
@@ -106,6 +130,59 @@ EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
                     y);
 }
 
+// The distance of a field texel at pixel centre (u, v) to its own seed, signed as the texel.
+// The first flood keeps +-0.001 on seed pixels; the erode seed pass needs the true distance
+// there to place the eroded boundary between them.
+EB_KERNEL_BODY float measuredDistance(const JfaCorePass& p, float4 texel, float u, float v) {
+  if (!(texel.x >= 0.0f)) {
+    return texel.z;
+  }
+  const float ex = (u - texel.x) * p.fwidth;
+  const float ey = (v - texel.y) * p.fheight;
+  const float d = sqrtf(ex * ex + ey * ey);
+  return texel.z < 0.0f ? -d : d;
+}
+
+// The seed pass of the erode phase: the same neighbour scan as jfaSeedPixel, on the distance
+// of the first flood's field instead of the matte, with -erode as the threshold.
+EB_KERNEL_BODY void jfaErodeSeedPixel(const JfaCorePass& p, int x, int y) {
+  const float u = gpu::pixelCentre(x, p.width);
+  const float v = gpu::pixelCentre(y, p.height);
+  const float4 own = readFieldCentre(p.field, x, y, u, v);
+  const float centre = measuredDistance(p, own, u, v);
+  const bool inside = centre < p.erodeLevel;
+
+  EB_UNROLL_ALL
+  for (int k = 0; k < 8; ++k) {
+    const float nu = fmaf(static_cast<float>(jfa_offsets[k][0]), p.du, u);
+    const float nv = fmaf(static_cast<float>(jfa_offsets[k][1]), p.dv, v);
+    if (nu < 0.0f || nu > 1.0f || nv < 0.0f || nv > 1.0f) {
+      continue;
+    }
+    const float neighbour =
+        measuredDistance(p, readFieldCentre(p.field, x + jfa_offsets[k][0], y + jfa_offsets[k][1], nu, nv), nu, nv);
+    if ((neighbour < p.erodeLevel) == inside) {
+      continue;
+    }
+    float seedU = u;
+    float seedV = v;
+    const float delta = neighbour - centre;
+    if (fabsf(delta) > JFA_MIN_ALPHA_STEP) {
+      const float s = fminf(fmaxf((p.erodeLevel - centre) / delta, 0.0f), 1.0f);
+      seedU = fmaf(nu - u, s, u);
+      seedV = fmaf(nv - v, s, v);
+    }
+    gpu::surfaceWrite(make_float4(seedU, seedV, inside ? -JFA_SEED_DISTANCE : JFA_SEED_DISTANCE, own.w), p.output,
+                      x * 16, y);
+    return;
+  }
+  gpu::surfaceWrite(make_float4(JFA_NO_SEED, JFA_NO_SEED, inside ? -JFA_FAR : JFA_FAR, own.w), p.output, x * 16, y);
+}
+
+// True for negative numbers and -0: the erode phase's flood keeps inside and outside in the
+// sign of the distance, and a seed exactly on a pixel centre leaves -0 there.
+EB_KERNEL_BODY bool negativeSign(float v) { return copysignf(1.0f, v) < 0.0f; }
+
 // A bound B with: squared >= B implies sqrtf(squared) >= best. best * best rounded, widened
 // by 2^-20, lies above best^2 despite both roundings, so the exact root exceeds best and
 // rounds to no less. Where best * best could underflow (best below 1e-18, which distances of
@@ -115,8 +192,9 @@ EB_KERNEL_BODY float squaredBound(float best) { return best > 1.0e-18f ? best * 
 EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
   const float u = gpu::pixelCentre(x, p.width);
   const float v = gpu::pixelCentre(y, p.height);
-  const bool inside = gpu::readCentre(p.matte, x, y, u, v).w >= p.threshold;
   const float4 own = readFieldCentre(p.field, x, y, u, v);
+  const bool inside = p.erodePhase ? negativeSign(own.z)
+                                   : matteValue(p.matteChannel, gpu::readCentre(p.matte, x, y, u, v)) >= p.threshold;
   float best = fabsf(own.z);
   float seedU = own.x;
   float seedV = own.y;
@@ -165,7 +243,11 @@ EB_KERNEL_BODY void jfa_corePixel(const JfaCorePass& p, int x, int y) {
     return;
   }
   if (p.seedPass) {
-    jfaSeedPixel(p, x, y);
+    if (p.erodePhase) {
+      jfaErodeSeedPixel(p, x, y);
+    } else {
+      jfaSeedPixel(p, x, y);
+    }
   } else {
     jfaFloodPixel(p, x, y);
   }

@@ -367,6 +367,11 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
 
 // The variant (gpu::CpuFastPass): both kinds of pass.
 bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
+  // The rows read the matte's alpha and decide inside from it: other matte channels and the
+  // erode phase run on the bodies.
+  if (pass.matteChannel != MATTE_CHANNEL_ALPHA || pass.erodePhase) {
+    return false;
+  }
   if (pass.seedPass) {
     return runSeedFast(pass, frame, body);
   }

@@ -80,6 +80,20 @@ ofxhost::Image makeMatte() {
   return image;
 }
 
+// A matte as a grey picture (its alpha as white on black, opaque): the matte itself is white
+// with its shape in alpha, which a page with a white background shows as nothing.
+ofxhost::Image greyPicture(const ofxhost::Image& matte) {
+  ofxhost::Image image = matte;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      float* p = image.pixel(image.bounds().x1 + x, image.bounds().y1 + y);
+      p[0] = p[1] = p[2] = p[3];
+      p[3] = 1.0f;
+    }
+  }
+  return image;
+}
+
 // The picture a preset gives: its file name without ".xml", lower case, blanks as '-'.
 std::string pictureName(const std::string& presetPath) {
   std::string name = presetPath.substr(presetPath.find_last_of('/') + 1);
@@ -120,7 +134,7 @@ void run(const std::string& bundlePath, const std::string& folder, const std::ve
   const auto source = std::make_shared<ofxhost::Image>(makeSource());
   const auto matte = std::make_shared<ofxhost::Image>(makeMatte());
   ofxhost::writeImageFile(folder + "/source.png", *source);
-  ofxhost::writeImageFile(folder + "/matte.png", *matte);
+  ofxhost::writeImageFile(folder + "/matte.png", greyPicture(*matte));
 
   std::unique_ptr<ofxhost::Bundle> bundle = ofxhost::Bundle::open(bundlePath);
   if (bundle->pluginCount() != 1) throw std::runtime_error("expected one plug-in in " + bundlePath);

@@ -5,6 +5,7 @@ set(EB_EDGE_BLEED_FACTORY_PRESETS
   "${CMAKE_CURRENT_LIST_DIR}/presets/Hard Edge Stretch.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Mirror.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Short Reach.xml"
+  "${CMAKE_CURRENT_LIST_DIR}/presets/Soft Key Erode.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Soft Stretch.xml")
 set(EB_EDGE_BLEED_DOCUMENTATION
   "${CMAKE_CURRENT_LIST_DIR}/docs/index.html"

@@ -48,17 +48,24 @@ TEST_F(EdgeBleedDefinitionTest, Metadata) {
   EXPECT_FALSE(def().supportsMatte());
 }
 
-TEST_F(EdgeBleedDefinitionTest, TwoRequiredInputs) {
+// Source is required; Matte is optional (hosts of the filter context connect only Source) and
+// reads as transparent when it is missing.
+TEST_F(EdgeBleedDefinitionTest, SourceRequiredAndMatteOptional) {
   const auto& inputs = def().getInputs();
   ASSERT_EQ(inputs.size(), 2u);
-  const char* names[] = {"Source", "Matte"};
+  struct Expected {
+    const char* name;
+    bool optional;
+    const char* noInputMode;
+  };
+  const Expected expected[] = {{"Source", false, "error"}, {"Matte", true, "transparent"}};
   for (size_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(names[i]);
-    EXPECT_EQ(inputs[i].name, names[i]);
-    EXPECT_EQ(inputs[i].label, names[i]);
-    EXPECT_FALSE(inputs[i].optional);
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(inputs[i].name, expected[i].name);
+    EXPECT_EQ(inputs[i].label, expected[i].name);
+    EXPECT_EQ(inputs[i].optional, expected[i].optional);
     EXPECT_EQ(inputs[i].borderMode, "clamp");
-    EXPECT_EQ(inputs[i].noInputMode, "error");
+    EXPECT_EQ(inputs[i].noInputMode, expected[i].noInputMode);
   }
 }
 
@@ -85,6 +92,20 @@ const ExpectedParameter kParameters[] = {
     {"blur_radius", "float", "Edge Blur", "Blur the JFA distance field to smooth edge artifacts (in pixels)", 1.0, 0,
      30, 0, 10, false},
     {"output_mode", "choice", "Output", "What to output", 0, 0, 0, 0, 0, false},
+    {"matte_source", "choice", "Matte",
+     "Where the matte is read. Auto: the Matte clip's alpha when one is connected, else the Source's alpha", 0, 0, 0, 0,
+     0, false},
+    {"source_premultiplied", "bool", "Source Is Premultiplied",
+     "The Source's colour is divided by its alpha before it is sampled, so half-transparent edge pixels do not darken "
+     "the extension",
+     0, 0, 0, 0, 0, false},
+    {"erode", "float", "Erode",
+     "Moves the boundary inward (positive) or outward (negative) by this distance in pixels, skipping a soft key's "
+     "contaminated edge",
+     0, -100, 100, -20, 20, false},
+    {"premultiply_output", "bool", "Premultiply", "Multiply the result's colour by the output alpha", 0, 0, 0, 0, 0,
+     false},
+    {"output_alpha", "choice", "Output Alpha", "What the result's alpha channel holds", 0, 0, 0, 0, 0, false},
 };
 
 class EdgeBleedParameterTest : public EdgeBleedDefinitionTest, public ::testing::WithParamInterface<size_t> {};
@@ -120,35 +141,52 @@ INSTANTIATE_TEST_SUITE_P(EachParameter, EdgeBleedParameterTest, ::testing::Range
                          [](const auto& info) { return std::string(kParameters[info.param].name); });
 
 TEST_F(EdgeBleedDefinitionTest, ChoiceOptions) {
+  struct Option {
+    std::string value, label, requiredInput;
+  };
   struct Case {
     const char* parameter;
-    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<Option> options;
   };
   const Case cases[] = {
-      {"mode", {{"0", "Stretch"}, {"1", "Mirror"}}},
-      {"output_mode", {{"0", "Result"}, {"1", "Distance Field"}, {"2", "Seed UV"}}},
+      {"mode", {{"0", "Stretch", ""}, {"1", "Mirror", ""}}},
+      {"output_mode", {{"0", "Result", ""}, {"1", "Distance Field", ""}, {"2", "Seed UV", ""}, {"3", "Edge Mask", ""}}},
+      {"matte_source",
+       {{"0", "Auto", ""},
+        {"1", "Source Alpha", ""},
+        {"2", "Source Inverted Alpha", ""},
+        {"3", "Matte Alpha", "Matte"},
+        {"4", "Matte Inverted Alpha", "Matte"},
+        {"5", "Matte Luminance", "Matte"},
+        {"6", "Matte Inverted Luminance", "Matte"}}},
+      {"output_alpha", {{"0", "Source", ""}, {"1", "Matte", ""}, {"2", "Opaque", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
     const auto& options = def().getParameter(c.parameter).options;
     ASSERT_EQ(options.size(), c.options.size());
     for (size_t i = 0; i < options.size(); ++i) {
-      EXPECT_EQ(options[i].value, c.options[i].first);
-      EXPECT_EQ(options[i].label, c.options[i].second);
+      EXPECT_EQ(options[i].value, c.options[i].value);
+      EXPECT_EQ(options[i].label, c.options[i].label);
+      EXPECT_EQ(options[i].requiredInput, c.options[i].requiredInput);
     }
   }
 }
 
 TEST_F(EdgeBleedDefinitionTest, Groups) {
   const auto& groups = def().getUIGroups();
-  ASSERT_EQ(groups.size(), 2u);
+  ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].name, "Edge Bleeding");
   EXPECT_TRUE(groups[0].open);
-  EXPECT_EQ(groups[1].name, "Debug");
-  EXPECT_FALSE(groups[1].open);
+  EXPECT_EQ(groups[1].name, "Alpha");
+  EXPECT_TRUE(groups[1].open);
+  EXPECT_EQ(groups[2].name, "Debug");
+  EXPECT_FALSE(groups[2].open);
 
   const std::vector<std::vector<std::string>> expected = {
-      {"mode", "threshold", "max_distance", "preserve_inside", "blur_radius"}, {"output_mode"}};
+      {"matte_source", "mode", "threshold", "max_distance", "preserve_inside", "blur_radius", "erode"},
+      {"source_premultiplied", "premultiply_output", "output_alpha"},
+      {"output_mode"}};
   for (size_t g = 0; g < groups.size(); ++g) {
     EXPECT_TRUE(groups[g].columns.empty());
     ASSERT_EQ(groups[g].parameters.size(), expected[g].size());

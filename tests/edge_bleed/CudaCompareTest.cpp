@@ -46,6 +46,16 @@ EffectSettings make(int mode, int outputMode, bool preserve, float maxDistance, 
   return s;
 }
 
+EffectSettings withControls(EffectSettings s, int matteSource, bool sourcePremultiplied, float erode,
+                            bool premultiplyOutput, int outputAlpha) {
+  s.matteSource = matteSource;
+  s.sourcePremultiplied = sourcePremultiplied;
+  s.erode = erode;
+  s.premultiplyOutput = premultiplyOutput;
+  s.outputAlpha = outputAlpha;
+  return s;
+}
+
 class CudaCompare : public ::testing::TestWithParam<CompareCase> {};
 
 TEST_P(CudaCompare, SameFieldsAndImageOnBothBackends) {
@@ -73,14 +83,29 @@ TEST_P(CudaCompare, SameFieldsAndImageOnBothBackends) {
   EXPECT_LE(output, 0.02f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CudaCompare,
-                         ::testing::Values(CompareCase{"stretch", 160, 90, make(0, 0, true, 0.0f, 1.0f)},
-                                           CompareCase{"mirror", 160, 90, make(1, 0, true, 0.0f, 1.0f)},
-                                           CompareCase{"stretch no preserve", 160, 90, make(0, 0, false, 0.0f, 3.0f)},
-                                           CompareCase{"mirror capped", 160, 90, make(1, 0, true, 0.05f, 3.0f)},
-                                           CompareCase{"distance field", 160, 90, make(0, 1, true, 0.0f, 1.0f)},
-                                           CompareCase{"seed uv", 160, 90, make(0, 2, true, 0.0f, 0.4f)},
-                                           CompareCase{"stretch odd size", 97, 61, make(0, 0, true, 0.0f, 2.2f)}),
-                         testsupport::NameField());
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CudaCompare,
+    ::testing::Values(
+        CompareCase{"stretch", 160, 90, make(0, 0, true, 0.0f, 1.0f)},
+        CompareCase{"mirror", 160, 90, make(1, 0, true, 0.0f, 1.0f)},
+        CompareCase{"stretch no preserve", 160, 90, make(0, 0, false, 0.0f, 3.0f)},
+        CompareCase{"mirror capped", 160, 90, make(1, 0, true, 0.05f, 3.0f)},
+        CompareCase{"distance field", 160, 90, make(0, 1, true, 0.0f, 1.0f)},
+        CompareCase{"seed uv", 160, 90, make(0, 2, true, 0.0f, 0.4f)},
+        CompareCase{"stretch odd size", 97, 61, make(0, 0, true, 0.0f, 2.2f)},
+        CompareCase{"matte inverted alpha", 160, 90,
+                    withControls(make(0, 0, true, 0.0f, 1.0f), 4, false, 0.0f, false, 0)},
+        CompareCase{"matte luminance", 160, 90, withControls(make(1, 0, true, 0.0f, 1.0f), 5, false, 0.0f, false, 0)},
+        CompareCase{"source alpha", 160, 90, withControls(make(0, 0, true, 0.0f, 1.0f), 1, false, 0.0f, false, 0)},
+        CompareCase{"erode", 160, 90, withControls(make(0, 0, true, 0.0f, 1.0f), 0, false, 3.0f, false, 0)},
+        CompareCase{"dilate mirror", 97, 61, withControls(make(1, 0, false, 0.0f, 2.0f), 0, false, -4.5f, false, 0)},
+        CompareCase{"premultiplied in and out", 160, 90,
+                    withControls(make(0, 0, true, 0.0f, 1.0f), 0, true, 0.0f, true, 0)},
+        CompareCase{"output alpha matte", 160, 90,
+                    withControls(make(0, 0, true, 0.0f, 1.0f), 0, false, 0.0f, false, 1)},
+        CompareCase{"output alpha opaque", 160, 90,
+                    withControls(make(1, 0, true, 0.05f, 1.0f), 0, false, 0.0f, true, 2)},
+        CompareCase{"edge mask", 160, 90, make(0, 3, true, 0.0f, 2.0f)}),
+    testsupport::NameField());
 
 }  // namespace

@@ -127,12 +127,16 @@ struct PassImage {
   std::string label() const { return file + " pass " + std::to_string(pass); }
 };
 
+// The flood's executions: one seed pass and twelve floods, twice when Erode floods again from
+// the eroded boundary.
+int floodExecutions(const EffectSettings& settings) { return settings.erode != 0.0f ? 26 : 13; }
+
 std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
   CpuPath path(fast);
   KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
   std::vector<PassImage> passes;
   unsigned long long fastLaunches = gpu::cpuFastLaunchCount();
-  rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, 13,
+  rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, floodExecutions(c.settings),
                [&passes, &fastLaunches](const char* file, int pass, const Image& image) {
                  const unsigned long long now = gpu::cpuFastLaunchCount();
                  passes.push_back(PassImage{file, pass, image, now != fastLaunches});
@@ -143,8 +147,16 @@ std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
 
 // Whether the fast variants promise to take a pass of a frame they take at all: the flood
 // passes (jfa_core after its first) everywhere, the others where the CPU's build has fused
-// multiply-add vectors, and the blur passes' copy (radius below 0.5) everywhere.
+// multiply-add vectors, and the blur passes' copy (radius below 0.5) everywhere. They leave to
+// the bodies the seed and flood passes of a matte read from another channel than alpha, the
+// second (eroding) flood, and the extend pass of Edge Mask and the alpha controls.
 bool promisesFastPath(const PassImage& pass, const EffectSettings& settings) {
+  const bool alphaMatte = settings.matteSource == 0 || settings.matteSource == 1 || settings.matteSource == 3;
+  const bool erodingFlood = settings.erode != 0.0f && pass.pass >= floodExecutions(settings) / 2;
+  if (pass.file == "jfa_core.cu" && (!alphaMatte || erodingFlood)) return false;
+  const bool extendedControls = settings.sourcePremultiplied || settings.premultiplyOutput ||
+                                settings.outputAlpha != 0 || settings.outputMode == 3;
+  if (pass.file == "edge_bleed.cu" && extendedControls) return false;
   if (pass.file == "jfa_core.cu" && pass.pass > 0) return true;
   if (pass.file == "jfa_blur.cu" && settings.blurRadius < 0.5f) return true;
   return gpu::cpu::runsAvx2Target();
@@ -234,6 +246,30 @@ const FastCase kCases[] = {
     {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.outputMode = 1; }), true},
     {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings(), false},
+    // The controls whose passes the fast variants decline run on the bodies; the other passes
+    // of the frame stay fast, and the frame must still be the bodies' bit for bit.
+    {"MatteSourceAlphaChoice", 53, 29, Matte::Disc, Source::Gradient,
+     with([](EffectSettings& s) { s.matteSource = 1; }), true},
+    {"MatteInvertedAlpha", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.matteSource = 4; }),
+     true},
+    {"MatteLuminanceNonFinite", 47, 31, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) { s.matteSource = 5; }), true},
+    {"Erode", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 2.5f; }), true},
+    {"DilateMirror", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.erode = -4.0f;
+       s.mode = 1;
+     }),
+     true},
+    {"PremultipliedSourceNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
+     with([](EffectSettings& s) { s.sourcePremultiplied = true; }), true},
+    {"OutputAlphaMattePremultiplied", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    {"OutputAlphaOpaque", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 2; }),
+     true},
+    {"EdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 3; }), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),

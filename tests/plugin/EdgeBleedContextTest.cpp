@@ -18,7 +18,14 @@ struct ExpectedParam {
 };
 
 const char kModeHint[] = "How to extend beyond the boundary\n\nStretch: Stretch\nMirror: Mirror";
-const char kOutputHint[] = "What to output\n\nResult: Result\nDistance Field: Distance Field\nSeed UV: Seed UV";
+const char kOutputHint[] =
+    "What to output\n\nResult: Result\nDistance Field: Distance Field\nSeed UV: Seed UV\nEdge Mask: Edge Mask";
+const char kMatteSourceHint[] =
+    "Where the matte is read. Auto: the Matte clip's alpha when one is connected, else the Source's alpha\n\n"
+    "Auto: Auto\nSource Alpha: Source Alpha\nSource Inverted Alpha: Source Inverted Alpha\nMatte Alpha: Matte Alpha\n"
+    "Matte Inverted Alpha: Matte Inverted Alpha\nMatte Luminance: Matte Luminance\n"
+    "Matte Inverted Luminance: Matte Inverted Luminance";
+const char kOutputAlphaHint[] = "What the result's alpha channel holds\n\nSource: Source\nMatte: Matte\nOpaque: Opaque";
 
 const ExpectedParam kExpectedParams[] = {
     {"presetsHelp", kOfxParamTypeGroup, "Presets & Help", "Save and load effect presets, access documentation", ""},
@@ -41,7 +48,20 @@ const ExpectedParam kExpectedParams[] = {
     {"blur_radius", kOfxParamTypeDouble, "Edge Blur",
      "Blur the JFA distance field to smooth edge artifacts (in pixels)", "Edge Bleeding"},
     {"output_mode", kOfxParamTypeChoice, "Output", kOutputHint, "Debug"},
+    {"matte_source", kOfxParamTypeChoice, "Matte", kMatteSourceHint, "Edge Bleeding"},
+    {"source_premultiplied", kOfxParamTypeBoolean, "Source Is Premultiplied",
+     "The Source's colour is divided by its alpha before it is sampled, so half-transparent edge pixels do not darken "
+     "the extension",
+     "Alpha"},
+    {"erode", kOfxParamTypeDouble, "Erode",
+     "Moves the boundary inward (positive) or outward (negative) by this distance in pixels, skipping a soft key's "
+     "contaminated edge",
+     "Edge Bleeding"},
+    {"premultiply_output", kOfxParamTypeBoolean, "Premultiply", "Multiply the result's colour by the output alpha",
+     "Alpha"},
+    {"output_alpha", kOfxParamTypeChoice, "Output Alpha", kOutputAlphaHint, "Alpha"},
     {"Edge Bleeding", kOfxParamTypeGroup, "Edge Bleeding", "", ""},
+    {"Alpha", kOfxParamTypeGroup, "Alpha", "", ""},
     {"Debug", kOfxParamTypeGroup, "Debug", "", ""},
     {"Global Blend", kOfxParamTypeGroup, "Global Blend", "Blend the effect with the original image", ""},
     {"Blend", kOfxParamTypeDouble, "Blend", "Amount of effect to apply (0.0 = original image, 1.0 = full effect)",
@@ -54,9 +74,8 @@ struct ExpectedDouble {
 };
 
 const ExpectedDouble kExpectedDoubles[] = {
-    {"threshold", 0.5, 0.0, 1.0, 0.0, 1.0, 0.1},
-    {"max_distance", 0.0, 0.0, 1.0, 0.0, 1.0, 0.1},
-    {"blur_radius", 1.0, 0.0, 30.0, 0.0, 10.0, 0.1},
+    {"threshold", 0.5, 0.0, 1.0, 0.0, 1.0, 0.1},     {"max_distance", 0.0, 0.0, 1.0, 0.0, 1.0, 0.1},
+    {"blur_radius", 1.0, 0.0, 30.0, 0.0, 10.0, 0.1}, {"erode", 0.0, -100.0, 100.0, -20.0, 20.0, 0.1},
     {"Blend", 1.0, 0.0, 1.0, 0.0, 1.0, 0.01},
 };
 
@@ -70,7 +89,12 @@ const ExpectedChoice kExpectedChoices[] = {
     {"factory_preset_list", {"(no factory presets)"}, 0},
     {"preset_list", {"(no presets found)"}, 0},
     {"mode", {"Stretch", "Mirror"}, 0},
-    {"output_mode", {"Result", "Distance Field", "Seed UV"}, 0},
+    {"output_mode", {"Result", "Distance Field", "Seed UV", "Edge Mask"}, 0},
+    {"matte_source",
+     {"Auto", "Source Alpha", "Source Inverted Alpha", "Matte Alpha", "Matte Inverted Alpha", "Matte Luminance",
+      "Matte Inverted Luminance"},
+     0},
+    {"output_alpha", {"Source", "Matte", "Opaque"}, 0},
 };
 
 class EdgeBleedContext : public ::testing::TestWithParam<const char*> {
@@ -91,7 +115,7 @@ TEST_P(EdgeBleedContext, DeclaresSourceMatteAndOutput) {
     int optional, mask, tiles, temporal;
   };
   for (const ExpectedClip& expected :
-       {ExpectedClip{"Source", 0, 0, 1, 0}, ExpectedClip{"Matte", 0, 1, 1, 0}, ExpectedClip{"Output", 0, 0, 1, 0}}) {
+       {ExpectedClip{"Source", 0, 0, 1, 0}, ExpectedClip{"Matte", 1, 1, 1, 0}, ExpectedClip{"Output", 0, 0, 1, 0}}) {
     const ofxhost::Clip* clip = described->findClip(expected.name);
     ASSERT_NE(clip, nullptr) << expected.name;
     EXPECT_EQ(clip->props().getStrings(kOfxImageEffectPropSupportedComponents),
@@ -124,9 +148,10 @@ TEST_P(EdgeBleedContext, DeclaresTheParametersInOrderWithLabelsHintsAndParents) 
 
 TEST_P(EdgeBleedContext, OnlyTheDefinitionGroupsAreOnThePageWithTheirOpenStates) {
   EXPECT_EQ(param(*described, "Main").props().getStrings(kOfxParamPropPageChild),
-            (std::vector<std::string>{"Edge Bleeding", "Debug"}));
+            (std::vector<std::string>{"Edge Bleeding", "Alpha", "Debug"}));
   EXPECT_EQ(param(*described, "presetsHelp").props().getInt(kOfxParamPropGroupOpen), 0);
   EXPECT_EQ(param(*described, "Edge Bleeding").props().getInt(kOfxParamPropGroupOpen), 1);
+  EXPECT_EQ(param(*described, "Alpha").props().getInt(kOfxParamPropGroupOpen), 1);
   EXPECT_EQ(param(*described, "Debug").props().getInt(kOfxParamPropGroupOpen), 0);
   EXPECT_EQ(param(*described, "Global Blend").props().getInt(kOfxParamPropGroupOpen), 1);
 }

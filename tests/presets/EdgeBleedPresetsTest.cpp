@@ -39,13 +39,15 @@ struct ShippedLook {
   bool preserveInside;
   double blurRadius;
   int outputMode;
+  double erode;
 };
 
-const std::vector<ShippedLook> kShippedLooks = {{"Distance Field View", 0, 0.5, 0.0, true, 1.0, 1},
-                                                {"Hard Edge Stretch", 0, 0.5, 0.0, true, 0.0, 0},
-                                                {"Mirror", 1, 0.5, 0.0, true, 1.0, 0},
-                                                {"Short Reach", 0, 0.5, 0.05, true, 1.0, 0},
-                                                {"Soft Stretch", 0, 0.5, 0.0, true, 4.0, 0}};
+const std::vector<ShippedLook> kShippedLooks = {{"Distance Field View", 0, 0.5, 0.0, true, 1.0, 1, 0.0},
+                                                {"Hard Edge Stretch", 0, 0.5, 0.0, true, 0.0, 0, 0.0},
+                                                {"Mirror", 1, 0.5, 0.0, true, 1.0, 0, 0.0},
+                                                {"Short Reach", 0, 0.5, 0.05, true, 1.0, 0, 0.0},
+                                                {"Soft Key Erode", 0, 0.5, 0.0, true, 1.5, 0, 2.0},
+                                                {"Soft Stretch", 0, 0.5, 0.0, true, 4.0, 0, 0.0}};
 
 }  // namespace
 
@@ -78,6 +80,11 @@ TEST(EdgeBleedPresetsTest, DefaultValuesAreSavedByteForByte) {
       "\t\t<param name=\"preserve_inside\" type=\"bool\" value=\"true\" />\n"
       "\t\t<param name=\"blur_radius\" type=\"float\" value=\"1\" />\n"
       "\t\t<param name=\"output_mode\" type=\"choice\" value=\"0\" />\n"
+      "\t\t<param name=\"matte_source\" type=\"choice\" value=\"0\" />\n"
+      "\t\t<param name=\"source_premultiplied\" type=\"bool\" value=\"false\" />\n"
+      "\t\t<param name=\"erode\" type=\"float\" value=\"0\" />\n"
+      "\t\t<param name=\"premultiply_output\" type=\"bool\" value=\"false\" />\n"
+      "\t\t<param name=\"output_alpha\" type=\"choice\" value=\"0\" />\n"
       "\t</parameters>\n"
       "</preset>\n";
   EXPECT_EQ(text, expected);
@@ -105,7 +112,44 @@ TEST(EdgeBleedPresetsTest, TheBundleOffersItsFactoryPresets) {
     EXPECT_EQ(in.getBool("preserve_inside"), look.preserveInside) << look.name;
     EXPECT_DOUBLE_EQ(in.getDouble("blur_radius"), look.blurRadius) << look.name;
     EXPECT_EQ(in.getInt("output_mode"), look.outputMode) << look.name;
+    EXPECT_DOUBLE_EQ(in.getDouble("erode"), look.erode) << look.name;
   }
+}
+
+// A preset written before the compositor's controls existed names only the first six
+// parameters: it loads as before, with every later control at its default whatever it was
+// set to, while a parameter it names but whose value is refused stays as it was.
+TEST(EdgeBleedPresetsTest, APresetWithoutTheNewerControlsLoadsThemAtTheirDefaults) {
+  ScopedHome home;
+  ASSERT_TRUE(PresetManager::createDirectoryRecursive(PresetManager::getUserPresetDirectory(kEffect)));
+  presettest::writeFile(PresetManager::getUserPresetDirectory(kEffect) + "/Older.xml",
+                        "<?xml version=\"1.0\"?><preset><meta><effect>Edge Bleed</effect><version>1.0</version></meta>"
+                        "<parameters><param name=\"mode\" type=\"choice\" value=\"1\"/>"
+                        "<param name=\"threshold\" type=\"float\" value=\"0.25\"/>"
+                        "<param name=\"max_distance\" type=\"float\" value=\"7\"/>"
+                        "<param name=\"preserve_inside\" type=\"bool\" value=\"false\"/>"
+                        "<param name=\"blur_radius\" type=\"float\" value=\"2\"/>"
+                        "<param name=\"output_mode\" type=\"choice\" value=\"0\"/></parameters></preset>");
+  HostedEffect effect(edgeBleedBundle());
+  ASSERT_TRUE(effect.ok());
+  ofxhost::EffectInstance& in = effect.instance();
+  in.setInt("matte_source", 2);
+  in.setBool("source_premultiplied", true);
+  in.setDouble("erode", 6.0);
+  in.setBool("premultiply_output", true);
+  in.setInt("output_alpha", 2);
+  in.setDouble("max_distance", 0.3);
+  effect.select("preset_list", 2);  // ">> Load Defaults <<" is 1, "Older" 2
+  EXPECT_EQ(in.getInt("mode"), 1);
+  EXPECT_DOUBLE_EQ(in.getDouble("threshold"), 0.25);
+  EXPECT_DOUBLE_EQ(in.getDouble("max_distance"), 0.3);  // 7 is outside its range: unchanged
+  EXPECT_FALSE(in.getBool("preserve_inside"));
+  EXPECT_DOUBLE_EQ(in.getDouble("blur_radius"), 2.0);
+  EXPECT_EQ(in.getInt("matte_source"), 0);
+  EXPECT_FALSE(in.getBool("source_premultiplied"));
+  EXPECT_DOUBLE_EQ(in.getDouble("erode"), 0.0);
+  EXPECT_FALSE(in.getBool("premultiply_output"));
+  EXPECT_EQ(in.getInt("output_alpha"), 0);
 }
 
 TEST(EdgeBleedPresetsTest, ShippedPresetsAreWrittenInThePresetFileFormat) {

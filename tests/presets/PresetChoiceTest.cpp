@@ -18,7 +18,8 @@ using presettest::writeFile;
 namespace {
 
 const char* const kEffect = "Edge Bleed";
-const char* const kShippedNames = "Distance Field View, Hard Edge Stretch, Mirror, Short Reach, Soft Stretch";
+const char* const kShippedNames =
+    "Distance Field View, Hard Edge Stretch, Mirror, Short Reach, Soft Key Erode, Soft Stretch";
 
 // The factory presets come from the standard location when a bundle is installed there; these
 // tests look at the freshly built bundle only.

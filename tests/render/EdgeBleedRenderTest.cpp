@@ -42,6 +42,11 @@ void applySettings(ofxhost::EffectInstance& instance, const EdgeBleedSettings& s
   ASSERT_EQ(instance.setDouble("blur_radius", s.blurRadius), kOfxStatOK);
   ASSERT_EQ(instance.setInt("output_mode", s.outputMode), kOfxStatOK);
   ASSERT_EQ(instance.setDouble("Blend", s.blend), kOfxStatOK);
+  ASSERT_EQ(instance.setInt("matte_source", s.matteSource), kOfxStatOK);
+  ASSERT_EQ(instance.setBool("source_premultiplied", s.sourcePremultiplied), kOfxStatOK);
+  ASSERT_EQ(instance.setDouble("erode", s.erode), kOfxStatOK);
+  ASSERT_EQ(instance.setBool("premultiply_output", s.premultiplyOutput), kOfxStatOK);
+  ASSERT_EQ(instance.setInt("output_alpha", s.outputAlpha), kOfxStatOK);
 }
 
 // Every channel of every pixel must lie in the model's range, widened by kTolerance.
@@ -73,12 +78,55 @@ TEST_P(EdgeBleedModes, MatchTheIndependentModel) {
   session.setInput("Source", source);
   session.setInput("Matte", matte);
   applySettings(session.instance(), c.settings);
+  session.setRenderScale(c.settings.renderScale);
   ASSERT_EQ(session.render(kBounds), kOfxStatOK);
 
   const ReferenceFrame expected = renderReference(source, matte, c.settings);
   ASSERT_GT(expected.seedCount, 40);
   expectMatches(*session.output(), expected, c.name);
 }
+
+// The matte read from the Source (its alpha carries a disc here), with no Matte connected.
+class EdgeBleedWithoutMatte : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(EdgeBleedWithoutMatte, MatchTheIndependentModel) {
+  const ModeCase& c = GetParam();
+  Session session("edge_bleed");
+  ofxhost::Image source = rampPicture(kBounds);
+  const ofxhost::Image disc = discMatte(kBounds, 19.6, 14.2, 8.7);
+  for (int y = kBounds.y1; y < kBounds.y2; ++y) {
+    for (int x = kBounds.x1; x < kBounds.x2; ++x) source.pixel(x, y)[3] = disc.pixel(x, y)[3];
+  }
+  // A premultiplied Source holds colour times alpha.
+  if (c.settings.sourcePremultiplied) {
+    for (int y = kBounds.y1; y < kBounds.y2; ++y) {
+      for (int x = kBounds.x1; x < kBounds.x2; ++x) {
+        float* p = source.pixel(x, y);
+        for (int ch = 0; ch < 3; ++ch) p[ch] *= p[3];
+      }
+    }
+  }
+  session.setInput("Source", source);
+  applySettings(session.instance(), c.settings);
+  ASSERT_EQ(session.render(kBounds), kOfxStatOK);
+
+  const ReferenceFrame expected = renderReference(source, nullptr, c.settings);
+  ASSERT_GT(expected.seedCount, 40);
+  expectMatches(*session.output(), expected, c.name);
+}
+
+const ModeCase kWithoutMatteCases[] = {
+    {"Auto", EdgeBleedSettings{}},
+    {"SourceAlpha", with([](EdgeBleedSettings& s) { s.matteSource = 1; })},
+    {"SourceInvertedAlpha", with([](EdgeBleedSettings& s) { s.matteSource = 2; })},
+    {"PremultipliedSource", with([](EdgeBleedSettings& s) { s.sourcePremultiplied = true; })},
+    {"PremultipliedSourceMirror", with([](EdgeBleedSettings& s) { s.sourcePremultiplied = true, s.mode = 1; })},
+    {"PremultipliedInAndOut",
+     with([](EdgeBleedSettings& s) { s.sourcePremultiplied = true, s.premultiplyOutput = true; })},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, EdgeBleedWithoutMatte, ::testing::ValuesIn(kWithoutMatteCases),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 const ModeCase kModeCases[] = {
     {"Defaults", EdgeBleedSettings{}},
@@ -93,6 +141,23 @@ const ModeCase kModeCases[] = {
     {"SeedUV", with([](EdgeBleedSettings& s) { s.outputMode = 2; })},
     {"HalfBlend", with([](EdgeBleedSettings& s) { s.blend = 0.5; })},
     {"MirrorQuarterBlend", with([](EdgeBleedSettings& s) { s.mode = 1, s.blend = 0.25; })},
+    {"MatteAlpha", with([](EdgeBleedSettings& s) { s.matteSource = 3; })},
+    {"MatteInvertedAlpha", with([](EdgeBleedSettings& s) { s.matteSource = 4; })},
+    {"SourceAlphaDespiteMatte", with([](EdgeBleedSettings& s) { s.matteSource = 1, s.threshold = 0.6; })},
+    {"PremultipliedSource", with([](EdgeBleedSettings& s) { s.sourcePremultiplied = true; })},
+    {"PremultiplyOutput", with([](EdgeBleedSettings& s) { s.premultiplyOutput = true; })},
+    {"OutputAlphaMatte", with([](EdgeBleedSettings& s) { s.outputAlpha = 1; })},
+    {"OutputAlphaOpaquePremultiplied",
+     with([](EdgeBleedSettings& s) { s.outputAlpha = 2, s.premultiplyOutput = true; })},
+    {"OutputAlphaMatteHalfBlend", with([](EdgeBleedSettings& s) { s.outputAlpha = 1, s.blend = 0.5; })},
+    {"EdgeMask", with([](EdgeBleedSettings& s) { s.outputMode = 3; })},
+    {"EdgeMaskReplacingInside", with([](EdgeBleedSettings& s) { s.outputMode = 3, s.preserveInside = false; })},
+    {"EdgeMaskCapped", with([](EdgeBleedSettings& s) { s.outputMode = 3, s.maxDistance = 0.08; })},
+    {"HalfScaleProxy", with([](EdgeBleedSettings& s) { s.renderScale = 0.5, s.blurRadius = 2.0; })},
+    {"ErodeInward", with([](EdgeBleedSettings& s) { s.erode = 2.5; })},
+    {"ErodeOutward", with([](EdgeBleedSettings& s) { s.erode = -3.0; })},
+    {"ErodeAtHalfScale", with([](EdgeBleedSettings& s) { s.erode = 4.0, s.renderScale = 0.5; })},
+    {"ErodeEdgeMask", with([](EdgeBleedSettings& s) { s.erode = 2.0, s.outputMode = 3; })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, EdgeBleedModes, ::testing::ValuesIn(kModeCases),

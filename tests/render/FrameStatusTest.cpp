@@ -53,10 +53,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, UnsupportedOutputFormats,
 // A required input whose clip exists but delivers no picture fails the frame with a message.
 TEST(FrameStatus, ARequiredInputWithoutPictureFailsTheFrame) {
   Session session("edge_bleed");
-  session.setInput("Source", rampPicture(kBounds));
+  session.setInput("Matte", discMatte(kBounds, 8, 6, 4));
   EXPECT_EQ(session.render(kBounds), kOfxStatFailed);
   const std::string log = readFile(logPathForEffect("Edge Bleed"));
-  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Required input Matte delivered no image\n"), std::string::npos);
+  EXPECT_NE(log.find("[ERROR] ERROR in setupAndProcess: Required input Source delivered no image\n"),
+            std::string::npos);
 }
 
 // A GPU allocation that fails ends the frame with kOfxStatErrMemory and the error line; the next

@@ -102,6 +102,11 @@ AnimatedParameters makeAnimatedParameters(const EffectSettings& settings) {
     if (is("preserve_inside", gpu::SlotKind::Bool)) a.boolValues[slot.index] = settings.preserveInside ? 1 : 0;
     if (is("blur_radius", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.blurRadius;
     if (is("output_mode", gpu::SlotKind::Int)) a.intValues[slot.index] = settings.outputMode;
+    if (is("matte_source", gpu::SlotKind::Int)) a.intValues[slot.index] = settings.matteSource;
+    if (is("source_premultiplied", gpu::SlotKind::Bool)) a.boolValues[slot.index] = settings.sourcePremultiplied;
+    if (is("erode", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.erode;
+    if (is("premultiply_output", gpu::SlotKind::Bool)) a.boolValues[slot.index] = settings.premultiplyOutput;
+    if (is("output_alpha", gpu::SlotKind::Int)) a.intValues[slot.index] = settings.outputAlpha;
     if (slot.kind == gpu::SlotKind::Float) ++a.floatCount;
     if (slot.kind == gpu::SlotKind::Int) ++a.intCount;
     if (slot.kind == gpu::SlotKind::Bool) ++a.boolCount;
@@ -193,11 +198,12 @@ void KernelRig::uploadInputs(const Image& source, const Image& matte) {
   matte_->upload(matte);
 }
 
-int KernelRig::floodExecutions() const {
+int KernelRig::floodExecutions(const EffectSettings& settings) const {
   for (const XMLEffectDefinition::PipelineDef& process : definition_->getPipelines()) {
     for (const XMLEffectDefinition::KernelDef& kernel : process.kernels) {
       if (kernel.platform == "cuda" && kernelRegistryName(kernel.file) == "jfa_core") {
-        return kernelExecutionsForFrame(kernel.file, kernel.executions, width_, height_);
+        return kernelExecutionsForFrame(kernel.file, kernel.executions, width_, height_,
+                                        makeAnimatedParameters(settings));
       }
     }
   }
@@ -205,7 +211,7 @@ int KernelRig::floodExecutions() const {
 }
 
 void KernelRig::runFramePasses(const EffectSettings& settings, int floodExecutions) {
-  if (floodExecutions <= 0) floodExecutions = this->floodExecutions();
+  if (floodExecutions <= 0) floodExecutions = this->floodExecutions(settings);
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),
@@ -225,7 +231,7 @@ void KernelRig::copyOutputTo(void* buffer, size_t pitch) const {
 
 KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, const EffectSettings& settings,
                                      int floodExecutions, const PassObserver& afterPass) {
-  if (floodExecutions <= 0) floodExecutions = this->floodExecutions();
+  if (floodExecutions <= 0) floodExecutions = this->floodExecutions(settings);
   const auto observe = [&afterPass](const char* kernelFile) -> std::function<void(int, const Image&)> {
     if (!afterPass) return {};
     return [&afterPass, kernelFile](int pass, const Image& image) { afterPass(kernelFile, pass, image); };

@@ -79,6 +79,11 @@ struct EffectSettings {
   bool preserveInside = true;
   float blurRadius = 1.0f;
   int outputMode = 0;
+  int matteSource = 0;
+  bool sourcePremultiplied = false;
+  float erode = 0.0f;
+  bool premultiplyOutput = false;
+  int outputAlpha = 0;
 };
 AnimatedParameters makeAnimatedParameters(const EffectSettings& settings);
 
@@ -123,8 +128,9 @@ class KernelRig {
   // The same passes without downloading anything but the final image (for timing).
   void runFramePasses(const EffectSettings& settings, int floodExecutions = 0);
   // The jfa_core executions a render of this frame size runs: the definition's count, raised
-  // where the frame needs more flood passes (kernelExecutionsForFrame).
-  int floodExecutions() const;
+  // where the frame needs more flood passes, doubled when the settings erode
+  // (kernelExecutionsForFrame).
+  int floodExecutions(const EffectSettings& settings = EffectSettings()) const;
   void uploadInputs(const Image& source, const Image& matte);
   Image downloadOutput() const;
   // The frame's final copy: the extend pass's array into pitched device memory.

@@ -55,6 +55,57 @@ Texture textureOf(const ofxhost::Image& image) {
 
 double clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
 
+// The texture with every colour divided by its alpha (alpha at or below 0 left as it is).
+Texture unpremultipliedTexture(const Texture& in) {
+  Texture out = in;
+  for (Texel& t : out.texels) {
+    if (t[3] > 0) {
+      for (int c = 0; c < 3; ++c) t[c] /= t[3];
+    }
+  }
+  return out;
+}
+
+// The matte as "matte_source" reads it: a picture and a channel of it.
+struct MatteSource {
+  const Texture* picture = nullptr;
+  int channel = 0;  // 0 alpha, 1 inverted alpha, 2 luminance, 3 inverted luminance
+
+  double value(const Texel& t) const {
+    const double luminance = 0.2126 * t[0] + 0.7152 * t[1] + 0.0722 * t[2];
+    switch (channel) {
+      case 1:
+        return 1.0 - t[3];
+      case 2:
+        return luminance;
+      case 3:
+        return 1.0 - luminance;
+      default:
+        return t[3];
+    }
+  }
+  double at(double u, double v) const { return value(picture->sample(u, v)); }
+};
+
+MatteSource matteSourceOf(int choice, const Texture& source, const Texture* matte) {
+  switch (choice) {
+    case 1:
+      return {&source, 0};
+    case 2:
+      return {&source, 1};
+    case 3:
+      return {matte, 0};
+    case 4:
+      return {matte, 1};
+    case 5:
+      return {matte, 2};
+    case 6:
+      return {matte, 3};
+    default:
+      return matte != nullptr ? MatteSource{matte, 0} : MatteSource{&source, 0};
+  }
+}
+
 const int kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 struct Seed {
@@ -62,15 +113,16 @@ struct Seed {
   double u = -2.0, v = -2.0;
 };
 
-// The seed pass: the threshold crossing towards the first neighbour across the boundary.
-Seed seedAt(const Texture& matte, int x, int y, double t) {
-  const int w = matte.width, h = matte.height;
+// The seed pass: the threshold crossing towards the first neighbour across the boundary, of
+// a value given at texture coordinates (the matte, or the distance when eroding).
+template <class Value>
+Seed seedAt(const Value& valueAt, int w, int h, int x, int y, double t) {
   const double u = (x + 0.5) / w, v = (y + 0.5) / h;
-  const double ac = matte.sample(u, v)[3];
+  const double ac = valueAt(u, v);
   for (const auto& o : kOffsets) {
     const double nu = u + o[0] * (1.0 / w), nv = v + o[1] * (1.0 / h);
     if (nu < 0 || nu > 1 || nv < 0 || nv > 1) continue;
-    const double an = matte.sample(nu, nv)[3];
+    const double an = valueAt(nu, nv);
     if ((ac >= t) == (an >= t)) continue;
     const double d = an - ac;
     Seed s;
@@ -145,8 +197,17 @@ Texel sampleBlurred(const Texture& s, double cu, double cv) {
 
 ReferenceFrame renderReference(const ofxhost::Image& sourceImage, const ofxhost::Image& matteImage,
                                const EdgeBleedSettings& settings) {
-  const Texture source = textureOf(sourceImage);
-  const Texture matte = textureOf(matteImage);
+  return renderReference(sourceImage, &matteImage, settings);
+}
+
+ReferenceFrame renderReference(const ofxhost::Image& sourceImage, const ofxhost::Image* matteImage,
+                               const EdgeBleedSettings& settings) {
+  const Texture rawSource = textureOf(sourceImage);
+  const Texture source = settings.sourcePremultiplied ? unpremultipliedTexture(rawSource) : rawSource;
+  Texture matteTexture;
+  if (matteImage != nullptr) matteTexture = textureOf(*matteImage);
+  const MatteSource matte =
+      matteSourceOf(settings.matteSource, rawSource, matteImage != nullptr ? &matteTexture : nullptr);
   const int w = source.width, h = source.height;
   const double t = settings.threshold;
   const double diag = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
@@ -161,20 +222,66 @@ ReferenceFrame renderReference(const ofxhost::Image& sourceImage, const ofxhost:
 
   std::vector<Seed> seeds(static_cast<size_t>(w) * h);
   std::vector<std::array<double, 2>> points;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      Seed& s = seeds[static_cast<size_t>(y) * w + x];
-      s = seedAt(matte, x, y, t);
-      if (s.isSeed) points.push_back({s.u, s.v});
+  auto findSeeds = [&](const auto& valueAt, double level) {
+    points.clear();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        Seed& s = seeds[static_cast<size_t>(y) * w + x];
+        s = seedAt(valueAt, w, h, x, y, level);
+        if (s.isSeed) points.push_back({s.u, s.v});
+      }
     }
+  };
+  findSeeds([&](double u, double v) { return matte.at(u, v); }, t);
+  std::vector<bool> insideAt(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) insideAt[static_cast<size_t>(y) * w + x] = matte.at((x + 0.5) / w, (y + 0.5) / h) >= t;
+  }
+
+  // Erode: the exact signed distance to the boundary points (to its own seed on a seed pixel),
+  // and new seeds where it crosses -erode; inside is then a distance below -erode.
+  const double erode = settings.erode * settings.renderScale;
+  if (erode != 0.0 && !points.empty()) {
+    std::vector<double> distance(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        const double u = (x + 0.5) / w, v = (y + 0.5) / h;
+        double best = 1e10;
+        if (seeds[i].isSeed) {
+          best = std::hypot((u - seeds[i].u) * w, (v - seeds[i].v) * h);
+        } else {
+          for (const auto& p : points) best = std::min(best, std::hypot((u - p[0]) * w, (v - p[1]) * h));
+        }
+        distance[i] = insideAt[i] ? -best : best;
+      }
+    }
+    // The crossing test reads neighbours at texel centres only, where no filtering happens.
+    auto distanceAt = [&](double u, double v) {
+      const int x = std::min(std::max(static_cast<int>(std::floor(u * w)), 0), w - 1);
+      const int y = std::min(std::max(static_cast<int>(std::floor(v * h)), 0), h - 1);
+      return -distance[static_cast<size_t>(y) * w + x];  // above the level is inside
+    };
+    findSeeds(distanceAt, erode);
+    for (size_t i = 0; i < insideAt.size(); ++i) insideAt[i] = distance[i] < -erode;
   }
   frame.seedCount = static_cast<int>(points.size());
+
+  const double blurRadius = settings.blurRadius * settings.renderScale;
+  const double maskSoftness = std::max(blurRadius, 1.0);
 
   // The extend kernel and the blend, for one field texel at pixel (u, v).
   auto extend = [&](const Texel& f, double u, double v) {
     const Texel p = source.sample(u, v);
     Texel out{};
-    if (settings.outputMode == 1) {
+    if (settings.outputMode == 3) {
+      const bool inside = f[2] < 0;
+      double m = 0.0;
+      if (f[0] >= 0 && !(!inside && std::fabs(f[2]) > limit)) {
+        m = settings.preserveInside ? clamp01(f[2] / maskSoftness + 0.5) : 1.0;
+      }
+      out = {m, m, m, m};
+    } else if (settings.outputMode == 1) {
       const double g = clamp01((f[2] / (diag * 0.1)) * 0.5 + 0.5);
       out = {g, g, g, f[3]};
     } else if (settings.outputMode == 2) {
@@ -192,9 +299,16 @@ ReferenceFrame renderReference(const ofxhost::Image& sourceImage, const ofxhost:
       } else {
         out = sampleBlurred(source, clamp01(2 * f[0] - u), clamp01(2 * f[1] - v));
       }
+      if (settings.outputAlpha == 1) out[3] = matte.at(u, v);
+      if (settings.outputAlpha == 2) out[3] = 1.0;
+      if (settings.premultiplyOutput) {
+        for (int c = 0; c < 3; ++c) out[c] *= out[3];
+      }
     }
+    // The blend mixes with the Source as the host delivered it.
     if (settings.blend < 1.0) {
-      for (int c = 0; c < 3; ++c) out[c] = settings.blend * out[c] + (1 - settings.blend) * p[c];
+      const Texel raw = rawSource.sample(u, v);
+      for (int c = 0; c < 3; ++c) out[c] = settings.blend * out[c] + (1 - settings.blend) * raw[c];
     }
     return out;
   };
@@ -216,7 +330,7 @@ ReferenceFrame renderReference(const ofxhost::Image& sourceImage, const ofxhost:
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
       const double u = (x + 0.5) / w, v = (y + 0.5) / h;
-      const bool inside = matte.sample(u, v)[3] >= t;
+      const bool inside = insideAt[i];
       const double alpha = source.sample(u, v)[3];
       const double sign = inside ? -1.0 : 1.0;
       const Seed& own = seeds[i];
@@ -249,7 +363,7 @@ ReferenceFrame renderReference(const ofxhost::Image& sourceImage, const ofxhost:
     }
   }
 
-  const Texture blurred = blurPass(blurPass(field, settings.blurRadius, true), settings.blurRadius, false);
+  const Texture blurred = blurPass(blurPass(field, blurRadius, true), blurRadius, false);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const double u = (x + 0.5) / w, v = (y + 0.5) / h;

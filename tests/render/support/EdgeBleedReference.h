@@ -20,8 +20,16 @@ struct EdgeBleedSettings {
   double maxDistance = 0.0;  // fraction of the diagonal, 0 = unlimited
   bool preserveInside = true;
   double blurRadius = 1.0;
-  int outputMode = 0;  // 0 Result, 1 Distance Field, 2 Seed UV
+  int outputMode = 0;  // 0 Result, 1 Distance Field, 2 Seed UV, 3 Edge Mask
   double blend = 1.0;
+  // 0 Auto, 1 Source Alpha, 2 Source Inverted Alpha, 3 Matte Alpha, 4 Matte Inverted Alpha,
+  // 5 Matte Luminance, 6 Matte Inverted Luminance
+  int matteSource = 0;
+  bool sourcePremultiplied = false;
+  double erode = 0.0;  // pixels at full size; positive moves the boundary inward
+  bool premultiplyOutput = false;
+  int outputAlpha = 0;       // 0 Source, 1 Matte, 2 Opaque
+  double renderScale = 1.0;  // the host's render scale, the same on both axes
 };
 
 // The jump flood finds a nearest boundary point only approximately: it may settle on a point a
@@ -30,6 +38,8 @@ struct EdgeBleedSettings {
 // kNearestSlack pixels farther than the nearest, and gives the range of outputs those seeds
 // produce (with the field blurred as the effect blurs it, and unblurred). Pixels beyond the
 // maximum distance keep whichever seed the flood met first: any seed is accepted there.
+// Erode is modelled as specified: the exact distance to the matte's boundary points, and a
+// boundary where it crosses -erode, interpolated linearly between neighbouring pixels.
 inline constexpr double kNearestSlack = 0.35;
 
 struct ReferenceFrame {
@@ -43,6 +53,9 @@ struct ReferenceFrame {
 };
 
 ReferenceFrame renderReference(const ofxhost::Image& source, const ofxhost::Image& matte,
+                               const EdgeBleedSettings& settings);
+// The same with the Matte clip not connected when `matte` is null.
+ReferenceFrame renderReference(const ofxhost::Image& source, const ofxhost::Image* matte,
                                const EdgeBleedSettings& settings);
 
 }  // namespace render_test

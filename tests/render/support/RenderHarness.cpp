@@ -104,6 +104,7 @@ OfxStatus Session::render(const OfxRectI& bounds, double time, int outputRowPadd
 OfxStatus Session::renderAgain(double time) {
   ofxhost::RenderOptions options;
   options.time = time;
+  options.renderScale = OfxPointD{renderScale_, renderScale_};
   return instance_->render(options);
 }
 

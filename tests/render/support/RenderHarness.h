@@ -56,12 +56,15 @@ class Session {
   OfxStatus render(const OfxRectI& bounds, double time = 1.0, int outputRowPadding = 0);
   // Renders into the output picture left by the previous render (same buffer).
   OfxStatus renderAgain(double time = 1.0);
+  // The render scale later renders pass (a proxy render: 0.5 is half resolution).
+  void setRenderScale(double scale) { renderScale_ = scale; }
   std::shared_ptr<ofxhost::Image> output() { return instance_->clipImage("Output"); }
 
  private:
   ofxhost::Bundle* bundle_ = nullptr;
   std::unique_ptr<ofxhost::EffectInstance> instance_;
   const RenderTestHooks* hooks_ = nullptr;
+  double renderScale_ = 1.0;
 };
 
 }  // namespace render_test
