@@ -160,6 +160,8 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
 
     // 13-14. The pipelines, then the blend with the source.
     runPipelines(frame);
+    // Nothing reads the pipeline buffers after the last run (the blend reads the host's images).
+    pipelineBuffers.discardContents();
     applyFinalBlend(frame);
   } catch (const std::exception& e) {
     log.logMessage(LOG_ERROR, "ERROR in setupAndProcess: %s", e.what());

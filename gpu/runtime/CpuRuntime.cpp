@@ -544,6 +544,19 @@ Error CpuRuntime::discardArrayContents(Array array) {
   return Error::Success;
 }
 
+Error CpuRuntime::discardLinearContents(void* devPtr) {
+  size_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sticky_ != Error::Success) return fail(sticky_);
+    const auto found = linear_.find(reinterpret_cast<std::uintptr_t>(devPtr));
+    if (found == linear_.end()) return fail(Error::InvalidValue);
+    bytes = found->second;
+  }
+  adviseWholePages(devPtr, bytes, MADV_DONTNEED);
+  return Error::Success;
+}
+
 Error CpuRuntime::destroySurfaceObject(SurfaceObject surface) {
   Error sticky;
   {

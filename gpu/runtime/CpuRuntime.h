@@ -143,6 +143,8 @@ class CpuRuntime final : public Runtime {
   // contents are then undefined (mostly zero), and its pages come back as it is written. For arrays whose contents
   // are no longer needed (the intermediate results of a finished pass loop).
   Error discardArrayContents(Array array);
+  // The same for a linear allocation of this runtime (its start address).
+  Error discardLinearContents(void* devPtr);
 
   // The most memory (bytes of linear memory, arrays and kept blocks together) the runtime may
   // hold; 0: no limit of its own. Independently of it, a new block larger than the memory the
