@@ -25,8 +25,9 @@ thread_local std::unordered_map<unsigned long long, Error> lastErrors;
 constexpr size_t kBlockAlignment = 512;  // CUDA's texture alignment: pitch2D views always fit
 // Freed blocks of at least kSpareMinBytes are kept (up to kSpareMaxBytes in all) and handed
 // out again for the same size: frame-sized temporaries, created and released on every frame,
-// then cost no page faults. Only blocks of exactly the requested size are reused; when the
-// limit is reached the smallest kept blocks go first.
+// then cost no allocation. A kept block's pages go back to the system (it holds no memory
+// until it is used again, and then comes back mostly in 2 MB pages). Only blocks of exactly the
+// requested size are reused; when the limit is reached the smallest kept blocks go first.
 constexpr size_t kSpareMinBytes = size_t(1) << 20;
 constexpr size_t kSpareMaxBytes = size_t(768) << 20;
 constexpr size_t kMaxArrayWidth = 131072, kMaxArrayHeight = 65536;
@@ -298,6 +299,9 @@ void CpuRuntime::keepBlock(void* block, size_t bytes) {
     return;
   }
   while (spareBytes_ + bytes > kSpareMaxBytes && !spare_.empty()) dropSpareBlock();
+  // A kept block holds no memory until it is used again: the frame's peak counts only what is
+  // in use (its pages come back, mostly as 2 MB pages, when the block is written).
+  adviseWholePages(block, bytes, MADV_DONTNEED);
   spare_.emplace(bytes, block);
   spareBytes_ += bytes;
 }

@@ -6,9 +6,9 @@
 //   everything else as Unregistered host memory. Since all memory is host-addressable, copies
 //   accept every copy kind; the kind only matters on the CUDA backend.
 // - Arrays hold float4 elements (the only channel format the system uses; other formats are
-//   refused with InvalidChannelDescriptor); a new array reads zero unless it reuses the memory
-//   of a freed one of the same size (large frame-sized blocks are kept for reuse, so
-//   per-frame temporaries cost no page faults). Texture and surface handles are addresses of
+//   refused with InvalidChannelDescriptor); a new array's contents are undefined, mostly zero
+//   (large frame-sized blocks are kept for reuse without their pages, so per-frame temporaries
+//   cost no allocation and hold no memory between uses). Texture and surface handles are addresses of
 //   cpu::TextureObject / cpu::SurfaceObject (CpuObjects.h).
 // - "Asynchronous" operations complete before they return; a stream is only a token.
 // - Every failing call returns its error and records it as the calling thread's last error;
