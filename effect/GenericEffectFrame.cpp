@@ -2,13 +2,16 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "effect/ExecutionCount.h"
 #include "effect/GenericEffect.h"
 #include "gpu/GenericProcessor.h"
+#include "gpu/HostThreads.h"
 #include "gpu/RenderRuntimeChoice.h"
 #include "gpu/RenderStatus.h"
+#include "openfx/include/ofxGPURender.h"
 #include "openfx/support/Image.h"
 #include "plugin/Logger.h"
 
@@ -52,6 +55,14 @@ namespace {
 // copies read or write outside it (bottom-up images have negative row bytes).
 bool hasUsableRows(int width, int rowBytes) {
   return rowBytes > 0 && static_cast<long long>(rowBytes) >= static_cast<long long>(width) * 16;
+}
+
+// A failure for want of memory: an allocation that threw, or a runtime allocation error
+// (which fails the frame with kOfxStatErrMemory or kOfxStatGPUOutOfMemory).
+bool isOutOfMemory(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return true;
+  const auto* failure = dynamic_cast<const gpu::RenderFailure*>(&e);
+  return failure != nullptr && (failure->status() == kOfxStatErrMemory || failure->status() == kOfxStatGPUOutOfMemory);
 }
 
 void* textureValue(gpu::TextureObject texture) { return reinterpret_cast<void*>(static_cast<uintptr_t>(texture)); }
@@ -117,6 +128,8 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
     // The backend of this frame: CUDA when the host enabled it and it can run here.
     frame.runtime = &gpu::chooseRenderRuntime(args.isEnabledCudaRender);
     frame.stream = frame.runtime->backend() == gpu::Backend::Cuda ? args.pCudaStream : nullptr;
+    // On the CPU the host decides how many threads the frame's passes get.
+    if (frame.runtime->backend() == gpu::Backend::Cpu) gpu::lendHostThreadsToCpuBackend();
     log.logMessage(LOG_DEBUG, "Frame %dx%d on the %s backend", frame.width, frame.height, frame.runtime->name());
 
     // 3. Default textures for inputs without a texture.
@@ -169,9 +182,15 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
 
     // 13-14. The pipelines, then the blend with the source.
     runPipelines(frame);
+    // Nothing reads the pipeline buffers after the last run (the blend reads the host's images).
+    pipelineBuffers.discardContents();
     applyFinalBlend(frame);
   } catch (const std::exception& e) {
     log.logMessage(LOG_ERROR, "ERROR in setupAndProcess: %s", e.what());
+    if (isOutOfMemory(e)) {
+      log.logMessage(LOG_ERROR, "Frame %dx%d not rendered: not enough memory for it on the %s backend", frame.width,
+                     frame.height, frame.runtime != nullptr ? frame.runtime->name() : "chosen");
+    }
     currentBufferManager = nullptr;
     frame.images.clear();
     frame.held.clear();

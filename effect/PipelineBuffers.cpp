@@ -1,6 +1,7 @@
 #include "effect/PipelineBuffers.h"
 
 #include "gpu/RenderStatus.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 
 PipelineBuffers::~PipelineBuffers() { release(); }
@@ -136,6 +137,13 @@ gpu::Error PipelineBuffers::copyImageToEffectOutput(const float* pixels, int row
   }
   log.logMessage(LOG_DEBUG, "Feedback copy: output image -> effectOutput");
   return gpu::Error::Success;
+}
+
+void PipelineBuffers::discardContents() {
+  if (runtime_ == nullptr || runtime_->backend() != gpu::Backend::Cpu) return;
+  auto& cpu = static_cast<gpu::CpuRuntime&>(*runtime_);
+  if (effectOutput_ != nullptr) (void)cpu.discardLinearContents(effectOutput_);
+  for (float* buffer : pipelines_) (void)cpu.discardLinearContents(buffer);
 }
 
 void PipelineBuffers::destroyTextures() {

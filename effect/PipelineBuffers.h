@@ -46,6 +46,13 @@ class PipelineBuffers {
   // buffer on `stream` and waits for it; failures are logged and returned as above.
   gpu::Error copyImageToEffectOutput(const float* pixels, int rowBytes, void* stream);
 
+  // CPU backend only (nothing elsewhere): gives the memory pages of every buffer back to the
+  // system, keeping the buffers and their textures. Called once a frame's pipelines have all
+  // run, when nothing reads the buffers any more: between frames they hold no memory, and the
+  // next frame's runs bring the pages back as they write. (A kernel that reads a buffer before
+  // anything wrote it in the frame then reads zeros rather than an earlier frame's result.)
+  void discardContents();
+
   // The runtime the buffers live on (null before the first ensure()).
   gpu::Runtime* runtime() const { return runtime_; }
 

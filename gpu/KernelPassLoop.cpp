@@ -177,11 +177,15 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
   }
 
   const Clock::time_point copyStart = Clock::now();
+  // Only the result is read from here on: the other array's memory goes back first, and the
+  // result's once it is copied (CPU backend; see RenderBufferManager::discardArrayContents).
+  manager->discardArrayContents(totalPasses, false);
   if (!manager->copyFinalArrayToBuffer(stream, totalPasses, output, width, height, rowBytes)) {
     log.logMessage(LOG_ERROR, "Failed to copy final cudaArray to output buffer");
     error_ = manager->lastError();
     return Outcome::FinalCopyFailed;
   }
+  manager->discardArrayContents(totalPasses, true);
   log.logMessage(LOG_ERROR, "⏱️  Final copy took: %lldms", millisecondsSince(copyStart));
   log.logMessage(LOG_INFO, "CUDA multi-pass rendering completed successfully");
   return Outcome::Completed;

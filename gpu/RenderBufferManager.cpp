@@ -2,6 +2,7 @@
 
 #include "gpu/KernelParameters.h"
 #include "gpu/RenderBufferManagerCUDA.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 
 RenderBufferManager::RenderBufferManager(gpu::Runtime& runtime) : runtime_(&runtime) {}
@@ -140,6 +141,14 @@ bool RenderBufferManager::copyFinalArrayToBuffer(void* stream, int passes, float
   return RenderBufferManagerCUDA::copyArrayToBuffer(*runtime_, static_cast<CUstream_st*>(stream),
                                                     fromA ? arrayA : arrayB, dst, dstWidth, dstHeight, dstPitch,
                                                     &lastError_);
+}
+
+void RenderBufferManager::discardArrayContents(int passes, bool resultToo) {
+  if (!initialized || runtime_->backend() != gpu::Backend::Cpu) return;
+  auto& cpu = static_cast<gpu::CpuRuntime&>(*runtime_);
+  const bool resultInA = passes % 2 != 0;
+  (void)cpu.discardArrayContents(resultInA ? arrayB : arrayA);
+  if (resultToo) (void)cpu.discardArrayContents(resultInA ? arrayA : arrayB);
 }
 
 bool RenderBufferManager::applyFinalProcessing(void* stream, void* systemParameters, float* source, float* output,

@@ -52,6 +52,14 @@ class RenderBufferManager {
   // bytes; only width * 16 bytes of each row are written) and waits for the stream.
   bool copyFinalArrayToBuffer(void* stream, int totalPasses, float* dst, int width, int height, int dstPitch);
 
+  // CPU backend only (nothing elsewhere): gives the memory pages of the array that does not
+  // hold the result of `totalPasses` passes back to the system, and with `resultToo` those of
+  // the result's array as well. The arrays stay allocated; their contents are no longer
+  // needed (a pass loop's first pass reads only its sources), and their pages return as the
+  // next run writes them. So between runs, and during the final copy, the frame does not
+  // hold two frame-sized intermediates that nothing reads any more.
+  void discardArrayContents(int totalPasses, bool resultToo);
+
   // The final blend pass (RenderBufferManagerCUDA::applyFinalProcessing); systemParameters
   // points to a SystemParameters.
   bool applyFinalProcessing(void* stream, void* systemParameters, float* source, float* output, int width, int height,

@@ -9,6 +9,7 @@ add_library(eb_gpu_processor STATIC
   ${CMAKE_CURRENT_LIST_DIR}/KernelPassLoop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OfxProcessorEffectAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GenericProcessor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostThreads.cpp
 )
 # eb_parameter_value and openfx_support are declared in other folders; CMake resolves them by name.
 target_link_libraries(eb_gpu_processor PUBLIC eb_render_status eb_kernel_registry eb_parameter_slots eb_gpu_buffers eb_gpu_runtime eb_definition

@@ -288,8 +288,32 @@ OIIO::ImageSpec outputSpec(const OIIO::ImageOutput &out, const Image &image, con
   return spec;
 }
 
+// Rows handed to the writer at a time: whole blocks of most OpenEXR compressions (16 rows for
+// zip, 32 for piz), so OpenEXR compresses several on its threads, while the rows gathered for
+// one call stay a small part of a frame.
+constexpr int kRowsPerWrite = 128;
+
 void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &spec, const Image &image, const std::string &path) {
   const bool integer = !spec.format.is_floating_point();
+  if (!integer) {
+    // Floating-point files: the rows of a chunk, top row first, gathered into one buffer that
+    // serves every chunk (the writer takes contiguous rows without a conversion copy).
+    const int chunkRows = std::min(kRowsPerWrite, image.height());
+    const size_t rowFloats = static_cast<size_t>(image.width()) * 4u;
+    std::vector<float> chunk(rowFloats * static_cast<size_t>(chunkRows));
+    for (int top = 0; top < image.height(); top += chunkRows) {
+      const int count = std::min(chunkRows, image.height() - top);
+      for (int r = 0; r < count; ++r) {
+        std::memcpy(&chunk[static_cast<size_t>(r) * rowFloats],
+                    image.pixel(image.bounds().x1, image.bounds().y2 - 1 - (top + r)), rowFloats * sizeof(float));
+      }
+      if (!out.write_scanlines(spec.y + top, spec.y + top + count, 0, OIIO::TypeDesc::FLOAT, chunk.data(),
+                               4 * sizeof(float))) {
+        writeFailure(path, oiioError(out.geterror(), "encoding failed"));
+      }
+    }
+    return;
+  }
   std::vector<float> row(static_cast<size_t>(image.width()) * 4u);
   for (int r = 0; r < image.height(); ++r) {
     const float *src = image.pixel(image.bounds().x1, image.bounds().y2 - 1 - r);

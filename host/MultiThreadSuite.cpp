@@ -17,6 +17,18 @@ namespace {
 thread_local bool t_spawned = false;
 thread_local unsigned int t_index = 0;
 
+// What multiThreadUse reports.
+std::atomic<unsigned long long> g_calls{0};
+std::atomic<unsigned int> g_largestThreadCount{0};
+std::atomic<unsigned long long> g_spawnedRuns{0};
+
+void noteCall(unsigned int nThreads) {
+  g_calls.fetch_add(1);
+  unsigned int largest = g_largestThreadCount.load();
+  while (nThreads > largest && !g_largestThreadCount.compare_exchange_weak(largest, nThreads)) {
+  }
+}
+
 // Worker threads that take queued jobs; grows when a call asks for more threads than it has,
 // so that every index of one multiThread call runs concurrently.
 class ThreadPool {
@@ -34,6 +46,7 @@ class ThreadPool {
           t_index = i;
           {
             const InheritedActions inherited(actions);
+            g_spawnedRuns.fetch_add(1);
             func(i, count, arg);
           }
           std::lock_guard<std::mutex> done(doneMutex);
@@ -100,6 +113,7 @@ OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int nThreads, void *arg
   if (func == nullptr) return kOfxStatErrValue;
   if (nThreads == 0) nThreads = cpuCount();
   if (nThreads > kMaxThreads) return kOfxStatErrValue;
+  noteCall(nThreads);
   // Nested calls from a worker run serially on that worker, which cannot deadlock the pool.
   if (t_spawned || nThreads == 1) {
     const unsigned int saved = t_index;
@@ -173,6 +187,18 @@ const OfxMultiThreadSuiteV1 kMultiThreadSuite = {
 
 void setReportedCpuCount(unsigned int count) { g_reportedCpus = count; }
 int outstandingMutexes() { return g_mutexCount.load(); }
+MultiThreadUse multiThreadUse() {
+  MultiThreadUse use;
+  use.calls = g_calls.load();
+  use.largestThreadCount = g_largestThreadCount.load();
+  use.spawnedRuns = g_spawnedRuns.load();
+  return use;
+}
+void resetMultiThreadUse() {
+  g_calls = 0;
+  g_largestThreadCount = 0;
+  g_spawnedRuns = 0;
+}
 const OfxMultiThreadSuiteV1 *multiThreadSuite() { return &kMultiThreadSuite; }
 
 }  // namespace ofxhost

@@ -10,6 +10,16 @@ void setReportedCpuCount(unsigned int count);
 // Mutexes created and not destroyed.
 int outstandingMutexes();
 
+// What plug-ins asked of multiThread since the last reset: accepted calls, the most threads
+// one call asked for, and thread-function runs on spawned threads.
+struct MultiThreadUse {
+  unsigned long long calls = 0;
+  unsigned int largestThreadCount = 0;
+  unsigned long long spawnedRuns = 0;
+};
+MultiThreadUse multiThreadUse();
+void resetMultiThreadUse();
+
 const OfxMultiThreadSuiteV1 *multiThreadSuite();
 
 }  // namespace ofxhost

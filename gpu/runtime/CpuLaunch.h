@@ -30,18 +30,41 @@ class CpuThreadPool {
  public:
   using Task = void (*)(void* context, int item);
 
+  // Threads a host lends for the work (an OpenFX host's multi-thread suite): a host that caps
+  // the threads of a render job does so through them.
+  struct HostThreads {
+    using ThreadFunction = void (*)(unsigned int index, unsigned int count, void* arg);
+    // The threads the host offers now; 0 when it offers none (the pool's own threads run).
+    unsigned int (*threadCount)();
+    // Runs function(i, count, arg) for i = 0 .. count-1 on the host's threads and returns when
+    // all have ended; false when the host refused. `function` never throws.
+    bool (*run)(unsigned int count, ThreadFunction function, void* arg);
+  };
+
   static CpuThreadPool& instance();
 
-  // Runs task(context, item) for every item in [0, items) on all threads of the pool, the
-  // calling thread included; returns when all are done. An exception thrown by a task is
-  // rethrown here (the first one; remaining items still run). A call made from inside a task
-  // runs serially on that thread; calls from two outside threads take turns.
+  // Runs task(context, item) for every item in [0, items) and returns when all are done: on
+  // the host's threads when a host lends them (useHostThreads), otherwise on all threads of
+  // the pool, the calling thread included. An exception thrown by a task is rethrown here (the
+  // first one; remaining items still run). A call made from inside a task runs serially on
+  // that thread; calls from two outside threads take turns on the pool's own threads.
+  // Every item runs exactly once even when the host refuses its threads (the calling thread
+  // then runs what is left) or the pool cannot start a thread (fewer threads run).
   void run(int items, Task task, void* context);
 
   // Threads used by run(), the calling thread included. 0 restores the default: every
-  // hardware thread.
+  // hardware thread, or as many as the host lends. A count set here also caps the host's.
   void setThreadCount(int count);
   int threadCount() const;
+
+  // Lends the host's threads to run() from now on (null: the pool's own threads again). The
+  // table must outlive its use.
+  void useHostThreads(const HostThreads* threads);
+
+  // run() calls that ran on the host's threads and on the pool's own workers since the
+  // process started (tests check where the work went).
+  unsigned long long hostRuns() const;
+  unsigned long long ownWorkerRuns() const;
 
   CpuThreadPool(const CpuThreadPool&) = delete;
   CpuThreadPool& operator=(const CpuThreadPool&) = delete;

@@ -1,10 +1,17 @@
 #include "gpu/runtime/CpuRuntime.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+
+#include "plugin/Logger.h"
 
 namespace gpu {
 
@@ -18,15 +25,49 @@ thread_local std::unordered_map<unsigned long long, Error> lastErrors;
 constexpr size_t kBlockAlignment = 512;  // CUDA's texture alignment: pitch2D views always fit
 // Freed blocks of at least kSpareMinBytes are kept (up to kSpareMaxBytes in all) and handed
 // out again for the same size: frame-sized temporaries, created and released on every frame,
-// then cost no page faults. Only blocks of exactly the requested size are reused; when the
-// limit is reached the smallest kept blocks go first.
+// then cost no allocation. A kept block's pages go back to the system (it holds no memory
+// until it is used again, and then comes back mostly in 2 MB pages). Only blocks of exactly the
+// requested size are reused; when the limit is reached the smallest kept blocks go first.
 constexpr size_t kSpareMinBytes = size_t(1) << 20;
 constexpr size_t kSpareMaxBytes = size_t(768) << 20;
 constexpr size_t kMaxArrayWidth = 131072, kMaxArrayHeight = 65536;
 // Copies larger than this run over the thread pool, a band of rows per item.
 constexpr size_t kParallelCopyBytes = size_t(4) << 20;
 
+// New blocks of at least this size are checked against the memory the system has available.
+constexpr size_t kCheckedBlockBytes = size_t(16) << 20;
+
 size_t roundUp(size_t v, size_t to) { return (v + to - 1) / to * to; }
+
+// Gives `advice` for the pages wholly inside [data, data + bytes): the bytes around a block may
+// belong to the allocator.
+void adviseWholePages(void* data, size_t bytes, int advice) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+// MemAvailable plus SwapFree of /proc/meminfo; unlimited when it cannot be read.
+size_t systemAvailableBytes() {
+  std::FILE* info = std::fopen("/proc/meminfo", "r");
+  if (info == nullptr) return SIZE_MAX;
+  unsigned long long available = 0, swapFree = 0, value = 0;
+  bool found = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, info) != nullptr) {
+    if (std::sscanf(line, "MemAvailable: %llu kB", &value) == 1) {
+      available = value;
+      found = true;
+    } else if (std::sscanf(line, "SwapFree: %llu kB", &value) == 1) {
+      swapFree = value;
+    }
+  }
+  std::fclose(info);
+  if (!found) return SIZE_MAX;
+  const unsigned long long bytes = (available + swapFree) * 1024ull;
+  return bytes > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(bytes);
+}
 
 bool validKind(MemcpyKind kind) {
   const int k = static_cast<int>(kind);
@@ -182,36 +223,97 @@ CpuRuntime::CpuArray* CpuRuntime::findArray(Array a) const {
   return arrays_.count(candidate) != 0 ? candidate : nullptr;
 }
 
-void* CpuRuntime::takeBlock(size_t bytes, bool zeroFresh) {
-  if (bytes >= kSpareMinBytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = spare_.find(bytes);
-    if (it != spare_.end()) {
-      void* block = it->second;
-      spare_.erase(it);
-      spareBytes_ -= bytes;
-      return block;
+void CpuRuntime::dropSpareBlock() {
+  auto victim = spare_.begin();  // the smallest first; frame-sized blocks are the useful ones
+  spareBytes_ -= victim->first;
+  heldBytes_ -= victim->first;
+  std::free(victim->second);
+  spare_.erase(victim);
+}
+
+bool CpuRuntime::makeRoom(size_t bytes) {
+  // Called with mutex_ held.
+  if (memoryLimit_ != 0) {
+    while (heldBytes_ + bytes > memoryLimit_ && !spare_.empty()) dropSpareBlock();
+    if (heldBytes_ + bytes > memoryLimit_) {
+      Logger::getInstance().logMessage(
+          LOG_ERROR, "CPU backend: %.1f MB more does not fit in its memory limit (%.1f MB held of %.1f MB)",
+          static_cast<double>(bytes) / 1048576.0, static_cast<double>(heldBytes_) / 1048576.0,
+          static_cast<double>(memoryLimit_) / 1048576.0);
+      return false;
     }
   }
+  // Linux hands out more memory than it has and kills the process that touches too much of
+  // it: a frame-sized block the system cannot back is refused here instead.
+  if (bytes >= kCheckedBlockBytes) {
+    size_t available = systemAvailableBytes();
+    while (bytes > available && !spare_.empty()) {
+      available += spare_.begin()->first;
+      dropSpareBlock();
+    }
+    if (bytes > available) {
+      Logger::getInstance().logMessage(LOG_ERROR,
+                                       "CPU backend: %.1f MB more is beyond the memory the system has available "
+                                       "(%.1f MB)",
+                                       static_cast<double>(bytes) / 1048576.0,
+                                       static_cast<double>(available) / 1048576.0);
+      return false;
+    }
+  }
+  return true;
+}
+
+void* CpuRuntime::takeBlock(size_t bytes, bool zeroFresh) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (bytes >= kSpareMinBytes) {
+      auto it = spare_.find(bytes);
+      if (it != spare_.end()) {
+        void* block = it->second;
+        spare_.erase(it);
+        spareBytes_ -= bytes;
+        return block;
+      }
+    }
+    if (!makeRoom(bytes)) return nullptr;
+    heldBytes_ += bytes;  // reserved before the allocation, so two threads cannot both fit
+  }
   void* block = std::aligned_alloc(kBlockAlignment, bytes);
-  if (block != nullptr && zeroFresh) std::memset(block, 0, bytes);
+  if (block == nullptr) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    heldBytes_ -= bytes;
+    return nullptr;
+  }
+  // Frame-sized blocks in 2 MB pages where the system offers them: 512 times fewer page faults
+  // when the block is first written (and again after discardArrayContents).
+  if (bytes >= kCheckedBlockBytes) adviseWholePages(block, bytes, MADV_HUGEPAGE);
+  if (zeroFresh) std::memset(block, 0, bytes);
   return block;
 }
 
 void CpuRuntime::keepBlock(void* block, size_t bytes) {
   // Called with mutex_ held.
   if (bytes < kSpareMinBytes || bytes > kSpareMaxBytes) {
+    heldBytes_ -= bytes;
     std::free(block);
     return;
   }
-  while (spareBytes_ + bytes > kSpareMaxBytes && !spare_.empty()) {
-    auto victim = spare_.begin();  // drop the smallest first; frame-sized blocks are the useful ones
-    spareBytes_ -= victim->first;
-    std::free(victim->second);
-    spare_.erase(victim);
-  }
+  while (spareBytes_ + bytes > kSpareMaxBytes && !spare_.empty()) dropSpareBlock();
+  // A kept block holds no memory until it is used again: the frame's peak counts only what is
+  // in use (its pages come back, mostly as 2 MB pages, when the block is written).
+  adviseWholePages(block, bytes, MADV_DONTNEED);
   spare_.emplace(bytes, block);
   spareBytes_ += bytes;
+}
+
+void CpuRuntime::setMemoryLimit(size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  memoryLimit_ = bytes;
+}
+
+size_t CpuRuntime::heldBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return heldBytes_;
 }
 
 // --- linear memory ---
@@ -393,6 +495,72 @@ Error CpuRuntime::createSurfaceObject(SurfaceObject* surface, Array array) {
   return Error::Success;
 }
 
+Error CpuRuntime::createSurfaceOverMemory(SurfaceObject* surface, void* base, size_t pitch, size_t width,
+                                          size_t height) {
+  if (surface == nullptr) return fail(Error::InvalidValue);
+  if (Error e = checkCall(FaultSite::ObjectCreation); e != Error::Success) return e;
+  if (base == nullptr || width == 0 || height == 0 || width > kMaxArrayWidth || height > kMaxArrayHeight ||
+      pitch < width * 16 || pitch % 4 != 0 || reinterpret_cast<std::uintptr_t>(base) % 4 != 0)
+    return fail(Error::InvalidValue);
+  auto s = std::make_unique<cpu::SurfaceObject>();
+  s->base = static_cast<unsigned char*>(base);
+  s->pitch = pitch;
+  s->widthBytes = static_cast<int>(width * 16);
+  s->height = static_cast<int>(height);
+  std::lock_guard<std::mutex> lock(mutex_);
+  cpu::SurfaceObject* raw = s.release();
+  surfaces_.insert(raw);
+  ++created_.surfaces;
+  *surface = handleFromPointer(raw);
+  return Error::Success;
+}
+
+bool CpuRuntime::textureRange(TextureObject texture, const unsigned char*& first, const unsigned char*& end) const {
+  auto* t = static_cast<cpu::TextureObject*>(pointerFromHandle(texture));
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (texture == 0 || textures_.count(t) == 0) return false;
+  first = t->base;
+  end = t->base + (static_cast<size_t>(t->height) - 1) * t->pitch + static_cast<size_t>(t->width) * 16u;
+  return true;
+}
+
+bool CpuRuntime::surfaceRange(SurfaceObject surface, const unsigned char*& first, const unsigned char*& end) const {
+  auto* s = static_cast<cpu::SurfaceObject*>(pointerFromHandle(surface));
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (surface == 0 || surfaces_.count(s) == 0) return false;
+  first = s->base;
+  end = s->base + (static_cast<size_t>(s->height) - 1) * s->pitch + static_cast<size_t>(s->widthBytes);
+  return true;
+}
+
+Error CpuRuntime::discardArrayContents(Array array) {
+  unsigned char* data = nullptr;
+  size_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sticky_ != Error::Success) return fail(sticky_);
+    CpuArray* a = findArray(array);
+    if (a == nullptr) return fail(Error::InvalidResourceHandle);
+    data = a->data;
+    bytes = a->pitch * a->height;
+  }
+  adviseWholePages(data, bytes, MADV_DONTNEED);
+  return Error::Success;
+}
+
+Error CpuRuntime::discardLinearContents(void* devPtr) {
+  size_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sticky_ != Error::Success) return fail(sticky_);
+    const auto found = linear_.find(reinterpret_cast<std::uintptr_t>(devPtr));
+    if (found == linear_.end()) return fail(Error::InvalidValue);
+    bytes = found->second;
+  }
+  adviseWholePages(devPtr, bytes, MADV_DONTNEED);
+  return Error::Success;
+}
+
 Error CpuRuntime::destroySurfaceObject(SurfaceObject surface) {
   Error sticky;
   {
@@ -555,6 +723,12 @@ Error CpuRuntime::beginLaunch(dim3 grid, dim3 block) {
   if (Error e = checkCall(FaultSite::Launch); e != Error::Success) return e;
   if (Error e = validateLaunch(grid, block); e != Error::Success) return fail(e);
   return Error::Success;
+}
+
+bool CpuRuntime::passAllocationFault() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Fault& f = faults_[static_cast<size_t>(FaultSite::PassAllocation)];
+  return f.remaining > 0 && --f.remaining == 0;
 }
 
 void CpuRuntime::endLaunch(unsigned faultsBefore) {

@@ -6,9 +6,9 @@
 //   everything else as Unregistered host memory. Since all memory is host-addressable, copies
 //   accept every copy kind; the kind only matters on the CUDA backend.
 // - Arrays hold float4 elements (the only channel format the system uses; other formats are
-//   refused with InvalidChannelDescriptor); a new array reads zero unless it reuses the memory
-//   of a freed one of the same size (large frame-sized blocks are kept for reuse, so
-//   per-frame temporaries cost no page faults). Texture and surface handles are addresses of
+//   refused with InvalidChannelDescriptor); a new array's contents are undefined, mostly zero
+//   (large frame-sized blocks are kept for reuse without their pages, so per-frame temporaries
+//   cost no allocation and hold no memory between uses). Texture and surface handles are addresses of
 //   cpu::TextureObject / cpu::SurfaceObject (CpuObjects.h).
 // - "Asynchronous" operations complete before they return; a stream is only a token.
 // - Every failing call returns its error and records it as the calling thread's last error;
@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "gpu/runtime/CpuLaunch.h"
@@ -47,6 +48,7 @@ class CpuRuntime final : public Runtime {
     Synchronize,        // streamSynchronize, deviceSynchronize
     Launch,             // launch()
     PointerAttributes,  // pointerGetAttributes
+    PassAllocation,     // a launch whose body throws std::bad_alloc (an allocation inside a pass)
     Count
   };
 
@@ -113,7 +115,12 @@ class CpuRuntime final : public Runtime {
     const Error e = beginLaunch(grid, block);
     if (e != Error::Success) return e;
     const unsigned faultsBefore = cpu::kernelFaultCount.load(std::memory_order_relaxed);
-    cpuLaunchRows(grid, block, static_cast<RowBody&&>(rowBody));
+    if (passAllocationFault()) {
+      // As a pass whose scratch memory cannot be had: the exception leaves the launch.
+      cpuLaunchRows(grid, block, [](int, int) { throw std::bad_alloc(); });
+    } else {
+      cpuLaunchRows(grid, block, static_cast<RowBody&&>(rowBody));
+    }
     endLaunch(faultsBefore);
     return Error::Success;
   }
@@ -121,6 +128,30 @@ class CpuRuntime final : public Runtime {
   // Records an error as the calling thread's last error (what a failing launch does in CUDA);
   // a sticky error also breaks the context.
   void setLastError(Error error);
+
+  // --- CPU-only operations (no CUDA counterpart) ---
+  // A surface over memory the caller owns (rows `pitch` bytes apart, width x height float4
+  // elements): a pass writes its result straight into a pipeline buffer or a host image
+  // instead of into an array that is then copied there. `base` and `pitch` must be multiples
+  // of 4; the memory must outlive the surface. Destroyed with destroySurfaceObject.
+  Error createSurfaceOverMemory(SurfaceObject* surface, void* base, size_t pitch, size_t width, size_t height);
+  // The memory range (first byte, one past the last) a texture or surface handle of this
+  // runtime reads or writes; false for 0 or an unknown handle.
+  bool textureRange(TextureObject texture, const unsigned char*& first, const unsigned char*& end) const;
+  bool surfaceRange(SurfaceObject surface, const unsigned char*& first, const unsigned char*& end) const;
+  // Gives the whole pages of an array back to the system while keeping the array: its
+  // contents are then undefined (mostly zero), and its pages come back as it is written. For arrays whose contents
+  // are no longer needed (the intermediate results of a finished pass loop).
+  Error discardArrayContents(Array array);
+  // The same for a linear allocation of this runtime (its start address).
+  Error discardLinearContents(void* devPtr);
+
+  // The most memory (bytes of linear memory, arrays and kept blocks together) the runtime may
+  // hold; 0: no limit of its own. Independently of it, a new block larger than the memory the
+  // system has available (free, reclaimable and swap) is refused. An allocation beyond either
+  // fails with MemoryAllocation and a log line, never with the system's out-of-memory killer.
+  void setMemoryLimit(size_t bytes);
+  size_t heldBytes() const;
 
   // --- test support ---
   // The n-th call (1 = the next one) at `site`, counted from now, fails with `error`.
@@ -141,6 +172,7 @@ class CpuRuntime final : public Runtime {
   Error fail(Error e);              // records and returns e
   Error checkCall(FaultSite site);  // sticky state, then an injected fault
   Error beginLaunch(dim3 grid, dim3 block);
+  bool passAllocationFault();  // true when an injected PassAllocation fault is due now
   void endLaunch(unsigned faultsBefore);
   CpuArray* findArray(Array a) const;  // null when unknown; mutex held
   Error copyToArray(Array dst, size_t wOffset, size_t hOffset, const void* src, size_t srcPitch, size_t widthBytes,
@@ -150,6 +182,8 @@ class CpuRuntime final : public Runtime {
   Error copyLinear(void* dst, const void* src, size_t bytes, MemcpyKind kind);
   void* takeBlock(size_t bytes, bool zeroFresh);  // a kept block of that size, or a new one
   void keepBlock(void* block, size_t bytes);      // mutex held; keeps large blocks for reuse
+  bool makeRoom(size_t bytes);                    // mutex held; false when a new block does not fit
+  void dropSpareBlock();                          // mutex held; frees the smallest kept block
 
   struct Fault {
     int remaining = 0;  // 0: none pending
@@ -162,6 +196,8 @@ class CpuRuntime final : public Runtime {
   std::unordered_set<CpuArray*> arrays_;
   std::multimap<size_t, void*> spare_;  // freed large blocks by size
   size_t spareBytes_ = 0;
+  size_t heldBytes_ = 0;    // every block: linear, arrays and spare
+  size_t memoryLimit_ = 0;  // 0: none
   std::unordered_set<cpu::TextureObject*> textures_;
   std::unordered_set<cpu::SurfaceObject*> surfaces_;
   ObjectCounts created_;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -379,6 +380,104 @@ TEST(CpuThreadPoolTest, NestedRunsExecuteInline) {
       Error::Success);
   EXPECT_EQ(inner.load(), 4 * 6);
 }
+
+// Hosts that lend threads to the pool, in the ways a host may behave.
+namespace fake_host {
+std::atomic<unsigned int> offered{0};
+std::atomic<unsigned int> askedFor{0};
+std::atomic<int> calls{0};
+
+unsigned int threadCount() { return offered.load(); }
+// Every index on a thread of its own, as a host's multiThread does.
+bool runAll(unsigned int count, gpu::CpuThreadPool::HostThreads::ThreadFunction function, void* arg) {
+  askedFor = count;
+  ++calls;
+  std::vector<std::thread> threads;
+  for (unsigned int i = 0; i < count; ++i) threads.emplace_back([=] { function(i, count, arg); });
+  for (std::thread& t : threads) t.join();
+  return true;
+}
+bool refuse(unsigned int count, gpu::CpuThreadPool::HostThreads::ThreadFunction, void*) {
+  askedFor = count;
+  ++calls;
+  return false;
+}
+// Runs only index 0, then reports success.
+bool runFirstOnly(unsigned int count, gpu::CpuThreadPool::HostThreads::ThreadFunction function, void* arg) {
+  askedFor = count;
+  ++calls;
+  function(0, count, arg);
+  return true;
+}
+}  // namespace fake_host
+
+struct HostThreadCase {
+  const char* name;
+  gpu::CpuThreadPool::HostThreads host;
+  unsigned int offered;
+  int poolSetting;  // setThreadCount
+  int items;
+  unsigned int expectedAsk;  // 0: the host is not asked (the pool's own threads run)
+};
+
+class CpuThreadPoolHostTest : public ::testing::TestWithParam<HostThreadCase> {
+ protected:
+  void TearDown() override {
+    gpu::CpuThreadPool::instance().useHostThreads(nullptr);
+    gpu::CpuThreadPool::instance().setThreadCount(0);
+  }
+};
+
+TEST_P(CpuThreadPoolHostTest, EveryItemRunsOnceWhereverTheHostPutsIt) {
+  const HostThreadCase& c = GetParam();
+  gpu::CpuThreadPool& pool = gpu::CpuThreadPool::instance();
+  fake_host::offered = c.offered;
+  fake_host::askedFor = 0;
+  fake_host::calls = 0;
+  pool.useHostThreads(&c.host);
+  pool.setThreadCount(c.poolSetting);
+  const unsigned long long ownBefore = pool.ownWorkerRuns();
+  std::vector<std::atomic<int>> hits(static_cast<size_t>(c.items));
+  for (auto& h : hits) h = 0;
+  pool.run(
+      c.items, [](void* context, int item) { (*static_cast<std::vector<std::atomic<int>>*>(context))[item]++; }, &hits);
+  for (int i = 0; i < c.items; ++i) ASSERT_EQ(hits[static_cast<size_t>(i)].load(), 1) << "item " << i;
+  EXPECT_EQ(fake_host::calls.load(), c.expectedAsk == 0 ? 0 : 1);
+  EXPECT_EQ(fake_host::askedFor.load(), c.expectedAsk);
+  if (c.expectedAsk != 0) {
+    EXPECT_EQ(pool.ownWorkerRuns(), ownBefore);
+  }
+  if (c.expectedAsk == 0 && c.poolSetting > 1) {
+    EXPECT_GT(pool.ownWorkerRuns(), ownBefore);
+  }
+}
+
+TEST(CpuThreadPoolTest, TaskExceptionsOnHostThreadsReachTheCaller) {
+  gpu::CpuThreadPool& pool = gpu::CpuThreadPool::instance();
+  const gpu::CpuThreadPool::HostThreads host = {&fake_host::threadCount, &fake_host::runAll};
+  fake_host::offered = 3;
+  pool.useHostThreads(&host);
+  std::atomic<int> ran{0};
+  auto task = [](void* c, int item) {
+    static_cast<std::atomic<int>*>(c)->fetch_add(1);
+    if (item == 5) throw std::bad_alloc();
+  };
+  EXPECT_THROW(pool.run(20, task, &ran), std::bad_alloc);
+  EXPECT_EQ(ran.load(), 20);
+  pool.useHostThreads(nullptr);
+}
+
+const HostThreadCase kHostThreadCases[] = {
+    {"HostRunsEveryIndex", {&fake_host::threadCount, &fake_host::runAll}, 3, 0, 50, 3},
+    {"HostCountIsCappedByTheItems", {&fake_host::threadCount, &fake_host::runAll}, 8, 0, 2, 2},
+    {"PoolSettingCapsTheHost", {&fake_host::threadCount, &fake_host::runAll}, 8, 2, 50, 2},
+    {"OneHostThread", {&fake_host::threadCount, &fake_host::runAll}, 1, 0, 50, 1},
+    {"RefusingHostLeavesTheWorkToTheCaller", {&fake_host::threadCount, &fake_host::refuse}, 4, 0, 50, 4},
+    {"HostRunningOneIndexLeavesTheRestToTheCaller", {&fake_host::threadCount, &fake_host::runFirstOnly}, 4, 0, 50, 4},
+    {"HostWithoutThreadsLeavesThePoolsOwn", {&fake_host::threadCount, &fake_host::runAll}, 0, 2, 50, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, CpuThreadPoolHostTest, ::testing::ValuesIn(kHostThreadCases), testsupport::NameField());
 
 TEST(RuntimeSelectionTest, CpuBackendAlwaysExistsCudaOnlyWithADevice) {
   EXPECT_EQ(gpu::cpuRuntime().backend(), gpu::Backend::Cpu);

@@ -247,6 +247,35 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ImageFileChannels, ::testing::ValuesIn(kLayout
 
 // Of a multi-part file the first part is read; a data window away from the origin gives a
 // picture of the window's size.
+// Float files are written in chunks of rows: a picture of several chunks (the last one short),
+// with padded rows and bounds away from the origin, reads back exactly, top row first.
+TEST(ImageFile, TallFloatPicturesWriteEveryRowInPlace) {
+  TemporaryFolder folder;
+  const int width = 19, height = 300;
+  ofxhost::Image picture(OfxRectI{-4, 7, -4 + width, 7 + height}, 16, 24);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      float *p = picture.pixel(-4 + x, 7 + y);
+      p[0] = static_cast<float>(x), p[1] = static_cast<float>(y), p[2] = 0.25f * static_cast<float>(x + y), p[3] = 0.5f;
+    }
+  for (const char *compression : {"zip", "none"}) {
+    const std::string path = folder.file(std::string("tall_") + compression + ".exr");
+    ofxhost::ImageWriteOptions options;
+    options.exrCompression = compression;
+    ofxhost::writeImageFile(path, picture, options);
+    const std::unique_ptr<ofxhost::Image> back = ofxhost::readImageFile(path);
+    ASSERT_EQ(back->width(), width);
+    ASSERT_EQ(back->height(), height);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 4; ++c)
+          if (back->pixel(x, y)[c] != picture.pixel(-4 + x, 7 + y)[c] && ++mismatches <= 3) {
+            ADD_FAILURE() << compression << ": (" << x << ", " << y << ") channel " << c;
+          }
+  }
+}
+
 TEST(ImageFile, ReadsTheFirstPartAndTheDataWindow) {
   TemporaryFolder folder;
   const std::string path = folder.file("parts.exr");

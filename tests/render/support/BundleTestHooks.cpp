@@ -26,9 +26,15 @@ void injectFault(int site, int n, int error) {
 void clearFaults() { gpu::cpuRuntime().clearFaults(); }
 void flushLog() { Logger::getInstance().flush(); }
 void setCpuThreads(int count) { gpu::CpuThreadPool::instance().setThreadCount(count); }
+unsigned long long poolRunsOnHostThreads() { return gpu::CpuThreadPool::instance().hostRuns(); }
+unsigned long long poolRunsOnOwnWorkers() { return gpu::CpuThreadPool::instance().ownWorkerRuns(); }
 
-const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE, &createdObjects, &liveObjects,  &injectFault,
-                                &clearFaults,       &flushLog,       &setCpuThreads};
+void setCpuMemoryLimit(unsigned long long bytes) { gpu::cpuRuntime().setMemoryLimit(static_cast<size_t>(bytes)); }
+unsigned long long cpuHeldBytes() { return gpu::cpuRuntime().heldBytes(); }
+
+const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE,    &createdObjects,    &liveObjects,   &injectFault,
+                                &clearFaults,          &flushLog,          &setCpuThreads, &poolRunsOnHostThreads,
+                                &poolRunsOnOwnWorkers, &setCpuMemoryLimit, &cpuHeldBytes};
 
 struct Registration {
   RenderTestRegisterFunction registerHooks;

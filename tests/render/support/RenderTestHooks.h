@@ -19,6 +19,14 @@ struct RenderTestHooks {
   void (*flushLog)();
   // Threads of the bundle's CPU backend pool (0: every hardware thread).
   void (*setCpuThreads)(int count);
+  // Runs of the bundle's CPU backend pool since it was loaded: on threads the host lent, and
+  // on the pool's own worker threads.
+  unsigned long long (*poolRunsOnHostThreads)();
+  unsigned long long (*poolRunsOnOwnWorkers)();
+  // The most memory the bundle's CPU backend may hold (0: no limit of its own), and what it
+  // holds now, in bytes.
+  void (*setCpuMemoryLimit)(unsigned long long bytes);
+  unsigned long long (*cpuHeldBytes)();
 };
 
 typedef void (*RenderTestRegisterFunction)(const RenderTestHooks* hooks, int add);
