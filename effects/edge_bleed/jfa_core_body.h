@@ -93,6 +93,18 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   return p;
 }
 
+// The seed between the pixel centre (u, v), whose value is `centre`, and a neighbour centre
+// (nu, nv) across the boundary, whose value is `neighbour`: where the ramp between the two
+// crosses `level`; on a flat ramp, at the pixel itself.
+EB_KERNEL_BODY float2 seedBetween(float u, float v, float nu, float nv, float centre, float neighbour, float level) {
+  const float delta = neighbour - centre;
+  if (fabsf(delta) > JFA_MIN_ALPHA_STEP) {
+    const float s = fminf(fmaxf((level - centre) / delta, 0.0f), 1.0f);
+    return make_float2(fmaf(nu - u, s, u), fmaf(nv - v, s, v));
+  }
+  return make_float2(u, v);
+}
+
 EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
   const float u = gpu::pixelCentre(x, p.width);
   const float v = gpu::pixelCentre(y, p.height);
@@ -112,18 +124,10 @@ EB_KERNEL_BODY void jfaSeedPixel(const JfaCorePass& p, int x, int y) {
     if ((neighbourAlpha >= p.threshold) == inside) {
       continue;
     }
-    // The first neighbour across the boundary: seed where the alpha ramp between the two
-    // pixel centres crosses the threshold; on a flat ramp, at the pixel itself.
-    float seedU = u;
-    float seedV = v;
-    const float delta = neighbourAlpha - centreAlpha;
-    if (fabsf(delta) > JFA_MIN_ALPHA_STEP) {
-      const float s = fminf(fmaxf((p.threshold - centreAlpha) / delta, 0.0f), 1.0f);
-      seedU = fmaf(nu - u, s, u);
-      seedV = fmaf(nv - v, s, v);
-    }
-    gpu::surfaceWrite(make_float4(seedU, seedV, inside ? -JFA_SEED_DISTANCE : JFA_SEED_DISTANCE, sourceAlpha), p.output,
-                      x * 16, y);
+    // The first neighbour across the boundary.
+    const float2 seed = seedBetween(u, v, nu, nv, centreAlpha, neighbourAlpha, p.threshold);
+    gpu::surfaceWrite(make_float4(seed.x, seed.y, inside ? -JFA_SEED_DISTANCE : JFA_SEED_DISTANCE, sourceAlpha),
+                      p.output, x * 16, y);
     return;
   }
   gpu::surfaceWrite(make_float4(JFA_NO_SEED, JFA_NO_SEED, inside ? -JFA_FAR : JFA_FAR, sourceAlpha), p.output, x * 16,
@@ -164,15 +168,8 @@ EB_KERNEL_BODY void jfaErodeSeedPixel(const JfaCorePass& p, int x, int y) {
     if ((neighbour < p.erodeLevel) == inside) {
       continue;
     }
-    float seedU = u;
-    float seedV = v;
-    const float delta = neighbour - centre;
-    if (fabsf(delta) > JFA_MIN_ALPHA_STEP) {
-      const float s = fminf(fmaxf((p.erodeLevel - centre) / delta, 0.0f), 1.0f);
-      seedU = fmaf(nu - u, s, u);
-      seedV = fmaf(nv - v, s, v);
-    }
-    gpu::surfaceWrite(make_float4(seedU, seedV, inside ? -JFA_SEED_DISTANCE : JFA_SEED_DISTANCE, own.w), p.output,
+    const float2 seed = seedBetween(u, v, nu, nv, centre, neighbour, p.erodeLevel);
+    gpu::surfaceWrite(make_float4(seed.x, seed.y, inside ? -JFA_SEED_DISTANCE : JFA_SEED_DISTANCE, own.w), p.output,
                       x * 16, y);
     return;
   }

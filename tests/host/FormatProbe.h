@@ -11,6 +11,7 @@
 
 #include "host/Bundle.h"
 #include "host/EffectInstance.h"
+#include "tests/host/ProbeExports.h"
 
 namespace formatprobe {
 
@@ -20,17 +21,7 @@ inline std::string bundlePath(const std::string &name) {
 
 inline std::string pluginId(const std::string &name) { return "com.test." + name; }
 
-// A function the probe exports for tests (the bundle keeps the binary loaded).
-template <class Fn>
-Fn exported(const ofxhost::Bundle &bundle, const char *name) {
-  void *library = dlopen(bundle.binaryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(library, nullptr) << name;
-  if (!library) return nullptr;
-  void *symbol = dlsym(library, name);
-  dlclose(library);  // balances the RTLD_NOLOAD reference
-  EXPECT_NE(symbol, nullptr) << name;
-  return reinterpret_cast<Fn>(symbol);
-}
+using probe::exported;
 
 struct Loaded {
   std::unique_ptr<ofxhost::Bundle> bundle;

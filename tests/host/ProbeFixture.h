@@ -10,22 +10,11 @@
 
 #include "host/Bundle.h"
 #include "host/EffectInstance.h"
+#include "tests/host/ProbeExports.h"
 
 namespace probe {
 
 inline const char *bundlePath() { return PROBE_BUNDLE; }
-
-// A function the probe exports for tests (the probe binary is already loaded by the bundle).
-template <class Fn>
-Fn exported(const ofxhost::Bundle &bundle, const char *name) {
-  void *library = dlopen(bundle.binaryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(library, nullptr) << name;
-  if (!library) return nullptr;
-  void *symbol = dlsym(library, name);
-  dlclose(library);  // balances the RTLD_NOLOAD reference; the bundle keeps it loaded
-  EXPECT_NE(symbol, nullptr) << name;
-  return reinterpret_cast<Fn>(symbol);
-}
 
 class ProbeTest : public ::testing::Test {
  protected:

@@ -34,16 +34,6 @@ class HostThreadsTest : public ::testing::TestWithParam<ThreadCase> {
   }
 };
 
-// The frame's pixels, row by row without padding.
-std::vector<float> pixelsOf(const ofxhost::Image& picture) {
-  std::vector<float> pixels;
-  for (int y = picture.bounds().y1; y < picture.bounds().y2; ++y) {
-    const float* row = picture.pixel(picture.bounds().x1, y);
-    pixels.insert(pixels.end(), row, row + 4 * picture.width());
-  }
-  return pixels;
-}
-
 // Renders the frame (a blend below 1, so the final pass runs too) with the host reporting
 // `cpus` and the pool capped at `cap`.
 std::vector<float> renderWith(Session& session, unsigned int cpus, int cap) {

@@ -27,15 +27,6 @@ std::string effectLog(Session& session) {
   return readFile(logPathForEffect("Edge Bleed"));
 }
 
-std::vector<float> pixelsOf(const ofxhost::Image& picture) {
-  std::vector<float> pixels;
-  for (int y = picture.bounds().y1; y < picture.bounds().y2; ++y) {
-    const float* row = picture.pixel(picture.bounds().x1, y);
-    pixels.insert(pixels.end(), row, row + 4 * picture.width());
-  }
-  return pixels;
-}
-
 void prepare(Session& session) {
   session.setInput("Source", rampPicture(kBounds));
   session.setInput("Matte", discMatte(kBounds, 30.0, 20.0, 12.5));

@@ -39,4 +39,13 @@ ofxhost::Image flatPicture(const OfxRectI& bounds, float r, float g, float b, fl
   return ofxhost::Image::filled(bounds, r, g, b, a);
 }
 
+std::vector<float> pixelsOf(const ofxhost::Image& picture) {
+  std::vector<float> pixels;
+  for (int y = picture.bounds().y1; y < picture.bounds().y2; ++y) {
+    const float* row = picture.pixel(picture.bounds().x1, y);
+    pixels.insert(pixels.end(), row, row + 4 * picture.width());
+  }
+  return pixels;
+}
+
 }  // namespace render_test

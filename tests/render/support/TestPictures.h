@@ -2,6 +2,8 @@
 // Small pictures for render tests: a smooth colour ramp whose colours say where they were
 // sampled from, and a disc matte with a soft one-pixel edge.
 
+#include <vector>
+
 #include "host/Image.h"
 
 namespace render_test {
@@ -15,5 +17,8 @@ ofxhost::Image discMatte(const OfxRectI& bounds, double cx, double cy, double ra
 
 // Every pixel the same.
 ofxhost::Image flatPicture(const OfxRectI& bounds, float r, float g, float b, float a);
+
+// A float RGBA picture's pixels, row by row without the rows' padding.
+std::vector<float> pixelsOf(const ofxhost::Image& picture);
 
 }  // namespace render_test
