@@ -114,6 +114,12 @@ bool printPluginList(std::ostream &out, Bundle &bundle) {
       out << "  (not an image effect plug-in: skipped)\n";
       continue;
     }
+    const OfxStatus loaded = plugin.load();
+    if (loaded != kOfxStatOK) {
+      out << "  load failed: " << statusName(loaded) << "\n";
+      ok = false;
+      continue;
+    }
     const OfxStatus described = plugin.describe();
     if (described != kOfxStatOK) {
       out << "  describe failed: " << statusName(described) << "\n";

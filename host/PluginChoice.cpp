@@ -64,6 +64,10 @@ std::string defaultContext(const std::vector<std::string> &supported) {
 }
 
 std::string chooseContext(PluginHandle &plugin, const std::string &requested) {
+  // The load action first, so that a plug-in that refuses to load is not reported as one
+  // whose description failed.
+  const OfxStatus loaded = plugin.load();
+  if (loaded != kOfxStatOK) throw HostError("the plug-in's load action failed: " + statusName(loaded));
   const OfxStatus described = plugin.describe();
   if (described != kOfxStatOK) throw HostError("the plug-in's describe action failed: " + statusName(described));
   const std::vector<std::string> supported =

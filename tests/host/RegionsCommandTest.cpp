@@ -226,6 +226,18 @@ TEST_F(RegionsCommand, UnknownPluginOrContextIsOneClearError) {
   EXPECT_EQ(testsupport::folderEntries(folder_.path()), std::vector<std::string>{"src.exr"});
 }
 
+// A plug-in whose load action fails is reported as such, not as a failed description.
+TEST_F(RegionsCommand, APluginThatFailsToLoadIsReportedAsALoadFailure) {
+  const std::string source = writeFlat("src.exr", 3, 2, 0.5f);
+  const CommandResult r = testsupport::runCommand(std::string("timeout 60 '") + RENDER_TOOL + "' '" + PROBE_BUNDLE +
+                                                  "' --plugin com.test.unloadable --input Source=" + source +
+                                                  " --output " + file("out.exr"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(contains(r.output, "error: the plug-in's load action failed: status 42\n")) << r.output;
+  EXPECT_FALSE(contains(r.output, "describe")) << r.output;
+  EXPECT_EQ(testsupport::folderEntries(folder_.path()), std::vector<std::string>{"src.exr"});
+}
+
 // ---- other frames of a sequence
 
 // Frames 1..4 of a sequence, each of red = its number; the probe writes (red at t-1, red at t,
