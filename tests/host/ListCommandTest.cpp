@@ -40,7 +40,7 @@ TEST(ListCommand, PrintsPluginsContextsClipsAndParameters) {
       "kind=parametric label=\"Curve\" default=- parent=-\n  context OfxImageEffectContextGeneral:\n",
       "Plug-in 1: com.test.failing\n",
       "    describe in context failed: kOfxStatFailed\n",
-      "Plug-in 2: com.test.unloadable\n  version: 1.0\n  api: OfxImageEffectPluginAPI 1\n  describe failed: status "
+      "Plug-in 2: com.test.unloadable\n  version: 1.0\n  api: OfxImageEffectPluginAPI 1\n  load failed: status "
       "42\n",
   };
   for (const char *part : expected) EXPECT_TRUE(contains(text, part)) << "missing:\n" << part << "\nin:\n" << text;
