@@ -268,8 +268,8 @@ const FastCase kCases[] = {
        s.maxDistance = 0.05f;
      }),
      true},
-    // Boundaries halfway between pixel centres: eroded seeds land on pixel centres, and the
-    // flood's signed zeros must keep their side.
+    // A boundary halfway between pixel centres, eroded by a whole and a half pixels: the eroded
+    // boundary runs through pixel centres, where distances equal -erode.
     {"ErodeTallEdgeMirror", 24, 131, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 2.5f;
        s.mode = 1;
