@@ -12,6 +12,9 @@
 //     changes what the body chooses, and the scan becomes a tree (see floodRunVectors);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
+//   - the matte value of every matte channel is computed per texel as matteValue does; in the
+//     erode phase the flood takes inside from the sign bit of the pixel's own distance
+//     (negativeSign) and reads no matte. The erode phase's seed pass runs on the body.
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
 // instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
 // file includes itself once per target); the CPU launcher runs the build for the CPU's
@@ -46,7 +49,7 @@ namespace {
 struct FloodRun {
   const float* centresU;  // u of each pixel
   const float* own;       // the field texels of the pixels
-  const float* matte;     // their matte texels
+  const float* matte;     // their matte texels (null in the erode phase, which does not read them)
   const float* candidates[8];
   float* out;
   int count;
@@ -66,12 +69,15 @@ struct SeedRun {
   float v;
   float du;
   float threshold;
+  int matteChannel;  // MATTE_CHANNEL_...
 };
 
 struct FloodConstants {
   float fwidth, fheight;
   float threshold;
   float maxDistance;
+  int matteChannel;  // MATTE_CHANNEL_...
+  bool erodePhase;   // inside is the sign of the field's own distance, not the matte
 };
 
 // The pixels [first, last) of a row or column whose jump by step * offset passes the body's
@@ -153,6 +159,34 @@ namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// matteValue of a vector of texels, with its operations in its order (the luminance is summed
+// left to right, each product rounded on its own as in the body, which is built without
+// contraction too).
+template <class D, class V>
+HWY_INLINE V matteValues(D d, int channel, V r, V g, V b, V a) {
+  switch (channel) {
+    case MATTE_CHANNEL_INVERTED_ALPHA:
+      return hn::Sub(hn::Set(d, 1.0f), a);
+    case MATTE_CHANNEL_LUMINANCE:
+      return hn::Add(hn::Add(hn::Mul(hn::Set(d, 0.2126f), r), hn::Mul(hn::Set(d, 0.7152f), g)),
+                     hn::Mul(hn::Set(d, 0.0722f), b));
+    case MATTE_CHANNEL_INVERTED_LUMINANCE:
+      return hn::Sub(hn::Set(d, 1.0f),
+                     hn::Add(hn::Add(hn::Mul(hn::Set(d, 0.2126f), r), hn::Mul(hn::Set(d, 0.7152f), g)),
+                             hn::Mul(hn::Set(d, 0.0722f), b)));
+    default:
+      return a;
+  }
+}
+
+// negativeSign of every lane: the sign bit itself, so -0 and NaNs with the sign set count as
+// negative, as copysignf(1, v) < 0 does.
+template <class D, class V>
+HWY_INLINE hn::Mask<D> negativeSigns(D d, V v) {
+  const hn::RebindToSigned<D> di;
+  return hn::RebindMask(d, hn::Lt(hn::BitCast(di, v), hn::Zero(di)));
+}
+
 // One candidate of a pixel's selection: its distance and seed.
 template <class V>
 struct Candidate {
@@ -230,9 +264,14 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
     V ownU, ownV, ownDistance, ownAlpha;
     hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
     const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
-    V matteR, matteG, matteB, matteAlpha;
-    hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
-    const auto inside = hn::Ge(matteAlpha, threshold);
+    hn::Mask<decltype(d)> inside;
+    if (c.erodePhase) {
+      inside = negativeSigns(d, ownDistance);
+    } else {
+      V matteR, matteG, matteB, matteAlpha;
+      hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
+      inside = hn::Ge(matteValues(d, c.matteChannel, matteR, matteG, matteB, matteAlpha), threshold);
+    }
     const V best = chosen.dist;
     V distance = hn::IfThenElse(inside, hn::Neg(best), best);
     if (capped) {
@@ -268,8 +307,9 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   for (int start = 0; start < run.count; start += lanes) {
     const int n = std::min(start, run.count - lanes);
     const size_t i = static_cast<size_t>(n) * 4u;
-    V mr, mg, mb, centreAlpha;
-    hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, centreAlpha);
+    V mr, mg, mb, ma;
+    hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, ma);
+    const V centreAlpha = matteValues(d, run.matteChannel, mr, mg, mb, ma);
     V sr, sg, sb, sourceAlpha;
     hn::LoadInterleaved4(d, run.source + i, sr, sg, sb, sourceAlpha);
     const V u = hn::LoadU(d, run.centresU + n);
@@ -281,8 +321,9 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
       if (run.neighbours[k] == nullptr) {
         continue;
       }
-      V nr, ng, nb, neighbourAlpha;
-      hn::LoadInterleaved4(d, run.neighbours[k] + i, nr, ng, nb, neighbourAlpha);
+      V nr, ng, nb, na;
+      hn::LoadInterleaved4(d, run.neighbours[k] + i, nr, ng, nb, na);
+      const V neighbourAlpha = matteValues(d, run.matteChannel, nr, ng, nb, na);
       const auto across = hn::Xor(hn::Ge(neighbourAlpha, threshold), inside);
       const V nu = hn::MulAdd(hn::Set(d, static_cast<float>(jfa_offsets[k][0])), du, u);
       const V nv = hn::Set(d, run.neighbourV[k]);
@@ -351,6 +392,7 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       run.v = centresV[static_cast<size_t>(y)];
       run.du = pass.du;
       run.threshold = pass.threshold;
+      run.matteChannel = pass.matteChannel;
       for (int k = 0; k < 8; ++k) {
         const int dx = jfa_offsets[k][0];
         const int dy = jfa_offsets[k][1];
@@ -367,24 +409,23 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
 
 // The variant (gpu::CpuFastPass): both kinds of pass.
 bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
-  // The rows read the matte's alpha and decide inside from it: other matte channels and the
-  // erode phase run on the bodies.
-  if (pass.matteChannel != MATTE_CHANNEL_ALPHA || pass.erodePhase) {
-    return false;
-  }
+  // The erode phase's seed pass reads distances from the field instead of the matte: it runs
+  // on the body. Its flood passes take inside from the sign of the field's own distance and do
+  // not read the matte.
   if (pass.seedPass) {
-    return runSeedFast(pass, frame, body);
+    return !pass.erodePhase && runSeedFast(pass, frame, body);
   }
+  const bool readsMatte = !pass.erodePhase;
   const int width = pass.width;
   const int height = pass.height;
   const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
   const gpu::cpu::TexelRows matte = gpu::cpu::centreRows(pass.matte);
-  if (width <= 0 || height <= 0 || field.empty() || matte.empty() || pass.step <= 0) {
+  if (width <= 0 || height <= 0 || field.empty() || (readsMatte && matte.empty()) || pass.step <= 0) {
     return false;
   }
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
   if (output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
-      !gpu::cpu::disjoint(matte, output, width, height)) {
+      (readsMatte && !gpu::cpu::disjoint(matte, output, width, height))) {
     return false;
   }
   const std::vector<float> centresU = pixelCentres(width);
@@ -399,7 +440,8 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   }
   const std::vector<int> cuts = runCuts(columns, width);
 
-  const FloodConstants constants{pass.fwidth, pass.fheight, pass.threshold, pass.maxDistance};
+  const FloodConstants constants{pass.fwidth,      pass.fheight,      pass.threshold,
+                                 pass.maxDistance, pass.matteChannel, pass.erodePhase};
   const int step = pass.step;
   frame.runInChains(step, [&](int y) {
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
@@ -409,7 +451,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
       FloodRun run;
       run.centresU = centresU.data() + x0;
       run.own = field.row(y) + first;
-      run.matte = matte.row(y) + first;
+      run.matte = readsMatte ? matte.row(y) + first : nullptr;
       run.out = output.row(y) + first;
       run.count = x1 - x0;
       run.v = centresV[static_cast<size_t>(y)];

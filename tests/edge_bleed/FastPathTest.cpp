@@ -146,14 +146,13 @@ std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
 }
 
 // Whether the fast variants promise to take a pass of a frame they take at all: the flood
-// passes (jfa_core after its first) everywhere, the others where the CPU's build has fused
-// multiply-add vectors, and the blur passes' copy (radius below 0.5) everywhere. They leave to
-// the bodies the seed and flood passes of a matte read from another channel than alpha, the
-// second (eroding) flood, and the extend pass of Edge Mask and the alpha controls.
+// passes (jfa_core after its first, for every matte channel, and those of the eroding flood
+// too) everywhere, the others where the CPU's build has fused multiply-add vectors, and the
+// blur passes' copy (radius below 0.5) everywhere. They leave to the bodies the eroding
+// flood's seed pass and the extend pass of Edge Mask and the alpha controls.
 bool promisesFastPath(const PassImage& pass, const EffectSettings& settings) {
-  const bool alphaMatte = settings.matteSource == 0 || settings.matteSource == 1 || settings.matteSource == 3;
-  const bool erodingFlood = settings.erode != 0.0f && pass.pass >= floodExecutions(settings) / 2;
-  if (pass.file == "jfa_core.cu" && (!alphaMatte || erodingFlood)) return false;
+  const bool erodeSeedPass = settings.erode != 0.0f && pass.pass == floodExecutions(settings) / 2;
+  if (pass.file == "jfa_core.cu" && erodeSeedPass) return false;
   const bool extendedControls = settings.sourcePremultiplied || settings.premultiplyOutput ||
                                 settings.outputAlpha != 0 || settings.outputMode == 3;
   if (pass.file == "edge_bleed.cu" && extendedControls) return false;
@@ -254,10 +253,33 @@ const FastCase kCases[] = {
      true},
     {"MatteLuminanceNonFinite", 47, 31, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.matteSource = 5; }), true},
+    {"MatteInvertedLuminance", 53, 29, Matte::Disc, Source::Gradient,
+     with([](EffectSettings& s) { s.matteSource = 6; }), true},
     {"Erode", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 2.5f; }), true},
     {"DilateMirror", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
        s.erode = -4.0f;
        s.mode = 1;
+     }),
+     true},
+    {"ErodeWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 6.0f; }), true},
+    {"DilateWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = -6.0f; }), true},
+    {"ErodeWideDiscMaxDistance", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.erode = 6.0f;
+       s.maxDistance = 0.05f;
+     }),
+     true},
+    // A boundary halfway between pixel centres, eroded by a whole and a half pixels: the eroded
+    // boundary runs through pixel centres, where distances equal -erode.
+    {"ErodeTallEdgeMirror", 24, 131, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
+       s.erode = 2.5f;
+       s.mode = 1;
+     }),
+     true},
+    {"ErodeNanAndInfinity", 47, 31, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) { s.erode = 1.5f; }), true},
+    {"ErodeLuminanceMatte", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.erode = 3.0f;
+       s.matteSource = 5;
      }),
      true},
     {"PremultipliedSourceNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
