@@ -140,8 +140,10 @@ class CpuRuntime final : public Runtime {
   bool textureRange(TextureObject texture, const unsigned char*& first, const unsigned char*& end) const;
   bool surfaceRange(SurfaceObject surface, const unsigned char*& first, const unsigned char*& end) const;
   // Gives the whole pages of an array back to the system while keeping the array: its
-  // contents are then undefined (mostly zero), and its pages come back as it is written. For arrays whose contents
-  // are no longer needed (the intermediate results of a finished pass loop).
+  // contents are then undefined (zero or earlier contents). Most pages are only marked free,
+  // so that the next frame of the same size reuses them without page faults unless the system
+  // needed the memory meanwhile. For arrays whose contents are no longer needed (the
+  // intermediate results of a finished pass loop).
   Error discardArrayContents(Array array);
   // The same for a linear allocation of this runtime (its start address).
   Error discardLinearContents(void* devPtr);
