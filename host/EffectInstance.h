@@ -187,9 +187,9 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
     std::shared_ptr<Image> image;
     std::string depth = "OfxBitDepthFloat";
     std::string components = "OfxImageComponentRGBA";
-    std::map<double, std::shared_ptr<Image>> frames;  // other times (setClipFrame)
-    bool floatSource = false;          // `image` is float RGBA, converted for the plug-in
-    std::shared_ptr<Image> converted;  // `image` in the clip's format, made on first fetch
+    std::map<double, std::shared_ptr<Image>> frames;           // other times (setClipFrame)
+    bool floatSource = false;                                  // `image` is float RGBA, converted for the plug-in
+    std::shared_ptr<Image> converted;                          // `image` in the clip's format, made on first fetch
     std::map<double, std::shared_ptr<Image>> convertedFrames;  // `frames` in the clip's format
   };
   struct FetchedImage {
