@@ -133,7 +133,10 @@ Bundle::~Bundle() {
     std::lock_guard<std::mutex> lock(bundlesMutex());
     bundlesByHost().erase(hostProps_.handle());
   }
-  if (library_) ::dlclose(library_);
+  if (library_) {
+    stopHostThreads();
+    ::dlclose(library_);
+  }
 }
 
 void Bundle::defineHostProperties() {

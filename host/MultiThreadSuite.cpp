@@ -40,7 +40,8 @@ class ThreadPool {
     const std::vector<ActionInProgress> actions = actionsInProgress();
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      while (workers_.size() < count) workers_.emplace_back([this] { workerLoop(); });
+      const unsigned long long generation = generation_;
+      while (workers_.size() < count) workers_.emplace_back([this, generation] { workerLoop(generation); });
       for (unsigned int i = 0; i < count; ++i) {
         jobs_.push_back([=, &doneMutex, &doneCv, &remaining, &actions] {
           t_index = i;
@@ -59,14 +60,29 @@ class ThreadPool {
     doneCv.wait(lock, [&] { return remaining == 0; });
   }
 
+  // Ends the workers once the jobs queued so far have run. A plug-in's code leaves state in the
+  // threads that ran it (its thread-local storage), which must not outlive the plug-in's binary,
+  // so a bundle stops the workers before it unloads its binary; the next call starts new ones.
+  void stop() {
+    std::vector<std::thread> ending;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++generation_;
+      ending.swap(workers_);
+    }
+    cv_.notify_all();
+    for (std::thread &worker : ending) worker.join();
+  }
+
  private:
-  void workerLoop() {
+  void workerLoop(unsigned long long generation) {
     t_spawned = true;
     for (;;) {
       std::function<void()> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return !jobs_.empty(); });
+        cv_.wait(lock, [this, generation] { return !jobs_.empty() || generation_ != generation; });
+        if (jobs_.empty()) return;  // stopped, and nothing left to run
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
@@ -78,10 +94,11 @@ class ThreadPool {
   std::condition_variable cv_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::thread> workers_;
+  unsigned long long generation_ = 0;  // advanced by stop(): workers of older generations end
 };
 
 ThreadPool &pool() {
-  // Workers are detached with the process: the pool is never destroyed, so no join at exit.
+  // Never destroyed; its workers end in stopHostThreads.
   static ThreadPool *instance = new ThreadPool;
   return *instance;
 }
@@ -200,5 +217,7 @@ void resetMultiThreadUse() {
   g_spawnedRuns = 0;
 }
 const OfxMultiThreadSuiteV1 *multiThreadSuite() { return &kMultiThreadSuite; }
+
+void stopHostThreads() { pool().stop(); }
 
 }  // namespace ofxhost

@@ -22,4 +22,9 @@ void resetMultiThreadUse();
 
 const OfxMultiThreadSuiteV1 *multiThreadSuite();
 
+// Ends the suite's worker threads after the work queued so far; the next multiThread call starts
+// new ones. A bundle calls it before unloading its binary, whose thread-local storage the
+// workers would otherwise keep.
+void stopHostThreads();
+
 }  // namespace ofxhost
