@@ -57,7 +57,10 @@ fi
 echo "== sanitizer build and test =="
 cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+# Leak checking is off: LeakSanitizer's tracer crashes (signal 11) reading the dynamic
+# thread-local storage of threads that the picture libraries' dependencies leave running at
+# exit; AddressSanitizer and UndefinedBehaviorSanitizer still check every test.
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 run_ctest ctest --test-dir build-sanitize
 
 echo "== fuzz =="
