@@ -25,7 +25,7 @@
 namespace ofxhost {
 
 struct ImageFileHeader {
-  OIIO::ImageSpec spec;
+  OIIO::ImageSpec imageFormat;
 };
 
 namespace {
@@ -53,11 +53,11 @@ struct ChannelMap {
   int source[4];
 };
 
-ChannelMap channelMap(const OIIO::ImageSpec &spec) {
-  const int n = spec.nchannels;
+ChannelMap channelMap(const OIIO::ImageSpec &imageFormat) {
+  const int n = imageFormat.nchannels;
   if (n == 1) return {{0, 0, 0, -1}};
   if (n == 2) return {{0, 0, 0, 1}};
-  const int alpha = spec.alpha_channel >= 3 && spec.alpha_channel < n ? spec.alpha_channel : -1;
+  const int alpha = imageFormat.alpha_channel >= 3 && imageFormat.alpha_channel < n ? imageFormat.alpha_channel : -1;
   return {{0, 1, 2, alpha}};
 }
 
@@ -87,9 +87,9 @@ bool multiplySizes(std::initializer_list<size_t> factors, size_t &product) {
 
 // Refuses, from the header alone, a picture beyond the limits. Sides are positive ints, so
 // their product is exact in 64 bits.
-void checkLimits(const std::string &path, const OIIO::ImageSpec &spec, const ImageLimits &limits) {
-  const long long width = spec.width;
-  const long long height = spec.height;
+void checkLimits(const std::string &path, const OIIO::ImageSpec &imageFormat, const ImageLimits &limits) {
+  const long long width = imageFormat.width;
+  const long long height = imageFormat.height;
   if (width > limits.maxSide || height > limits.maxSide || width * height > limits.maxPixels) {
     readFailure(path, std::to_string(width) + " x " + std::to_string(height) + " pixels is more than the limit of " +
                           std::to_string(limits.maxSide) + " pixels on a side and " + std::to_string(limits.maxPixels) +
@@ -149,36 +149,39 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
   config.attribute("oiio:UnassociatedAlpha", 1);
   std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path, &config);
   if (!in) readFailure(path, oiioError(OIIO::geterror(), "not an image file OpenImageIO can read"));
-  const OIIO::ImageSpec &spec = in->spec();
-  if (spec.deep) readFailure(path, "deep images are not supported");
-  if (spec.depth > 1) readFailure(path, "volume images are not supported");
-  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) readFailure(path, "empty image");
-  checkLimits(path, spec, limits);
+  const OIIO::ImageSpec &imageFormat = in->spec();
+  if (imageFormat.deep) readFailure(path, "deep images are not supported");
+  if (imageFormat.depth > 1) readFailure(path, "volume images are not supported");
+  if (imageFormat.width <= 0 || imageFormat.height <= 0 || imageFormat.nchannels <= 0) readFailure(path, "empty image");
+  checkLimits(path, imageFormat, limits);
 
-  const int width = spec.width;
-  const int height = spec.height;
-  const ChannelMap map = channelMap(spec);
+  const int width = imageFormat.width;
+  const int height = imageFormat.height;
+  const ChannelMap map = channelMap(imageFormat);
   // Only the channels up to the last one used are read.
   const int channels = 1 + *std::max_element(std::begin(map.source), std::end(map.source));
   auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
   // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
-  const int rowsPerChunk =
-      spec.tile_height > 0 ? std::max(1, kRowsPerChunk / spec.tile_height) * spec.tile_height : kRowsPerChunk;
+  const int rowsPerChunk = imageFormat.tile_height > 0
+                               ? std::max(1, kRowsPerChunk / imageFormat.tile_height) * imageFormat.tile_height
+                               : kRowsPerChunk;
   size_t chunkFloats = 0;
   if (!multiplySizes({static_cast<size_t>(rowsPerChunk), static_cast<size_t>(width), static_cast<size_t>(channels)},
                      chunkFloats) ||
       chunkFloats > kLargestChunkFloats) {
-    readFailure(path, "rows of " + std::to_string(width) + " pixels in tiles " + std::to_string(spec.tile_height) +
-                          " high with " + std::to_string(channels) + " channels are too large to read");
+    readFailure(path, "rows of " + std::to_string(width) + " pixels in tiles " +
+                          std::to_string(imageFormat.tile_height) + " high with " + std::to_string(channels) +
+                          " channels are too large to read");
   }
   std::vector<float> rows(chunkFloats);
   for (int top = 0; top < height; top += rowsPerChunk) {
     const int count = std::min(rowsPerChunk, height - top);
-    const int y0 = spec.y + top;
-    const bool read = spec.tile_width > 0 ? in->read_tiles(0, 0, spec.x, spec.x + width, y0, y0 + count, spec.z,
-                                                           spec.z + 1, 0, channels, OIIO::TypeDesc::FLOAT, rows.data())
-                                          : in->read_scanlines(0, 0, y0, y0 + count, spec.z, 0, channels,
-                                                               OIIO::TypeDesc::FLOAT, rows.data());
+    const int y0 = imageFormat.y + top;
+    const bool read =
+        imageFormat.tile_width > 0
+            ? in->read_tiles(0, 0, imageFormat.x, imageFormat.x + width, y0, y0 + count, imageFormat.z,
+                             imageFormat.z + 1, 0, channels, OIIO::TypeDesc::FLOAT, rows.data())
+            : in->read_scanlines(0, 0, y0, y0 + count, imageFormat.z, 0, channels, OIIO::TypeDesc::FLOAT, rows.data());
     if (!read) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
     for (int r = 0; r < count; ++r) {
       const float *src = &rows[static_cast<size_t>(r) * static_cast<size_t>(width) * static_cast<size_t>(channels)];
@@ -189,7 +192,7 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
     }
   }
   auto header = std::make_shared<ImageFileHeader>();
-  header->spec = spec;
+  header->imageFormat = imageFormat;
   in->close();
   return {std::move(picture), std::move(header)};
 }
@@ -218,7 +221,7 @@ void discardTemporaryFile(const std::string &temporary) {
 // with `out` opened on it. Both happen under the mutex: the signal thread finds either no file
 // or one the writer has already opened, so no writer can create the name again after the
 // signal thread has removed it.
-std::string openTemporaryOutput(OIIO::ImageOutput &out, const OIIO::ImageSpec &spec, const std::string &path) {
+std::string openTemporaryOutput(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const std::string &path) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -230,7 +233,7 @@ std::string openTemporaryOutput(OIIO::ImageOutput &out, const OIIO::ImageSpec &s
   umask(mask);
   (void)fchmod(fd, 0666 & ~mask);
   close(fd);
-  if (!out.open(name.data(), spec)) {
+  if (!out.open(name.data(), imageFormat)) {
     const std::string reason = oiioError(out.geterror(), "cannot create the file");
     std::remove(name.data());
     writeFailure(path, reason);
@@ -258,34 +261,35 @@ OIIO::ImageSpec outputSpec(const OIIO::ImageOutput &out, const Image &image, con
   if (exr) {
     type = options.exrType == ExrPixelType::Half ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::FLOAT;
   } else if (options.like) {
-    type = options.like->spec.format;
+    type = options.like->imageFormat.format;
   }
-  OIIO::ImageSpec spec(image.width(), image.height(), channels, type);
-  spec.channelnames = {"R", "G", "B"};
+  OIIO::ImageSpec imageFormat(image.width(), image.height(), channels, type);
+  imageFormat.channelnames = {"R", "G", "B"};
   if (channels == 4) {
-    spec.channelnames.push_back("A");
-    spec.alpha_channel = 3;
+    imageFormat.channelnames.push_back("A");
+    imageFormat.alpha_channel = 3;
   }
-  if (options.like && options.like->spec.width == image.width() && options.like->spec.height == image.height()) {
-    const OIIO::ImageSpec &like = options.like->spec;
-    spec.x = like.x;
-    spec.y = like.y;
-    spec.full_x = like.full_x;
-    spec.full_y = like.full_y;
-    spec.full_width = like.full_width;
-    spec.full_height = like.full_height;
+  if (options.like && options.like->imageFormat.width == image.width() &&
+      options.like->imageFormat.height == image.height()) {
+    const OIIO::ImageSpec &like = options.like->imageFormat;
+    imageFormat.x = like.x;
+    imageFormat.y = like.y;
+    imageFormat.full_x = like.full_x;
+    imageFormat.full_y = like.full_y;
+    imageFormat.full_width = like.full_width;
+    imageFormat.full_height = like.full_height;
     for (const OIIO::ParamValue &attribute : like.extra_attribs) {
-      if (!isStorageAttribute(attribute.name().string())) spec.extra_attribs.push_back(attribute);
+      if (!isStorageAttribute(attribute.name().string())) imageFormat.extra_attribs.push_back(attribute);
     }
     if (!exr) {
       const int bits = like.get_int_attribute("oiio:BitsPerSample", 0);
-      if (bits > 0) spec.attribute("oiio:BitsPerSample", bits);
+      if (bits > 0) imageFormat.attribute("oiio:BitsPerSample", bits);
     }
   }
   // The picture's alpha is not multiplied into its colour by the writer (see the reading rule).
-  spec.attribute("oiio:UnassociatedAlpha", 1);
-  if (exr) spec.attribute("compression", options.exrCompression);
-  return spec;
+  imageFormat.attribute("oiio:UnassociatedAlpha", 1);
+  if (exr) imageFormat.attribute("compression", options.exrCompression);
+  return imageFormat;
 }
 
 // Rows handed to the writer at a time: whole blocks of most OpenEXR compressions (16 rows for
@@ -293,8 +297,9 @@ OIIO::ImageSpec outputSpec(const OIIO::ImageOutput &out, const Image &image, con
 // one call stay a small part of a frame.
 constexpr int kRowsPerWrite = 128;
 
-void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &spec, const Image &image, const std::string &path) {
-  const bool integer = !spec.format.is_floating_point();
+void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const Image &image,
+                 const std::string &path) {
+  const bool integer = !imageFormat.format.is_floating_point();
   if (!integer) {
     // Floating-point files: the rows of a chunk, top row first, gathered into one buffer that
     // serves every chunk (the writer takes contiguous rows without a conversion copy).
@@ -307,7 +312,7 @@ void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &spec, const Imag
         std::memcpy(&chunk[static_cast<size_t>(r) * rowFloats],
                     image.pixel(image.bounds().x1, image.bounds().y2 - 1 - (top + r)), rowFloats * sizeof(float));
       }
-      if (!out.write_scanlines(spec.y + top, spec.y + top + count, 0, OIIO::TypeDesc::FLOAT, chunk.data(),
+      if (!out.write_scanlines(imageFormat.y + top, imageFormat.y + top + count, 0, OIIO::TypeDesc::FLOAT, chunk.data(),
                                4 * sizeof(float))) {
         writeFailure(path, oiioError(out.geterror(), "encoding failed"));
       }
@@ -322,7 +327,7 @@ void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &spec, const Imag
     if (integer) {
       for (float &v : row) v = std::isnan(v) ? 0.0f : v;
     }
-    if (!out.write_scanline(spec.y + r, 0, OIIO::TypeDesc::FLOAT, row.data(), 4 * sizeof(float))) {
+    if (!out.write_scanline(imageFormat.y + r, 0, OIIO::TypeDesc::FLOAT, row.data(), 4 * sizeof(float))) {
       writeFailure(path, oiioError(out.geterror(), "encoding failed"));
     }
   }
@@ -339,10 +344,10 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
   if (isExrFormat(out->format_name()) && !isExrCompression(options.exrCompression)) {
     writeFailure(path, "unknown OpenEXR compression '" + options.exrCompression + "'");
   }
-  const OIIO::ImageSpec spec = outputSpec(*out, image, options);
-  const std::string temporary = openTemporaryOutput(*out, spec, path);
+  const OIIO::ImageSpec imageFormat = outputSpec(*out, image, options);
+  const std::string temporary = openTemporaryOutput(*out, imageFormat, path);
   try {
-    writePixels(*out, spec, image, path);
+    writePixels(*out, imageFormat, image, path);
     if (!out->close()) writeFailure(path, oiioError(out->geterror(), "cannot finish the file"));
   } catch (...) {
     out.reset();
