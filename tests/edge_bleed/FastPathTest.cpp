@@ -5,9 +5,10 @@
 // outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Every
 // pass must take the fast path where the fast variants promise it (the flood passes always;
 // the seed, blur and extend passes where the instruction set has fused multiply-add vectors,
-// the extend pass with every Output and alpha control, and the blur's copy always); frames with a side over 4096 must
-// take the bodies. ctest runs the cases again with the instruction set capped at AVX2 and at the baseline
-// (EDGE_BLEED_CPU_TARGET), so every build of the variants is compared on a CPU that runs them.
+// the extend pass with every Output and alpha control, and the blur's copy always); frames
+// with a side over 4096 must take the bodies. ctest runs the cases again with the
+// instruction set capped at AVX2 and at the baseline (EDGE_BLEED_CPU_TARGET), so every build
+// of the variants is compared on a CPU that runs them.
 
 #include <gtest/gtest.h>
 
