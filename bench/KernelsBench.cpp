@@ -1,8 +1,9 @@
-// Timings of the Edge Bleed kernels (printed, never asserted): each pass kind and a whole
-// frame (the jfa_core passes a render of the size runs: 13 at 1920x1080, 14 at 3840x2160;
-// then 2 blur + 1 extend passes, the copies of each process's result into its output buffer,
-// and the final blend pass when the framework's buffer manager is built), on
-// the CPU backend using every core and on CUDA when a device is present.
+// Timings of the Edge Bleed kernels (printed, never asserted): each pass kind (the extend pass
+// also with the alpha controls and as Edge Mask) and a whole frame (the jfa_core passes a
+// render of the size runs: 13 at 1920x1080, 14 at 3840x2160; then 2 blur + 1 extend passes,
+// the copies of each process's result into its output buffer, and the final blend pass when
+// the framework's buffer manager is built), on the CPU backend using every core and on CUDA
+// when a device is present.
 //
 // Every pass goes through the kernel registry's dispatch, launch check and stream wait, as
 // in a render. Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -73,7 +74,7 @@ Setup& setupFor(gpu::Backend backend, int width, int height) {
 }
 
 void runOnePass(benchmark::State& state, gpu::Backend backend, const char* file, int pipeline, int execution,
-                int executions, bool withInput) {
+                int executions, bool withInput, const AnimatedParameters* animated = nullptr) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   Setup& setup = setupFor(backend, width, height);
   const SystemParameters system = makeSystemParameters(width, height, pipeline, execution, executions);
@@ -81,8 +82,9 @@ void runOnePass(benchmark::State& state, gpu::Backend backend, const char* file,
   const BundledResources resources{};
   void* input = withInput ? gpu::pointerFromHandle(setup.field->texture()) : nullptr;
   for (auto _ : state) {
-    RunGenericKernelPass(backend, nullptr, system, pipelineParameters, setup.sources, setup.animated, resources,
-                         setup.rig->definition(), file, input, gpu::pointerFromHandle(setup.target->surface()));
+    RunGenericKernelPass(backend, nullptr, system, pipelineParameters, setup.sources,
+                         animated != nullptr ? *animated : setup.animated, resources, setup.rig->definition(), file,
+                         input, gpu::pointerFromHandle(setup.target->surface()));
   }
   state.SetItemsProcessed(state.iterations() * width * height);
 }
@@ -98,6 +100,23 @@ void BM_BlurPassRadius1(benchmark::State& state, gpu::Backend backend) {
 }
 void BM_ExtendPass(benchmark::State& state, gpu::Backend backend) {
   runOnePass(state, backend, "edge_bleed.cu", 2, 0, 1, false);
+}
+// The extend pass with the alpha controls: a premultiplied Source, the Matte's alpha as the
+// output alpha and the colour premultiplied by it.
+void BM_ExtendPassAlphaControls(benchmark::State& state, gpu::Backend backend) {
+  EffectSettings settings;
+  settings.sourcePremultiplied = true;
+  settings.outputAlpha = 1;
+  settings.premultiplyOutput = true;
+  const AnimatedParameters animated = makeAnimatedParameters(settings);
+  runOnePass(state, backend, "edge_bleed.cu", 2, 0, 1, false, &animated);
+}
+// The extend pass's Edge Mask view.
+void BM_ExtendPassEdgeMask(benchmark::State& state, gpu::Backend backend) {
+  EffectSettings settings;
+  settings.outputMode = 3;
+  const AnimatedParameters animated = makeAnimatedParameters(settings);
+  runOnePass(state, backend, "edge_bleed.cu", 2, 0, 1, false, &animated);
 }
 
 // The twelve flood passes of a frame through the kernels, to set against the baseline.
@@ -218,6 +237,8 @@ void registerFor(gpu::Backend backend, const char* name) {
                         {"JfaFloodPass", BM_JfaFloodPass},
                         {"BlurPassRadius1", BM_BlurPassRadius1},
                         {"ExtendPass", BM_ExtendPass},
+                        {"ExtendPassAlphaControls", BM_ExtendPassAlphaControls},
+                        {"ExtendPassEdgeMask", BM_ExtendPassEdgeMask},
                         {"WholeFrame", BM_WholeFrame}};
   for (const Kind& kind : kinds) {
     benchmark::RegisterBenchmark((std::string(name) + "/" + kind.label).c_str(), kind.fn, backend)

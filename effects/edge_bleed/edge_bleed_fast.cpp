@@ -11,6 +11,14 @@
 // operand), and no input is -0 (a sum with +0.5, a difference from a positive pixel centre,
 // or a coordinate plus a signed pixel step).
 //
+// Every Output and alpha control is computed here as controlledResult and edgeMask compute
+// it. A premultiplied Source is divided by its alpha where that is above 0, the pixel's own
+// texel and, for the filter, every texel before it is weighted (sampleUnpremultiplied: the
+// same fixed-point coordinates and 8-bit fractions, the bilinear blend always, a texel centre
+// included); the output alpha is the source's, the matte's (matteValue of the matte texel) or
+// 1, and the colour is multiplied by it on request; Edge Mask is the ramp of the field's
+// distance over maskSoftness pixels.
+//
 // Which NaN a result holds when several meet in one operation depends on the order of the
 // operands, which the compiler chooses freely for commutative operations (in the body and
 // here alike). Every other value is the same in any order, so the pixels whose result holds
@@ -69,6 +77,7 @@ bool sourceTexels(const EdgeBleedPass& pass, SourceTexels* texels) {
 struct ExtendRow {
   const float* field;   // the field row
   const float* source;  // the source row
+  const float* matte;   // the matte row (output alpha "Matte"), else null
   const float* centresU;
   float* out;
   int count;
@@ -85,6 +94,11 @@ struct ExtendConstants {
   float du, dv;
   float greyScale;
   float limit;
+  bool sourcePremultiplied;
+  bool premultiplyOutput;
+  int outputAlpha;
+  int matteChannel;
+  float maskSoftness;
 };
 
 }  // namespace
@@ -181,15 +195,50 @@ HWY_INLINE hn::Vec<Tag> blockValues(Tag tag, const float* values) {
   }
 }
 
+// unpremultiplied on texels held whole (four channels per 128-bit block): the colour lanes of
+// every texel whose alpha is above 0 divided by that alpha, everything else as it is.
+HWY_INLINE VT unpremultipliedTexels(VT texels) {
+  const DT dt;
+  const hn::RebindToSigned<DT> di;
+  const VT alpha = hn::Broadcast<3>(texels);
+  const auto colour = hn::RebindMask(dt, hn::Ne(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+  return hn::IfThenElse(hn::And(colour, hn::Gt(alpha, hn::Zero(dt))), hn::Div(texels, alpha), texels);
+}
+
+// unpremultiplied on a pixel per lane.
+HWY_INLINE Texel4 unpremultipliedLanes(const Texel4& c) {
+  const D d;
+  const auto divide = hn::Gt(c.w, hn::Zero(d));
+  return Texel4{hn::IfThenElse(divide, hn::Div(c.x, c.w), c.x), hn::IfThenElse(divide, hn::Div(c.y, c.w), c.y),
+                hn::IfThenElse(divide, hn::Div(c.z, c.w), c.z), c.w};
+}
+
+// matteValue of a texel per lane, for the matte channel `channel`.
+HWY_INLINE V matteValueLanes(int channel, const Texel4& texel) {
+  const D d;
+  const V one = hn::Set(d, 1.0f);
+  if (channel == MATTE_CHANNEL_INVERTED_ALPHA) {
+    return hn::Sub(one, texel.w);
+  }
+  if (channel == MATTE_CHANNEL_LUMINANCE || channel == MATTE_CHANNEL_INVERTED_LUMINANCE) {
+    const V luminance = hn::Add(hn::Add(hn::Mul(hn::Set(d, 0.2126f), texel.x), hn::Mul(hn::Set(d, 0.7152f), texel.y)),
+                                hn::Mul(hn::Set(d, 0.0722f), texel.z));
+    return channel == MATTE_CHANNEL_LUMINANCE ? luminance : hn::Sub(one, luminance);
+  }
+  return texel.w;
+}
+
 // sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). The
 // texels are filtered whole, a pixel's four channels in one 128-bit block and
 // kTexelsPerVector pixels per vector (a texel is 16 contiguous bytes, so a tap's texels are
 // four block loads rather than sixteen gathers), with gpu::cpu::sample's operations on
 // every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
 // the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
-// a * t11); the weighted sum in the body's tap order, then a sixteenth. Groups of pixels none
-// of which is wanted are skipped; lanes not wanted hold unspecified values.
-template <class Mask>
+// a * t11); the weighted sum in the body's tap order, then a sixteenth. With kUnpremultiplied
+// it is sampleBlurredUnpremultiplied: every texel unpremultiplied before the blend, which then
+// applies on texel centres too, as sampleUnpremultiplied does. Groups of pixels none of which
+// is wanted are skipped; lanes not wanted hold unspecified values.
+template <bool kUnpremultiplied, class Mask>
 HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask wanted) {
   const D d;
   const DI di;
@@ -224,13 +273,19 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
       const auto rowCentred = hn::Eq(b, zero);
       const float rowWeight = j == 1 ? 2.0f : 1.0f;
       for (int i = 0; i < 3; ++i) {
-        const VT t00 = loadTexels(dt, t.base, rows.first[j] + first, columns.first[i] + first);
-        const VT t10 = loadTexels(dt, t.base, rows.first[j] + first, columns.second[i] + first);
-        const VT t01 = loadTexels(dt, t.base, rows.second[j] + first, columns.first[i] + first);
-        const VT t11 = loadTexels(dt, t.base, rows.second[j] + first, columns.second[i] + first);
+        VT t00 = loadTexels(dt, t.base, rows.first[j] + first, columns.first[i] + first);
+        VT t10 = loadTexels(dt, t.base, rows.first[j] + first, columns.second[i] + first);
+        VT t01 = loadTexels(dt, t.base, rows.second[j] + first, columns.first[i] + first);
+        VT t11 = loadTexels(dt, t.base, rows.second[j] + first, columns.second[i] + first);
+        if constexpr (kUnpremultiplied) {
+          t00 = unpremultipliedTexels(t00);
+          t10 = unpremultipliedTexels(t10);
+          t01 = unpremultipliedTexels(t01);
+          t11 = unpremultipliedTexels(t11);
+        }
         const VT blend = hn::Add(hn::Mul(ib, hn::Add(hn::Mul(ia[i], t00), hn::Mul(a[i], t10))),
                                  hn::Mul(b, hn::Add(hn::Mul(ia[i], t01), hn::Mul(a[i], t11))));
-        const VT tap = hn::IfThenElse(hn::And(rowCentred, hn::Eq(a[i], zero)), t00, blend);
+        const VT tap = kUnpremultiplied ? blend : hn::IfThenElse(hn::And(rowCentred, hn::Eq(a[i], zero)), t00, blend);
         const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
         sum = hn::Add(sum, hn::Mul(w, tap));
       }
@@ -276,9 +331,21 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
       r = Texel4{g, g, g, f.w};
     } else if (c.outputMode == OUTPUT_MODE_SEED_UV) {
       r = Texel4{hn::IfThenElseZero(hasSeed, f.x), hn::IfThenElseZero(hasSeed, f.y), zero, f.w};
+    } else if (c.outputMode == OUTPUT_MODE_EDGE_MASK) {
+      // edgeMask: 0 without a seed or beyond the limit outside, else 1, or with Preserve
+      // Inside the ramp clamp01(f.z / maskSoftness + 0.5).
+      const auto inside = hn::Lt(f.z, zero);
+      const auto beyond = hn::AndNot(inside, hn::Gt(hn::Abs(f.z), hn::Set(d, c.limit)));
+      const V ramp =
+          c.preserveInside ? clampUnit(hn::Add(hn::Div(f.z, hn::Set(d, c.maskSoftness)), half)) : hn::Set(d, 1.0f);
+      const V m = hn::IfThenElseZero(hn::AndNot(beyond, hasSeed), ramp);
+      r = Texel4{m, m, m, m};
     } else {
       const V u = hn::LoadU(d, row.centresU + n);
       const auto inside = hn::Lt(f.z, zero);
+      if (c.sourcePremultiplied) {
+        s = unpremultipliedLanes(s);
+      }
       const auto keepSource = c.preserveInside ? inside : hn::And(inside, hn::Not(inside));
       const auto beyond = hn::AndNot(inside, hn::Gt(hn::Abs(f.z), hn::Set(d, c.limit)));
       // Lanes that take the filtered source: beyond the limit with a seed, or a seed within it.
@@ -291,7 +358,8 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
         const V two = hn::Set(d, 2.0f);
         const V cu = hn::IfThenElse(atSeed, f.x, clampUnit(hn::Sub(hn::Mul(two, f.x), u)));
         const V cv = hn::IfThenElse(atSeed, f.y, clampUnit(hn::Sub(hn::Mul(two, f.y), v)));
-        const Texel4 blurred = sampleBlurredTexels(c, cu, cv, filtered);
+        const Texel4 blurred = c.sourcePremultiplied ? sampleBlurredTexels<true>(c, cu, cv, filtered)
+                                                     : sampleBlurredTexels<false>(c, cu, cv, filtered);
         r = Texel4{hn::IfThenElse(filtered, blurred.x, s.x), hn::IfThenElse(filtered, blurred.y, s.y),
                    hn::IfThenElse(filtered, blurred.z, s.z), hn::IfThenElse(filtered, blurred.w, s.w)};
       }
@@ -299,6 +367,19 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
       const auto black = hn::AndNot(keepSource, hn::AndNot(hasSeed, beyond));
       r = Texel4{hn::IfThenZeroElse(black, r.x), hn::IfThenZeroElse(black, r.y), hn::IfThenZeroElse(black, r.z),
                  hn::IfThenZeroElse(black, r.w)};
+      // controlledResult's output alpha, then the premultiplied colour.
+      if (c.outputAlpha == OUTPUT_ALPHA_MATTE) {
+        Texel4 m;
+        hn::LoadInterleaved4(d, row.matte + i, m.x, m.y, m.z, m.w);
+        r.w = matteValueLanes(c.matteChannel, m);
+      } else if (c.outputAlpha == OUTPUT_ALPHA_OPAQUE) {
+        r.w = hn::Set(d, 1.0f);
+      }
+      if (c.premultiplyOutput) {
+        r.x = hn::Mul(r.x, r.w);
+        r.y = hn::Mul(r.y, r.w);
+        r.z = hn::Mul(r.z, r.w);
+      }
     }
     hn::StoreInterleaved4(r.x, r.y, r.z, r.w, d, row.out + i);
     noteNaNs(d, n, hn::Or(hn::Or(hn::IsNaN(r.x), hn::IsNaN(r.y)), hn::Or(hn::IsNaN(r.z), hn::IsNaN(r.w))),
@@ -322,29 +403,37 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
   const int height = pass.height;
   const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
   const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
-  // The rows compute Result and the two debug views; Edge Mask and the alpha controls run on
-  // the body.
-  if (pass.extendedControls || width <= 0 || height <= 0 || field.empty() || source.empty()) {
+  if (width <= 0 || height <= 0 || field.empty() || source.empty()) {
+    return false;
+  }
+  // The matte's texels where Result's output alpha reads them.
+  const bool readsMatte = pass.outputAlpha == OUTPUT_ALPHA_MATTE && pass.outputMode != OUTPUT_MODE_DISTANCE_FIELD &&
+                          pass.outputMode != OUTPUT_MODE_SEED_UV && pass.outputMode != OUTPUT_MODE_EDGE_MASK;
+  const gpu::cpu::TexelRows matte = readsMatte ? gpu::cpu::centreRows(pass.matte) : gpu::cpu::TexelRows{};
+  if (readsMatte && matte.empty()) {
     return false;
   }
   SourceTexels texels;
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
   if (!sourceTexels(pass, &texels) || output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
-      !gpu::cpu::disjoint(source, output, width, height)) {
+      !gpu::cpu::disjoint(source, output, width, height) ||
+      (readsMatte && !gpu::cpu::disjoint(matte, output, width, height))) {
     return false;
   }
   std::vector<float> centresU(static_cast<size_t>(width));
   for (int x = 0; x < width; ++x) {
     centresU[static_cast<size_t>(x)] = gpu::pixelCentre(x, width);
   }
-  const ExtendConstants constants{texels,  pass.mode, pass.outputMode, pass.preserveInside,
-                                  pass.du, pass.dv,   pass.greyScale,  pass.limit};
+  const ExtendConstants constants{
+      texels,           pass.mode,         pass.outputMode,  pass.preserveInside,      pass.du,
+      pass.dv,          pass.greyScale,    pass.limit,       pass.sourcePremultiplied, pass.premultiplyOutput,
+      pass.outputAlpha, pass.matteChannel, pass.maskSoftness};
   frame.run([&](int y) {
     std::vector<int> recompute(static_cast<size_t>(width));
     int recomputeCount = 0;
-    const ExtendRow row{field.row(y),     source.row(y),  centresU.data(),
-                        output.row(y),    width,          gpu::pixelCentre(y, height),
-                        recompute.data(), &recomputeCount};
+    const ExtendRow row{field.row(y),   source.row(y), readsMatte ? matte.row(y) : nullptr, centresU.data(),
+                        output.row(y),  width,         gpu::pixelCentre(y, height),         recompute.data(),
+                        &recomputeCount};
     body(pass, y, extendRowVectors(row, constants), width);
     for (int k = 0; k < recomputeCount; ++k) {
       const int x = recompute[static_cast<size_t>(k)];

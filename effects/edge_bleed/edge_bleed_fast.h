@@ -1,7 +1,8 @@
 #pragma once
 // Fast CPU variant of edge_bleedKernel's pass (gpu/CpuLauncher.h): the arithmetic of
 // edge_bleedPixel (edge_bleed_body.h), run row by row over the field's and the source's
-// texels. It declines the pass where it cannot prove the body's result (textures without a
+// texels (and the matte's for output alpha "Matte"), with every Output and alpha control. It
+// declines the pass where it cannot prove the body's result (textures without a
 // direct texel view, a source texture that does not clamp, an output surface smaller than
 // the frame or overlapping an input, an instruction set without fused multiply-add vectors).
 

@@ -5,9 +5,10 @@
 // outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Every
 // pass must take the fast path where the fast variants promise it (the flood passes always;
 // the seed, blur and extend passes where the instruction set has fused multiply-add vectors,
-// and the blur's copy always); frames with a side over 4096 must take the bodies. ctest runs
-// the cases again with the instruction set capped at AVX2 and at the baseline
-// (EDGE_BLEED_CPU_TARGET), so every build of the variants is compared on a CPU that runs them.
+// the extend pass with every Output and alpha control, and the blur's copy always); frames
+// with a side over 4096 must take the bodies. ctest runs the cases again with the
+// instruction set capped at AVX2 and at the baseline (EDGE_BLEED_CPU_TARGET), so every build
+// of the variants is compared on a CPU that runs them.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,10 @@ namespace {
 using namespace kernel_rig;
 
 enum class Matte { Disc, Noise, Edge, NonFinite, Full };
-enum class Source { Gradient, NonFinite };
+// Gradient: a straight (unpremultiplied) colour ramp with fractional alpha; Premultiplied: the
+// ramp premultiplied by an alpha that is 0 (with colour left in some texels), fractional or 1;
+// NonFinite: NaN, infinities and out-of-range values in colour and alpha.
+enum class Source { Gradient, Premultiplied, NonFinite };
 
 struct FastCase {
   const char* name;
@@ -102,6 +106,17 @@ Image makeSourceImage(const FastCase& c) {
         p.w = nonFinite(x, y, 6, p.w);
       }
     }
+  } else if (c.source == Source::Premultiplied) {
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        float4& p = image.at(x, y);
+        const float r = hashUnit(x, y, 7);
+        // A quarter transparent (half of those still coloured), a quarter opaque, half fractional.
+        const float alpha = r < 0.25f ? 0.0f : r < 0.5f ? 1.0f : hashUnit(x, y, 8);
+        const float keep = r < 0.125f ? 1.0f : alpha;
+        p = make_float4(p.x * keep, p.y * keep, p.z * keep, alpha);
+      }
+    }
   }
   return image;
 }
@@ -148,14 +163,11 @@ std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
 // Whether the fast variants promise to take a pass of a frame they take at all: the flood
 // passes (jfa_core after its first, for every matte channel, and those of the eroding flood
 // too) everywhere, the others where the CPU's build has fused multiply-add vectors, and the
-// blur passes' copy (radius below 0.5) everywhere. They leave to the bodies the eroding
-// flood's seed pass and the extend pass of Edge Mask and the alpha controls.
+// blur passes' copy (radius below 0.5) everywhere. They leave to the bodies only the eroding
+// flood's seed pass; the extend pass is fast with every Output and alpha control.
 bool promisesFastPath(const PassImage& pass, const EffectSettings& settings) {
   const bool erodeSeedPass = settings.erode != 0.0f && pass.pass == floodExecutions(settings) / 2;
   if (pass.file == "jfa_core.cu" && erodeSeedPass) return false;
-  const bool extendedControls = settings.sourcePremultiplied || settings.premultiplyOutput ||
-                                settings.outputAlpha != 0 || settings.outputMode == 3;
-  if (pass.file == "edge_bleed.cu" && extendedControls) return false;
   if (pass.file == "jfa_core.cu" && pass.pass > 0) return true;
   if (pass.file == "jfa_blur.cu" && settings.blurRadius < 0.5f) return true;
   return gpu::cpu::runsAvx2Target();
@@ -245,8 +257,8 @@ const FastCase kCases[] = {
     {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.outputMode = 1; }), true},
     {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings(), false},
-    // The controls whose passes the fast variants decline run on the bodies; the other passes
-    // of the frame stay fast, and the frame must still be the bodies' bit for bit.
+    // The matte choices and Erode: the eroding flood's seed pass runs on the body, the other
+    // passes of the frame stay fast, and the frame must still be the bodies' bit for bit.
     {"MatteSourceAlphaChoice", 53, 29, Matte::Disc, Source::Gradient,
      with([](EffectSettings& s) { s.matteSource = 1; }), true},
     {"MatteInvertedAlpha", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.matteSource = 4; }),
@@ -282,16 +294,164 @@ const FastCase kCases[] = {
        s.matteSource = 5;
      }),
      true},
+    // The alpha controls (Result only): the source divided by its alpha before the filter
+    // where the alpha is above 0, the output alpha the source's, the matte's or 1, the colour
+    // multiplied by it on request.
+    {"PremultipliedSource", 53, 29, Matte::Disc, Source::Premultiplied,
+     with([](EffectSettings& s) { s.sourcePremultiplied = true; }), true},
+    {"PremultipliedSourceMirrorOddWidth", 67, 19, Matte::Noise, Source::Premultiplied, with([](EffectSettings& s) {
+       s.sourcePremultiplied = true;
+       s.mode = 1;
+     }),
+     true},
     {"PremultipliedSourceNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
      with([](EffectSettings& s) { s.sourcePremultiplied = true; }), true},
+    {"PremultipliedSourceNonFiniteMirrorCapped", 47, 31, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) {
+       s.sourcePremultiplied = true;
+       s.mode = 1;
+       s.maxDistance = 0.2f;
+       s.preserveInside = false;
+     }),
+     true},
+    {"PremultipliedSourceMaxDistanceStretch", 77, 41, Matte::Edge, Source::Premultiplied, with([](EffectSettings& s) {
+       s.sourcePremultiplied = true;
+       s.maxDistance = 0.05f;
+     }),
+     true},
+    {"PremultipliedSourceFilterOnTexelCentres", 45, 27, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
+       s.sourcePremultiplied = true;
+       s.blurRadius = 0.0f;
+     }),
+     true},
+    {"PremultipliedSourceRepremultiplied", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
+       s.sourcePremultiplied = true;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    {"PremultiplyOutputNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
+     with([](EffectSettings& s) { s.premultiplyOutput = true; }), true},
+    {"OutputAlphaMatte", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 1; }),
+     true},
     {"OutputAlphaMattePremultiplied", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
      }),
      true},
+    {"OutputAlphaMatteNonFinitePremultiplied", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    {"OutputAlphaSourceAlphaMatteMirror", 61, 33, Matte::Noise, Source::Premultiplied, with([](EffectSettings& s) {
+       s.outputAlpha = 1;
+       s.matteSource = 1;
+       s.mode = 1;
+       s.sourcePremultiplied = true;
+     }),
+     true},
+    {"OutputAlphaInvertedMatteAlphaPremultiplied", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputAlpha = 1;
+       s.matteSource = 4;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    {"OutputAlphaMatteLuminance", 67, 19, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.outputAlpha = 1;
+       s.matteSource = 5;
+     }),
+     true},
+    {"OutputAlphaMatteInvertedLuminancePremultiplied", 53, 29, Matte::Disc, Source::NonFinite,
+     with([](EffectSettings& s) {
+       s.outputAlpha = 1;
+       s.matteSource = 6;
+       s.premultiplyOutput = true;
+     }),
+     true},
     {"OutputAlphaOpaque", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 2; }),
      true},
+    {"OutputAlphaOpaquePremultipliedMirror", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
+       s.outputAlpha = 2;
+       s.premultiplyOutput = true;
+       s.sourcePremultiplied = true;
+       s.mode = 1;
+     }),
+     true},
+    {"OutputAlphaOpaqueNonFiniteCapped", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
+       s.outputAlpha = 2;
+       s.premultiplyOutput = true;
+       s.maxDistance = 0.1f;
+     }),
+     true},
+    {"AlphaControlsWithErode", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
+       s.erode = 2.5f;
+       s.sourcePremultiplied = true;
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    // Edge Mask: a ramp as wide as Edge Blur (at least a pixel) across the boundary.
     {"EdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 3; }), true},
+    {"EdgeMaskBlurRadiusZero", 45, 27, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 3;
+       s.blurRadius = 0.0f;
+     }),
+     true},
+    {"EdgeMaskBlurRadiusFractionalOddWidth", 67, 19, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 3;
+       s.blurRadius = 2.37f;
+     }),
+     true},
+    {"EdgeMaskBlurRadiusLarge", 90, 70, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 3;
+       s.blurRadius = 30.0f;
+     }),
+     true},
+    {"EdgeMaskMaxDistanceMirror", 77, 41, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 3;
+       s.maxDistance = 0.05f;
+       s.mode = 1;
+     }),
+     true},
+    {"EdgeMaskPreserveInsideOff", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 3;
+       s.preserveInside = false;
+       s.maxDistance = 0.1f;
+     }),
+     true},
+    {"EdgeMaskNonFinite", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
+       s.outputMode = 3;
+       s.blurRadius = 1.5f;
+     }),
+     true},
+    {"EdgeMaskWithAlphaControlsErode", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
+       s.outputMode = 3;
+       s.erode = -3.0f;
+       s.sourcePremultiplied = true;
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    // The debug views ignore the alpha controls.
+    {"DistanceOutputWithAlphaControls", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
+       s.outputMode = 1;
+       s.sourcePremultiplied = true;
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    {"SeedOutputWithAlphaControls", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 2;
+       s.outputAlpha = 2;
+       s.premultiplyOutput = true;
+     }),
+     true},
+    {"AlphaControlsSideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Premultiplied, with([](EffectSettings& s) {
+       s.sourcePremultiplied = true;
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     }),
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),

@@ -5,14 +5,21 @@
 // EdgeBleedReference.h), plus 2e-3 per channel. The blur radius stays at 1 pixel or below,
 // where the blur moves the field by a negligible amount; wider blurs are covered by the
 // kernel tests.
+//
+// The CPU paths are also compared with each other: whole frames of the alpha controls, Edge
+// Mask and a Blend below 1 rendered through the kernel bodies and through the fast variants
+// must be the same bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "gpu/runtime/CpuInstructionSets.h"
 #include "tests/render/support/EdgeBleedReference.h"
 #include "tests/render/support/RenderHarness.h"
 #include "tests/render/support/TestPictures.h"
@@ -205,6 +212,112 @@ TEST(EdgeBleedFrames, AMatteWithoutBoundaryReturnsTheSource) {
     }
   }
 }
+
+// One frame of the CPU path comparison: an odd size, the Source and the output with padded
+// rows.
+struct CpuPathCase {
+  const char* name;
+  int width, height;
+  EdgeBleedSettings settings;
+};
+
+// Failure messages name the case.
+void PrintTo(const CpuPathCase& c, std::ostream* out) { *out << c.name; }
+
+struct CpuPathFrame {
+  ofxhost::Image output;
+  unsigned long long fastLaunches;  // kernel passes the fast variants ran
+};
+
+// Renders the case's frame with EDGE_BLEED_CPU_PATH=body (bodies) or unset (fast variants).
+// The Source is the ramp with the matte disc's alpha (0 outside, fractional on its edge),
+// premultiplied when the settings say it is.
+CpuPathFrame renderOnCpuPath(const CpuPathCase& c, const EdgeBleedSettings& settings, bool bodies) {
+  const OfxRectI bounds{0, 0, c.width, c.height};
+  const ofxhost::Image matte = discMatte(bounds, 0.45 * c.width, 0.55 * c.height, 0.3 * c.height);
+  ofxhost::Image source = rampPicture(bounds, 80);
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      float* p = source.pixel(x, y);
+      p[3] = matte.pixel(x, y)[3];
+      if (settings.sourcePremultiplied) {
+        for (int ch = 0; ch < 3; ++ch) p[ch] *= p[3];
+      }
+    }
+  }
+  if (bodies) {
+    setenv("EDGE_BLEED_CPU_PATH", "body", 1);
+  } else {
+    unsetenv("EDGE_BLEED_CPU_PATH");
+  }
+  Session session("edge_bleed");
+  session.setInput("Source", source);
+  session.setInput("Matte", matte);
+  applySettings(session.instance(), settings);
+  session.setRenderScale(settings.renderScale);
+  const unsigned long long before = session.hooks().cpuFastLaunches();
+  const OfxStatus status = session.render(bounds, 1.0, 32);
+  unsetenv("EDGE_BLEED_CPU_PATH");
+  EXPECT_EQ(status, kOfxStatOK) << c.name;
+  return CpuPathFrame{*session.output(), session.hooks().cpuFastLaunches() - before};
+}
+
+// The settings with the alpha controls and the Output at their defaults.
+EdgeBleedSettings withoutControls(EdgeBleedSettings s) {
+  s.sourcePremultiplied = false;
+  s.premultiplyOutput = false;
+  s.outputAlpha = 0;
+  s.outputMode = 0;
+  return s;
+}
+
+class EdgeBleedCpuPaths : public ::testing::TestWithParam<CpuPathCase> {};
+
+TEST_P(EdgeBleedCpuPaths, FastPathsRenderTheBodiesFrame) {
+  const CpuPathCase& c = GetParam();
+  const CpuPathFrame body = renderOnCpuPath(c, c.settings, true);
+  const CpuPathFrame fast = renderOnCpuPath(c, c.settings, false);
+  EXPECT_EQ(body.fastLaunches, 0u);
+  if (gpu::cpu::runsAvx2Target()) {
+    // The controls send no pass to the bodies: as many fast passes as without them.
+    EXPECT_GT(fast.fastLaunches, 0u);
+    EXPECT_EQ(fast.fastLaunches, renderOnCpuPath(c, withoutControls(c.settings), false).fastLaunches)
+        << "passes on the fast variants with the controls, and without them";
+  }
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      ASSERT_EQ(std::memcmp(body.output.pixel(x, y), fast.output.pixel(x, y), 4 * sizeof(float)), 0)
+          << "pixel (" << x << ", " << y << "): body " << body.output.pixel(x, y)[0] << ", "
+          << body.output.pixel(x, y)[1] << ", " << body.output.pixel(x, y)[2] << ", " << body.output.pixel(x, y)[3]
+          << "; fast " << fast.output.pixel(x, y)[0] << ", " << fast.output.pixel(x, y)[1] << ", "
+          << fast.output.pixel(x, y)[2] << ", " << fast.output.pixel(x, y)[3];
+    }
+  }
+}
+
+const CpuPathCase kCpuPathCases[] = {
+    {"PremultipliedSourceHalfBlend", 53, 37,
+     with([](EdgeBleedSettings& s) { s.sourcePremultiplied = true, s.blend = 0.5; })},
+    {"AlphaControlsMirrorQuarterBlend", 61, 33, with([](EdgeBleedSettings& s) {
+       s.sourcePremultiplied = true, s.outputAlpha = 1, s.premultiplyOutput = true, s.mode = 1, s.blend = 0.25;
+     })},
+    {"OutputAlphaOpaquePremultipliedHalfBlend", 53, 37,
+     with([](EdgeBleedSettings& s) { s.outputAlpha = 2, s.premultiplyOutput = true, s.blend = 0.5; })},
+    {"OutputAlphaMatteLuminanceCapped", 67, 29,
+     with([](EdgeBleedSettings& s) { s.outputAlpha = 1, s.matteSource = 5, s.maxDistance = 0.1, s.blend = 0.7; })},
+    {"EdgeMaskHalfBlend", 53, 37,
+     with([](EdgeBleedSettings& s) { s.outputMode = 3, s.blurRadius = 2.5, s.blend = 0.5; })},
+    {"EdgeMaskNoBlur", 45, 27, with([](EdgeBleedSettings& s) { s.outputMode = 3, s.blurRadius = 0.0; })},
+    {"EdgeMaskHalfScaleProxy", 61, 41,
+     with([](EdgeBleedSettings& s) { s.outputMode = 3, s.blurRadius = 3.0, s.renderScale = 0.5; })},
+    {"ErodeWithAlphaControlsHalfBlend", 61, 33,
+     with([](EdgeBleedSettings& s) { s.erode = 2.5, s.sourcePremultiplied = true, s.outputAlpha = 1, s.blend = 0.5; })},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, EdgeBleedCpuPaths, ::testing::ValuesIn(kCpuPathCases),
+                         [](const ::testing::TestParamInfo<CpuPathCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A host output picture with padded rows (row bytes > width * 16) gets the same pixels as a
 // packed one, and the padding bytes are left alone.

@@ -1,6 +1,7 @@
 // Compiled into every test bundle: offers the bundle's CPU backend to the test executable.
 #include <dlfcn.h>
 
+#include "gpu/CpuFastPath.h"
 #include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 #include "tests/render/support/RenderTestHooks.h"
@@ -31,10 +32,11 @@ unsigned long long poolRunsOnOwnWorkers() { return gpu::CpuThreadPool::instance(
 
 void setCpuMemoryLimit(unsigned long long bytes) { gpu::cpuRuntime().setMemoryLimit(static_cast<size_t>(bytes)); }
 unsigned long long cpuHeldBytes() { return gpu::cpuRuntime().heldBytes(); }
+unsigned long long cpuFastLaunches() { return gpu::cpuFastLaunchCount(); }
 
 const RenderTestHooks kHooks = {RENDER_TEST_BUNDLE,    &createdObjects,    &liveObjects,   &injectFault,
                                 &clearFaults,          &flushLog,          &setCpuThreads, &poolRunsOnHostThreads,
-                                &poolRunsOnOwnWorkers, &setCpuMemoryLimit, &cpuHeldBytes};
+                                &poolRunsOnOwnWorkers, &setCpuMemoryLimit, &cpuHeldBytes,  &cpuFastLaunches};
 
 struct Registration {
   RenderTestRegisterFunction registerHooks;

@@ -27,6 +27,8 @@ struct RenderTestHooks {
   // holds now, in bytes.
   void (*setCpuMemoryLimit)(unsigned long long bytes);
   unsigned long long (*cpuHeldBytes)();
+  // Kernel passes the bundle's fast CPU variants have run since it was loaded.
+  unsigned long long (*cpuFastLaunches)();
 };
 
 typedef void (*RenderTestRegisterFunction)(const RenderTestHooks* hooks, int add);
