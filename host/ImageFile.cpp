@@ -179,6 +179,8 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
   const ChannelMap map = channelMap(imageFormat);
   // Only the channels up to the last one used are read.
   const int channels = 1 + *std::max_element(std::begin(map.source), std::end(map.source));
+  // R, G, B and A in that order: rows are copied as they are.
+  const bool rgba = map.source[0] == 0 && map.source[1] == 1 && map.source[2] == 2 && map.source[3] == 3;
   // The rows are read in the file's own pixel type when all channels share it and turned into
   // float here, with the conversion OpenImageIO would apply: asked for another type, it
   // converts through a scratch buffer of some 64 MB that it allocates (so maps fresh pages)
@@ -218,6 +220,10 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
     for (int r = 0; r < count; ++r) {
       const float *src = &rows[static_cast<size_t>(r) * static_cast<size_t>(width) * static_cast<size_t>(channels)];
       float *dst = picture->pixel(0, height - 1 - (top + r));
+      if (rgba) {
+        std::memcpy(dst, src, static_cast<size_t>(width) * 4u * sizeof(float));
+        continue;
+      }
       for (int x = 0; x < width; ++x, src += channels, dst += 4) {
         for (int c = 0; c < 4; ++c) dst[c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
       }
