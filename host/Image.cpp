@@ -1,6 +1,9 @@
 #include "host/Image.h"
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "host/HostError.h"
@@ -40,7 +43,21 @@ Image::Image(OfxRectI bounds, int bytesPerPixel, int rowPadding) : bounds_(bound
     throw HostError("an image of " + std::to_string(width64) + " x " + std::to_string(height64) +
                     " pixels is too large");
   }
-  storage_.assign((bytes + 3) / 4, 0.0f);
+  storage_.reset(static_cast<float *>(std::calloc(bytes > 0 ? bytes : 1, 1)));
+  if (!storage_) throw std::bad_alloc();
+}
+
+Image::Image(const Image &other)
+    : bounds_(other.bounds_), bytesPerPixel_(other.bytesPerPixel_), rowBytes_(other.rowBytes_) {
+  const size_t bytes = other.byteSize();
+  storage_.reset(static_cast<float *>(std::malloc(bytes > 0 ? bytes : 1)));
+  if (!storage_) throw std::bad_alloc();
+  std::memcpy(storage_.get(), other.storage_.get(), bytes);
+}
+
+Image &Image::operator=(const Image &other) {
+  if (this != &other) *this = Image(other);
+  return *this;
 }
 
 Image Image::filled(OfxRectI bounds, float r, float g, float b, float a, int rowPadding) {
@@ -51,7 +68,7 @@ Image Image::filled(OfxRectI bounds, float r, float g, float b, float a, int row
 
 float *Image::pixel(int x, int y) {
   if (bytesPerPixel_ != 16 || x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2) return nullptr;
-  unsigned char *row = reinterpret_cast<unsigned char *>(storage_.data()) +
+  unsigned char *row = reinterpret_cast<unsigned char *>(storage_.get()) +
                        static_cast<std::size_t>(y - bounds_.y1) * static_cast<std::size_t>(rowBytes_);
   return reinterpret_cast<float *>(row) + static_cast<std::size_t>(x - bounds_.x1) * 4;
 }

@@ -4,8 +4,9 @@
 // may be larger than the packed row (padded rows).
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "ofxCore.h"
 
@@ -18,8 +19,14 @@ int componentCount(const std::string &components);
 
 class Image {
  public:
-  // `rowPadding` bytes are added to every row; it must keep rows 4-byte aligned.
+  // `rowPadding` bytes are added to every row; it must keep rows 4-byte aligned. Every byte
+  // reads zero. The memory comes from calloc: a large picture is zero by being freshly mapped,
+  // so its pages are neither written nor resident until the picture's rows are first written.
   Image(OfxRectI bounds, int bytesPerPixel = 16, int rowPadding = 0);
+  Image(const Image &other);
+  Image(Image &&other) noexcept = default;
+  Image &operator=(const Image &other);
+  Image &operator=(Image &&other) noexcept = default;
 
   // A float RGBA picture filled with one colour.
   static Image filled(OfxRectI bounds, float r, float g, float b, float a, int rowPadding = 0);
@@ -30,8 +37,8 @@ class Image {
   int bytesPerPixel() const { return bytesPerPixel_; }
   int rowBytes() const { return rowBytes_; }
   std::size_t byteSize() const { return static_cast<std::size_t>(rowBytes_) * static_cast<std::size_t>(height()); }
-  void *data() { return storage_.data(); }
-  const void *data() const { return storage_.data(); }
+  void *data() { return storage_.get(); }
+  const void *data() const { return storage_.get(); }
 
   // The pixel at absolute coordinates (x, y) of a float RGBA picture; null outside the bounds.
   float *pixel(int x, int y);
@@ -42,7 +49,10 @@ class Image {
   OfxRectI bounds_;
   int bytesPerPixel_;
   int rowBytes_;
-  std::vector<float> storage_;  // floats keep every row aligned for float pixels
+  struct Release {
+    void operator()(float *data) const { std::free(data); }
+  };
+  std::unique_ptr<float, Release> storage_;  // floats keep every row aligned for float pixels
 };
 
 }  // namespace ofxhost

@@ -137,7 +137,11 @@ bool canWriteImageFormat(const std::string &path) {
   return OIIO::ImageOutput::create(path) != nullptr;
 }
 
-ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+namespace {
+
+// Opens a file for reading after the checks its header decides: a regular file, a picture
+// that is neither deep nor a volume nor empty, and within the limits.
+std::unique_ptr<OIIO::ImageInput> openForReading(const std::string &path, const ImageLimits &limits) {
   // Regular files (or links to them) only: a FIFO would block the reader for ever, and a
   // folder or device is no picture.
   struct stat info;
@@ -154,12 +158,36 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
   if (imageFormat.depth > 1) readFailure(path, "volume images are not supported");
   if (imageFormat.width <= 0 || imageFormat.height <= 0 || imageFormat.nchannels <= 0) readFailure(path, "empty image");
   checkLimits(path, imageFormat, limits);
+  return in;
+}
 
+}  // namespace
+
+ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits) {
+  std::unique_ptr<OIIO::ImageInput> in = openForReading(path, limits);
+  auto header = std::make_shared<ImageFileHeader>();
+  header->imageFormat = in->spec();
+  in->close();
+  return {header->imageFormat.width, header->imageFormat.height, std::move(header)};
+}
+
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+  std::unique_ptr<OIIO::ImageInput> in = openForReading(path, limits);
+  const OIIO::ImageSpec &imageFormat = in->spec();
   const int width = imageFormat.width;
   const int height = imageFormat.height;
   const ChannelMap map = channelMap(imageFormat);
   // Only the channels up to the last one used are read.
   const int channels = 1 + *std::max_element(std::begin(map.source), std::end(map.source));
+  // R, G, B and A in that order: rows are copied as they are.
+  const bool rgba = map.source[0] == 0 && map.source[1] == 1 && map.source[2] == 2 && map.source[3] == 3;
+  // The rows are read in the file's own pixel type when all channels share it and turned into
+  // float here, with the conversion OpenImageIO would apply: asked for another type, it
+  // converts through a scratch buffer of some 64 MB that it allocates (so maps fresh pages)
+  // on every call. Files with a type per channel are converted by OpenImageIO.
+  const bool native = imageFormat.channelformats.empty();
+  const OIIO::TypeDesc fileType = native ? imageFormat.format : OIIO::TypeDesc(OIIO::TypeDesc::FLOAT);
+  const bool convert = native && fileType != OIIO::TypeDesc::FLOAT;
   auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
   // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
   const int rowsPerChunk = imageFormat.tile_height > 0
@@ -174,18 +202,28 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
                           " channels are too large to read");
   }
   std::vector<float> rows(chunkFloats);
+  std::vector<unsigned char> fileRows(convert ? chunkFloats * fileType.size() : 0);
+  void *const target = convert ? static_cast<void *>(fileRows.data()) : static_cast<void *>(rows.data());
+  const OIIO::TypeDesc asked = native ? OIIO::TypeDesc(OIIO::TypeDesc::UNKNOWN) : fileType;
   for (int top = 0; top < height; top += rowsPerChunk) {
     const int count = std::min(rowsPerChunk, height - top);
     const int y0 = imageFormat.y + top;
-    const bool read =
-        imageFormat.tile_width > 0
-            ? in->read_tiles(0, 0, imageFormat.x, imageFormat.x + width, y0, y0 + count, imageFormat.z,
-                             imageFormat.z + 1, 0, channels, OIIO::TypeDesc::FLOAT, rows.data())
-            : in->read_scanlines(0, 0, y0, y0 + count, imageFormat.z, 0, channels, OIIO::TypeDesc::FLOAT, rows.data());
+    const bool read = imageFormat.tile_width > 0
+                          ? in->read_tiles(0, 0, imageFormat.x, imageFormat.x + width, y0, y0 + count, imageFormat.z,
+                                           imageFormat.z + 1, 0, channels, asked, target)
+                          : in->read_scanlines(0, 0, y0, y0 + count, imageFormat.z, 0, channels, asked, target);
     if (!read) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
+    const int values = count * width * channels;
+    if (convert && !OIIO::convert_pixel_values(fileType, fileRows.data(), OIIO::TypeDesc::FLOAT, rows.data(), values)) {
+      readFailure(path, "cannot convert its " + std::string(fileType.c_str()) + " pixels to float");
+    }
     for (int r = 0; r < count; ++r) {
       const float *src = &rows[static_cast<size_t>(r) * static_cast<size_t>(width) * static_cast<size_t>(channels)];
       float *dst = picture->pixel(0, height - 1 - (top + r));
+      if (rgba) {
+        std::memcpy(dst, src, static_cast<size_t>(width) * 4u * sizeof(float));
+        continue;
+      }
       for (int x = 0; x < width; ++x, src += channels, dst += 4) {
         for (int c = 0; c < 4; ++c) dst[c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
       }

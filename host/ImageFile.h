@@ -45,6 +45,13 @@ struct ImageFileContents {
   std::shared_ptr<const ImageFileHeader> header;
 };
 
+// A file's picture size (its data window) and its header, from the header alone.
+struct ImageFileInfo {
+  int width = 0;
+  int height = 0;
+  std::shared_ptr<const ImageFileHeader> header;
+};
+
 enum class ExrPixelType { Half, Float };
 
 struct ImageWriteOptions {
@@ -67,6 +74,9 @@ bool isExrCompression(const std::string &name);
 // describes a picture beyond `limits` (nothing is allocated for it).
 ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {});
 std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits = {});
+// Reads only the header: the size and header readImageFileContents gives, with the same checks
+// and messages as far as the header decides them (no pixel is read or allocated).
+ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits = {});
 
 // Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});

@@ -133,9 +133,10 @@ OfxPointD projectSize(const RenderRequest &request, Session &session) {
     }
   }
   if (path.empty()) return OfxPointD{0.0, 0.0};
-  ImageFileContents contents = readImageFileContents(path, request.limits);
-  if (!request.like.empty()) session.like = contents.header;
-  return OfxPointD{double(contents.picture->width()), double(contents.picture->height())};
+  // The header alone: the layout input's pixels are read when its frame is rendered.
+  ImageFileInfo info = readImageFileInfo(path, request.limits);
+  if (!request.like.empty()) session.like = info.header;
+  return OfxPointD{double(info.width), double(info.height)};
 }
 
 // Creates the instance with its project known first: its normalised defaults depend on it.

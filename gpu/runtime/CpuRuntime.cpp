@@ -36,8 +36,35 @@ constexpr size_t kParallelCopyBytes = size_t(4) << 20;
 
 // New blocks of at least this size are checked against the memory the system has available.
 constexpr size_t kCheckedBlockBytes = size_t(16) << 20;
+// Blocks of at least this size are mapped from the system for themselves (page-aligned, so on
+// the block alignment) and unmapped when released. Fresh mapped pages read zero: an array that
+// must start at zero needs no clearing pass, which would fault in and write every page of the
+// block before its first kernel writes it again.
+constexpr size_t kMappedBlockBytes = kSpareMinBytes;
 
 size_t roundUp(size_t v, size_t to) { return (v + to - 1) / to * to; }
+
+// A block of `bytes` (a multiple of kBlockAlignment) aligned on kBlockAlignment, all zero when
+// `zero` is set; null when the system refuses it.
+void* allocateBlock(size_t bytes, bool zero) {
+  if (bytes >= kMappedBlockBytes) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+  }
+  void* block = std::aligned_alloc(kBlockAlignment, bytes);
+  if (block != nullptr && zero) std::memset(block, 0, bytes);
+  return block;
+}
+
+// Releases a block of allocateBlock, given the size it was allocated with.
+void releaseBlock(void* block, size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes >= kMappedBlockBytes) {
+    (void)munmap(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
 
 // Gives `advice` for the pages wholly inside [data, data + bytes): the bytes around a block may
 // belong to the allocator.
@@ -145,17 +172,11 @@ CpuRuntime::~CpuRuntime() {
   for (auto* t : textures_) delete t;
   for (auto* s : surfaces_) delete s;
   for (auto* a : arrays_) {
-    std::free(a->data);
+    releaseBlock(a->data, roundUp(a->pitch * a->height, kBlockAlignment));
     delete a;
   }
-  for (auto& [address, size] : linear_) {
-    (void)size;
-    std::free(reinterpret_cast<void*>(address));
-  }
-  for (auto& [size, block] : spare_) {
-    (void)size;
-    std::free(block);
-  }
+  for (auto& [address, size] : linear_) releaseBlock(reinterpret_cast<void*>(address), roundUp(size, kBlockAlignment));
+  for (auto& [size, block] : spare_) releaseBlock(block, size);
   lastErrors.erase(id_);
 }
 
@@ -242,7 +263,7 @@ void CpuRuntime::dropSpareBlock() {
   auto victim = spare_.begin();  // the smallest first; frame-sized blocks are the useful ones
   spareBytes_ -= victim->first;
   heldBytes_ -= victim->first;
-  std::free(victim->second);
+  releaseBlock(victim->second, victim->first);
   spare_.erase(victim);
 }
 
@@ -293,7 +314,7 @@ void* CpuRuntime::takeBlock(size_t bytes, bool zeroFresh) {
     if (!makeRoom(bytes)) return nullptr;
     heldBytes_ += bytes;  // reserved before the allocation, so two threads cannot both fit
   }
-  void* block = std::aligned_alloc(kBlockAlignment, bytes);
+  void* block = allocateBlock(bytes, zeroFresh);
   if (block == nullptr) {
     std::lock_guard<std::mutex> lock(mutex_);
     heldBytes_ -= bytes;
@@ -302,7 +323,6 @@ void* CpuRuntime::takeBlock(size_t bytes, bool zeroFresh) {
   // Frame-sized blocks in 2 MB pages where the system offers them: 512 times fewer page faults
   // when the block is first written (and again after discardArrayContents).
   if (bytes >= kCheckedBlockBytes) adviseWholePages(block, bytes, MADV_HUGEPAGE);
-  if (zeroFresh) std::memset(block, 0, bytes);
   return block;
 }
 
@@ -310,7 +330,7 @@ void CpuRuntime::keepBlock(void* block, size_t bytes) {
   // Called with mutex_ held.
   if (bytes < kSpareMinBytes || bytes > kSpareMaxBytes) {
     heldBytes_ -= bytes;
-    std::free(block);
+    releaseBlock(block, bytes);
     return;
   }
   while (spareBytes_ + bytes > kSpareMaxBytes && !spare_.empty()) dropSpareBlock();

@@ -2,6 +2,7 @@
 // --size or --like, its region of definition and time domain deciding the output's size and
 // frames, a dot placed by a normalised default, a bundle of two plug-ins chosen by --plugin and
 // --context, and a plug-in fed the other frames of a sequence it asks for.
+#include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,6 +79,67 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameSourceCase{"region grown past the project", "--size 8x6 --set border=2", 12, 10, -2, -2},
                       FrameSourceCase{"infinite region is the project", "--size 8x6 --set border=-1", 8, 6, 0, 0}),
     testsupport::NameField());
+
+// --like a file whose data window is not at the origin, alone or as the first of two parts of
+// other sizes: the frame is the first part's data window, and the output takes its windows.
+struct LikeFileCase {
+  const char *name;
+  int parts;
+  int x, y;  // the first part's data window position
+};
+
+class GeneratorLikeFile : public RegionsCommand, public ::testing::WithParamInterface<LikeFileCase> {};
+
+TEST_P(GeneratorLikeFile, TheFrameIsTheFirstPartsDataWindow) {
+  const LikeFileCase &c = GetParam();
+  OIIO::ImageSpec first(5, 4, 4, OIIO::TypeDesc::HALF);
+  first.x = c.x;
+  first.y = c.y;
+  first.full_x = 0;
+  first.full_y = 0;
+  first.full_width = 40;
+  first.full_height = 30;
+  first.attribute("name", "beauty");
+  OIIO::ImageSpec second(9, 7, 4, OIIO::TypeDesc::FLOAT);
+  second.full_width = first.full_width;
+  second.full_height = first.full_height;
+  second.attribute("name", "other");
+  const OIIO::ImageSpec specs[] = {first, second};
+  const std::string like = file("like.exr");
+  std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(like);
+  ASSERT_TRUE(out->open(like, c.parts, specs)) << out->geterror();
+  for (int part = 0; part < c.parts; ++part) {
+    if (part > 0) {
+      ASSERT_TRUE(out->open(like, specs[part], OIIO::ImageOutput::AppendSubimage)) << out->geterror();
+    }
+    const std::vector<float> pixels(static_cast<size_t>(specs[part].width) * specs[part].height * 4, 0.5f);
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << out->geterror();
+  }
+  ASSERT_TRUE(out->close());
+
+  const CommandResult r = render("generator", "--like " + like + " --frame 3 --quiet --output " + file("out.exr"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::unique_ptr<OIIO::ImageInput> written = OIIO::ImageInput::open(file("out.exr"));
+  ASSERT_TRUE(written) << OIIO::geterror();
+  EXPECT_EQ(written->spec().width, 5);
+  EXPECT_EQ(written->spec().height, 4);
+  EXPECT_EQ(written->spec().x, c.x);
+  EXPECT_EQ(written->spec().y, c.y);
+  EXPECT_EQ(written->spec().full_width, 40);
+  EXPECT_EQ(written->spec().full_height, 30);
+  const std::unique_ptr<Image> picture = ofxhost::readImageFile(file("out.exr"));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(picture->pixel(x, y)[0], float(x)) << x << "," << y;
+      EXPECT_EQ(picture->pixel(x, y)[1], float(y)) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GeneratorLikeFile,
+                         ::testing::Values(LikeFileCase{"windowed", 1, 12, -7},
+                                           LikeFileCase{"first of two parts", 2, 0, 0},
+                                           LikeFileCase{"windowed first of two parts", 2, 3, 20}),
+                         testsupport::NameField());
 
 TEST_F(RegionsCommand, WithoutFramesTheTimeDomainGivesTheRange) {
   const CommandResult r = render("generator", "--size 2x2 --output " + file("gen.%04d.exr"));

@@ -1,8 +1,11 @@
 // Render and identity through the probe: pictures with padded rows and offset
 // bounds, render arguments, GPU flags, formats, leaks, and the identity answer.
+#include <cstring>
+
 #include "host/HostError.h"
 #include "host/MultiThreadSuite.h"
 #include "ProbeFixture.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -196,5 +199,58 @@ TEST(Image, RejectsBadShapesAndReportsPixels) {
   EXPECT_EQ(bytes.rowBytes(), 12);  // rows stay 4-byte aligned
   EXPECT_EQ(bytes.pixel(0, 0), nullptr);
 }
+
+// A new picture reads zero in every byte, padding included, whether its memory comes from the
+// allocator's pool (small pictures) or is mapped for it (large ones); a copy holds the same
+// bytes in memory of its own, and assigning a copy or a moved picture replaces the contents.
+struct BlankCase {
+  const char *name;
+  OfxRectI bounds;
+  int bytesPerPixel;
+  int rowPadding;
+};
+
+class BlankImage : public ::testing::TestWithParam<BlankCase> {};
+
+bool allZero(const Image &image) {
+  const auto *bytes = static_cast<const unsigned char *>(image.data());
+  for (size_t i = 0; i < image.byteSize(); ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+TEST_P(BlankImage, ReadsZeroAndCopiesItsBytes) {
+  const BlankCase &c = GetParam();
+  // A picture allocated and freed first leaves written memory the next one may be given.
+  { Image::filled(c.bounds, 1.0f, 2.0f, 3.0f, 4.0f, c.rowPadding); }
+  Image image(c.bounds, c.bytesPerPixel, c.rowPadding);
+  ASSERT_TRUE(allZero(image));
+  auto *bytes = static_cast<unsigned char *>(image.data());
+  for (size_t i = 0; i < image.byteSize(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+
+  const Image copy(image);
+  ASSERT_EQ(copy.byteSize(), image.byteSize());
+  EXPECT_NE(copy.data(), image.data());
+  EXPECT_EQ(std::memcmp(copy.data(), image.data(), image.byteSize()), 0);
+  EXPECT_EQ(copy.rowBytes(), image.rowBytes());
+  EXPECT_EQ(copy.bytesPerPixel(), image.bytesPerPixel());
+
+  Image assigned({0, 0, 1, 1});
+  assigned = copy;
+  EXPECT_EQ(assigned.width(), image.width());
+  EXPECT_EQ(std::memcmp(assigned.data(), image.data(), image.byteSize()), 0);
+  Image moved({0, 0, 1, 1});
+  moved = std::move(assigned);
+  EXPECT_EQ(moved.height(), image.height());
+  EXPECT_EQ(std::memcmp(moved.data(), image.data(), image.byteSize()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BlankImage,
+                         ::testing::Values(BlankCase{"one pixel", {0, 0, 1, 1}, 16, 0},
+                                           BlankCase{"padded rows at an offset", {-3, 5, 14, 16}, 16, 12},
+                                           BlankCase{"bytes of an odd width", {0, 0, 7, 3}, 3, 0},
+                                           BlankCase{"a 1920 x 1080 frame", {0, 0, 1920, 1080}, 16, 0},
+                                           BlankCase{"a tall strip with padded rows", {0, 0, 17, 40000}, 16, 64}),
+                         testsupport::NameField());
 
 }  // namespace

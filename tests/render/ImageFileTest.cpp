@@ -305,6 +305,94 @@ TEST(ImageFile, ReadsTheFirstPartAndTheDataWindow) {
   expectSameValues(*ofxhost::readImageFile(path), pixels, 4, 0.0, "first part");
 }
 
+// The header alone gives the size the whole read gives (the first part's data window) and a
+// header an output follows as it follows the whole read's: same windows, same metadata.
+struct HeaderCase {
+  const char *name;
+  const char *fileName;
+  int parts;  // 2: a second part of another size and window follows the first
+  bool tiled;
+  int x, y;  // the data window's position
+};
+
+const HeaderCase kHeaderCases[] = {
+    {"PlainPng", "plain.png", 1, false, 0, 0},
+    {"WindowedExr", "windowed.exr", 1, false, 7, -5},
+    {"TiledWindowedExr", "tiled.exr", 1, true, -3, 11},
+    {"MultiPartWindowedExr", "parts.exr", 2, false, 7, -5},
+};
+
+class ImageFileHeaders : public ::testing::TestWithParam<HeaderCase> {
+ protected:
+  TemporaryFolder folder_;
+};
+
+TEST_P(ImageFileHeaders, TheHeaderAloneGivesTheSizeAndWindowsOfTheWholeRead) {
+  const HeaderCase &c = GetParam();
+  const std::string path = folder_.file(c.fileName);
+  const bool exr = std::string(c.fileName).find(".exr") != std::string::npos;
+  OIIO::ImageSpec first(kWidth, kHeight, 4, exr ? OIIO::TypeDesc::HALF : OIIO::TypeDesc::UINT8);
+  first.alpha_channel = 3;
+  first.x = c.x;
+  first.y = c.y;
+  first.full_x = 0;
+  first.full_y = 0;
+  first.full_width = 64;
+  first.full_height = 48;
+  first.attribute("Artist", "plate photography");
+  if (c.tiled) first.tile_width = first.tile_height = 16;
+  const std::vector<float> pixels = filePixels(kWidth, kHeight, 4);
+  if (c.parts == 1) {
+    writeWithOiio(path, first, pixels);
+  } else {
+    OIIO::ImageSpec second(5, 3, 4, OIIO::TypeDesc::FLOAT);
+    second.x = 30;
+    second.full_width = first.full_width;
+    second.full_height = first.full_height;
+    first.attribute("name", "beauty");
+    second.attribute("name", "other");
+    const OIIO::ImageSpec specs[] = {first, second};
+    const std::vector<float> otherPixels = filePixels(5, 3, 4, 2);
+    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
+    ASSERT_TRUE(out->open(path, 2, specs)) << out->geterror();
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << out->geterror();
+    ASSERT_TRUE(out->open(path, specs[1], OIIO::ImageOutput::AppendSubimage)) << out->geterror();
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, otherPixels.data())) << out->geterror();
+    ASSERT_TRUE(out->close());
+  }
+
+  const ofxhost::ImageFileContents whole = ofxhost::readImageFileContents(path);
+  const ofxhost::ImageFileInfo info = ofxhost::readImageFileInfo(path);
+  EXPECT_EQ(info.width, whole.picture->width());
+  EXPECT_EQ(info.height, whole.picture->height());
+  EXPECT_EQ(info.width, kWidth);
+  EXPECT_EQ(info.height, kHeight);
+
+  // Outputs written like each: the same windows and metadata.
+  const std::string likeWhole = folder_.file("like_whole.exr");
+  const std::string likeHeader = folder_.file("like_header.exr");
+  ofxhost::ImageWriteOptions options;
+  options.like = whole.header;
+  ofxhost::writeImageFile(likeWhole, *whole.picture, options);
+  options.like = info.header;
+  ofxhost::writeImageFile(likeHeader, *whole.picture, options);
+  const OIIO::ImageSpec a = readSpec(likeWhole);
+  const OIIO::ImageSpec b = readSpec(likeHeader);
+  EXPECT_EQ(b.x, c.x);
+  EXPECT_EQ(b.y, c.y);
+  EXPECT_EQ(b.x, a.x);
+  EXPECT_EQ(b.y, a.y);
+  EXPECT_EQ(b.full_x, a.full_x);
+  EXPECT_EQ(b.full_y, a.full_y);
+  EXPECT_EQ(b.full_width, a.full_width);
+  EXPECT_EQ(b.full_height, a.full_height);
+  EXPECT_EQ(b.get_string_attribute("Artist"), a.get_string_attribute("Artist"));
+  EXPECT_EQ(b.get_string_attribute("Artist"), "plate photography");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImageFileHeaders, ::testing::ValuesIn(kHeaderCases),
+                         [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+
 // An output written like an input keeps the input's data and display windows and its
 // metadata; the file's own storage (compression, type) is the one asked for.
 TEST(ImageFile, AnOutputKeepsTheWindowsAndMetadataOfItsModel) {
@@ -473,15 +561,23 @@ TEST_P(ImageFileLimits, RefusePicturesBeyondTheLimitFromTheHeader) {
   }
   if (l.refusal[0] == '\0') {
     EXPECT_EQ(ofxhost::readImageFile(path, l.limits)->width(), kWidth);
+    EXPECT_EQ(ofxhost::readImageFileInfo(path, l.limits).width, kWidth);
     return;
   }
-  try {
-    ofxhost::readImageFile(path, l.limits);
-    ADD_FAILURE() << l.name << ": read without complaint";
-  } catch (const ofxhost::HostError &e) {
-    const std::string message = e.what();
-    EXPECT_EQ(message.rfind("cannot read image " + path + ": ", 0), 0u) << message;
-    EXPECT_NE(message.find(l.refusal), std::string::npos) << message;
+  // The whole picture and its header alone are refused alike.
+  for (const bool headerOnly : {false, true}) {
+    try {
+      if (headerOnly) {
+        ofxhost::readImageFileInfo(path, l.limits);
+      } else {
+        ofxhost::readImageFile(path, l.limits);
+      }
+      ADD_FAILURE() << l.name << ": read without complaint" << (headerOnly ? " (header)" : "");
+    } catch (const ofxhost::HostError &e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("cannot read image " + path + ": ", 0), 0u) << message;
+      EXPECT_NE(message.find(l.refusal), std::string::npos) << message;
+    }
   }
 }
 
