@@ -23,7 +23,10 @@
 // instruction set (gpu/CpuLauncher.h). Only builds whose
 // MulAdd is a fused multiply-add (as fmaf, used by the distance view) take the pass;
 // elsewhere the variant declines it. Built without contraction, like the bodies. The pixels
-// of a row that do not fill a vector are computed by edge_bleedPixel itself.
+// of a row that do not fill a vector are computed by edge_bleedPixel itself. In frames with a
+// side over 4096 the pixel's own reads of the field and the source are checked against the
+// texture unit's fixed point (gpu::cpu::onTexelCentre; no proof covers them there), and a
+// pixel whose read lies off its texel centre is computed by the body.
 
 #include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
@@ -31,6 +34,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -55,8 +59,9 @@ struct SourceTexels {
 // The source's texels, or false where the variant cannot filter it as the texture unit does.
 bool sourceTexels(const EdgeBleedPass& pass, SourceTexels* texels) {
   gpu::cpu::ClampedLinearTexels clamped;
-  if (!gpu::cpu::clampedLinearTexels(pass.source, &clamped) ||
-      clamped.pitchFloats > static_cast<size_t>(INT32_MAX / gpu::cpu::kTexelCentreViewMaxSize)) {
+  if (!gpu::cpu::clampedLinearTexels(pass.source, pass.width, pass.height, &clamped) ||
+      clamped.pitchFloats >
+          static_cast<size_t>(INT32_MAX / std::max(clamped.height, gpu::cpu::kTexelCentreViewMaxSize))) {
     return false;
   }
   *texels = SourceTexels{clamped.base,        static_cast<int>(clamped.pitchFloats),
@@ -320,8 +325,10 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
 #else
   const int width = pass.width;
   const int height = pass.height;
-  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
-  const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(pass.field, width, height);
+  const gpu::cpu::FrameTexels sourceFrame = gpu::cpu::frameTexels(pass.source, width, height);
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
+  const gpu::cpu::TexelRows source = sourceFrame.rows;
   // The rows compute Result and the two debug views; Edge Mask and the alpha controls run on
   // the body.
   if (pass.extendedControls || width <= 0 || height <= 0 || field.empty() || source.empty()) {
@@ -339,7 +346,22 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
   }
   const ExtendConstants constants{texels,  pass.mode, pass.outputMode, pass.preserveInside,
                                   pass.du, pass.dv,   pass.greyScale,  pass.limit};
+  // Beyond the proven size, the pixels whose own reads of the field and the source (at their
+  // centre (u, v)) do not land on texel centres are computed again by the body, which reads
+  // through the texture unit: the whole row for such a row, the pixel for such a column.
+  // (The filtered reads are emulated exactly at any size.)
+  const bool proven = fieldTexels.proven && sourceFrame.proven;
+  std::vector<int> offCentreColumns;
+  for (int x = 0; x < width && !proven; ++x) {
+    if (!gpu::cpu::onTexelCentre(centresU[static_cast<size_t>(x)], fieldTexels.fixedScaleX, x)) {
+      offCentreColumns.push_back(x);
+    }
+  }
   frame.run([&](int y) {
+    if (!proven && !gpu::cpu::onTexelCentre(gpu::pixelCentre(y, height), fieldTexels.fixedScaleY, y)) {
+      body(pass, y, 0, width);
+      return;
+    }
     std::vector<int> recompute(static_cast<size_t>(width));
     int recomputeCount = 0;
     const ExtendRow row{field.row(y),     source.row(y),  centresU.data(),
@@ -348,6 +370,9 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
     body(pass, y, extendRowVectors(row, constants), width);
     for (int k = 0; k < recomputeCount; ++k) {
       const int x = recompute[static_cast<size_t>(k)];
+      body(pass, y, x, x + 1);
+    }
+    for (const int x : offCentreColumns) {
       body(pass, y, x, x + 1);
     }
   });

@@ -5,7 +5,10 @@
 // outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Every
 // pass must take the fast path where the fast variants promise it (the flood passes always;
 // the seed, blur and extend passes where the instruction set has fused multiply-add vectors,
-// and the blur's copy always); frames with a side over 4096 must take the bodies. ctest runs
+// and the blur's copy always), at every frame size: frames with a side over 4096, where the
+// texture unit's landing on texel centres is checked read by read rather than proven, are
+// thin so that they stay cheap, and cover both extend modes (whose filtered reads lie off
+// the centres) and blur radii from a copy to windows reaching past the frame's ends. ctest runs
 // the cases again with the instruction set capped at AVX2 and at the baseline
 // (EDGE_BLEED_CPU_TARGET), so every build of the variants is compared on a CPU that runs them.
 
@@ -39,7 +42,6 @@ struct FastCase {
   Matte matte;
   Source source;
   EffectSettings settings;
-  bool fast;  // expected to take the fast paths (false: every pass takes the body)
 };
 
 // Failure messages name the case.
@@ -180,9 +182,7 @@ TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
     EXPECT_FALSE(pass.tookFastPath) << pass.label() << " took the fast path with the bodies selected";
   }
   for (const PassImage& pass : fast) {
-    if (!c.fast) {
-      EXPECT_FALSE(pass.tookFastPath) << pass.label() << " took the fast path";
-    } else if (promisesFastPath(pass, c.settings)) {
+    if (promisesFastPath(pass, c.settings)) {
       EXPECT_TRUE(pass.tookFastPath) << pass.label() << " took the body";
     }
   }
@@ -207,91 +207,110 @@ EffectSettings with(void (*change)(EffectSettings&)) {
 }
 
 const FastCase kCases[] = {
-    {"OnePixel", 1, 1, Matte::Full, Source::Gradient, EffectSettings(), true},
-    {"OneColumn", 1, 23, Matte::Noise, Source::Gradient, EffectSettings(), true},
-    {"OneRow", 29, 1, Matte::Noise, Source::Gradient, EffectSettings(), true},
-    {"OddWidthDisc", 37, 21, Matte::Disc, Source::Gradient, EffectSettings(), true},
-    {"WidthNotAVectorMultiple", 67, 19, Matte::Noise, Source::Gradient, EffectSettings(), true},
-    {"WideDisc", 200, 90, Matte::Disc, Source::Gradient, EffectSettings(), true},
-    {"TallEdge", 24, 131, Matte::Edge, Source::Gradient, EffectSettings(), true},
-    {"Mirror", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; }), true},
-    {"DistanceOutput", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 1; }), true},
-    {"SeedOutput", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 2; }), true},
-    {"BlurRadiusZero", 45, 27, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 0.0f; }),
-     true},
+    {"OnePixel", 1, 1, Matte::Full, Source::Gradient, EffectSettings()},
+    {"OneColumn", 1, 23, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"OneRow", 29, 1, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"OddWidthDisc", 37, 21, Matte::Disc, Source::Gradient, EffectSettings()},
+    {"WidthNotAVectorMultiple", 67, 19, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"WideDisc", 200, 90, Matte::Disc, Source::Gradient, EffectSettings()},
+    {"TallEdge", 24, 131, Matte::Edge, Source::Gradient, EffectSettings()},
+    {"Mirror", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; })},
+    {"DistanceOutput", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 1; })},
+    {"SeedOutput", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 2; })},
+    {"BlurRadiusZero", 45, 27, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 0.0f; })},
     {"BlurRadiusFractional", 45, 27, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.blurRadius = 2.37f; }), true},
-    {"BlurRadiusLarge", 90, 70, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 30.0f; }),
-     true},
-    {"MaxDistance", 77, 41, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.maxDistance = 0.1f; }), true},
+     with([](EffectSettings& s) { s.blurRadius = 2.37f; })},
+    {"BlurRadiusLarge", 90, 70, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 30.0f; })},
+    {"MaxDistance", 77, 41, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.maxDistance = 0.1f; })},
     {"MaxDistanceMirror", 77, 41, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
        s.maxDistance = 0.05f;
        s.mode = 1;
-     }),
-     true},
+     })},
     {"PreserveInsideOff", 53, 29, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.preserveInside = false; }), true},
-    {"ThresholdZero", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 0.0f; }),
-     true},
-    {"ThresholdOne", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 1.0f; }), true},
-    {"NanAndInfinityInMatte", 47, 31, Matte::NonFinite, Source::Gradient, EffectSettings(), true},
-    {"NanAndInfinityInSource", 47, 31, Matte::Disc, Source::NonFinite, EffectSettings(), true},
+     with([](EffectSettings& s) { s.preserveInside = false; })},
+    {"ThresholdZero", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 0.0f; })},
+    {"ThresholdOne", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 1.0f; })},
+    {"NanAndInfinityInMatte", 47, 31, Matte::NonFinite, Source::Gradient, EffectSettings()},
+    {"NanAndInfinityInSource", 47, 31, Matte::Disc, Source::NonFinite, EffectSettings()},
     {"NanAndInfinityMirrorCapped", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
        s.mode = 1;
        s.maxDistance = 0.2f;
        s.preserveInside = false;
-     }),
-     true},
+     })},
     {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
-     with([](EffectSettings& s) { s.outputMode = 1; }), true},
-    {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings(), false},
+     with([](EffectSettings& s) { s.outputMode = 1; })},
+    // Sides over 4096: the reads are checked against the texture unit's fixed point rather
+    // than proven to land on texel centres.
+    {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings()},
+    {"Width4097Noise", 4097, 2, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"Width5000MirrorCapped", 5000, 3, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.maxDistance = 0.05f;
+     })},
+    {"Width8191BlurFractional", 8191, 2, Matte::Noise, Source::Gradient,
+     with([](EffectSettings& s) { s.blurRadius = 2.37f; })},
+    {"Width8191BlurLargeMirror", 8191, 3, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
+       s.blurRadius = 30.0f;
+       s.mode = 1;
+     })},
+    {"Width16384Row", 16384, 1, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"Width16384RowBlurZeroMirror", 16384, 1, Matte::Disc, Source::NonFinite, with([](EffectSettings& s) {
+       s.blurRadius = 0.0f;
+       s.mode = 1;
+     })},
+    {"Height16384Column", 1, 16384, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"Height16383BlurLarge", 3, 16383, Matte::Disc, Source::Gradient,
+     with([](EffectSettings& s) { s.blurRadius = 30.0f; })},
+    {"Height8191MirrorBlurFractional", 2, 8191, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.blurRadius = 2.37f;
+     })},
+    {"Height5000NanAndInfinityErode", 3, 5000, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) { s.erode = 1.5f; })},
+    {"Width6000DistanceOutputBlurZero", 6000, 2, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 1;
+       s.blurRadius = 0.0f;
+     })},
     // The controls whose passes the fast variants decline run on the bodies; the other passes
     // of the frame stay fast, and the frame must still be the bodies' bit for bit.
     {"MatteSourceAlphaChoice", 53, 29, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.matteSource = 1; }), true},
-    {"MatteInvertedAlpha", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.matteSource = 4; }),
-     true},
+     with([](EffectSettings& s) { s.matteSource = 1; })},
+    {"MatteInvertedAlpha", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.matteSource = 4; })},
     {"MatteLuminanceNonFinite", 47, 31, Matte::NonFinite, Source::NonFinite,
-     with([](EffectSettings& s) { s.matteSource = 5; }), true},
+     with([](EffectSettings& s) { s.matteSource = 5; })},
     {"MatteInvertedLuminance", 53, 29, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.matteSource = 6; }), true},
-    {"Erode", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 2.5f; }), true},
+     with([](EffectSettings& s) { s.matteSource = 6; })},
+    {"Erode", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 2.5f; })},
     {"DilateMirror", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
        s.erode = -4.0f;
        s.mode = 1;
-     }),
-     true},
-    {"ErodeWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 6.0f; }), true},
-    {"DilateWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = -6.0f; }), true},
+     })},
+    {"ErodeWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 6.0f; })},
+    {"DilateWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = -6.0f; })},
     {"ErodeWideDiscMaxDistance", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 6.0f;
        s.maxDistance = 0.05f;
-     }),
-     true},
+     })},
     // A boundary halfway between pixel centres, eroded by a whole and a half pixels: the eroded
     // boundary runs through pixel centres, where distances equal -erode.
     {"ErodeTallEdgeMirror", 24, 131, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 2.5f;
        s.mode = 1;
-     }),
-     true},
+     })},
     {"ErodeNanAndInfinity", 47, 31, Matte::NonFinite, Source::NonFinite,
-     with([](EffectSettings& s) { s.erode = 1.5f; }), true},
+     with([](EffectSettings& s) { s.erode = 1.5f; })},
     {"ErodeLuminanceMatte", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 3.0f;
        s.matteSource = 5;
-     }),
-     true},
+     })},
     {"PremultipliedSourceNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
-     with([](EffectSettings& s) { s.sourcePremultiplied = true; }), true},
+     with([](EffectSettings& s) { s.sourcePremultiplied = true; })},
     {"OutputAlphaMattePremultiplied", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
-     }),
-     true},
-    {"OutputAlphaOpaque", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 2; }),
-     true},
-    {"EdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 3; }), true},
+     })},
+    {"OutputAlphaOpaque", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 2; })},
+    {"EdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 3; })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),
