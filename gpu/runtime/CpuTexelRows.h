@@ -30,12 +30,6 @@ struct WritableTexelRows {
   float* row(int y) const { return reinterpret_cast<float*>(base + static_cast<size_t>(y) * pitch); }
 };
 
-// The texels readCentre returns for `texture` at any texel index of its frame, when it reads
-// them directly (see cpu::texelCentreView); none otherwise.
-inline TexelRows centreRows(const FrameTexture& texture) {
-  return TexelRows{texture.centres.base, texture.centres.pitch};
-}
-
 // The texels of a frame texture for code that reads them directly at coordinates it computes
 // the way the kernel bodies do. Up to cpu::kTexelCentreViewMaxSize a side, cpu::texelCentreView
 // proves that every such read lands on its texel centre (`proven`). Beyond that size the rows

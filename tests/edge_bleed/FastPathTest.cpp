@@ -240,7 +240,8 @@ const FastCase kCases[] = {
     {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.outputMode = 1; })},
     // Sides over 4096: the reads are checked against the texture unit's fixed point rather
-    // than proven to land on texel centres.
+    // than proven to land on texel centres. Tall frames are wider than a vector of the widest
+    // instruction set, so that their rows reach the vector code.
     {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings()},
     {"Width4097Noise", 4097, 2, Matte::Noise, Source::Gradient, EffectSettings()},
     {"Width5000MirrorCapped", 5000, 3, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
@@ -258,14 +259,14 @@ const FastCase kCases[] = {
        s.blurRadius = 0.0f;
        s.mode = 1;
      })},
-    {"Height16384Column", 1, 16384, Matte::Noise, Source::Gradient, EffectSettings()},
-    {"Height16383BlurLarge", 3, 16383, Matte::Disc, Source::Gradient,
+    {"Height16384", 17, 16384, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"Height16383BlurLarge", 19, 16383, Matte::Disc, Source::Gradient,
      with([](EffectSettings& s) { s.blurRadius = 30.0f; })},
-    {"Height8191MirrorBlurFractional", 2, 8191, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+    {"Height8191MirrorBlurFractional", 18, 8191, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
        s.mode = 1;
        s.blurRadius = 2.37f;
      })},
-    {"Height5000NanAndInfinityErode", 3, 5000, Matte::NonFinite, Source::NonFinite,
+    {"Height5000NanAndInfinityErode", 20, 5000, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.erode = 1.5f; })},
     {"Width6000DistanceOutputBlurZero", 6000, 2, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputMode = 1;

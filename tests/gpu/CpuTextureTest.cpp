@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,9 @@ struct LargeTexelsCase {
   const char* name;
   int width;
 };
+
+// Failure messages name the case.
+void PrintTo(const LargeTexelsCase& c, std::ostream* out) { *out << c.name; }
 
 class FrameTexelsBeyondTheProof : public CpuTextureTest, public ::testing::WithParamInterface<LargeTexelsCase> {};
 
