@@ -31,7 +31,10 @@
 // instruction set (gpu/CpuLauncher.h). Only builds whose
 // MulAdd is a fused multiply-add (as fmaf, used by the distance view) take the pass;
 // elsewhere the variant declines it. Built without contraction, like the bodies. The pixels
-// of a row that do not fill a vector are computed by edge_bleedPixel itself.
+// of a row that do not fill a vector are computed by edge_bleedPixel itself. In frames with a
+// side over 4096 the pixel's own reads of the field and the source are checked against the
+// texture unit's fixed point (gpu::cpu::onTexelCentre; no proof covers them there), and a
+// pixel whose read lies off its texel centre is computed by the body.
 
 #include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
@@ -39,6 +42,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -63,8 +67,9 @@ struct SourceTexels {
 // The source's texels, or false where the variant cannot filter it as the texture unit does.
 bool sourceTexels(const EdgeBleedPass& pass, SourceTexels* texels) {
   gpu::cpu::ClampedLinearTexels clamped;
-  if (!gpu::cpu::clampedLinearTexels(pass.source, &clamped) ||
-      clamped.pitchFloats > static_cast<size_t>(INT32_MAX / gpu::cpu::kTexelCentreViewMaxSize)) {
+  if (!gpu::cpu::clampedLinearTexels(pass.source, pass.width, pass.height, &clamped) ||
+      clamped.pitchFloats >
+          static_cast<size_t>(INT32_MAX / std::max(clamped.height, gpu::cpu::kTexelCentreViewMaxSize))) {
     return false;
   }
   *texels = SourceTexels{clamped.base,        static_cast<int>(clamped.pitchFloats),
@@ -401,15 +406,20 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
 #else
   const int width = pass.width;
   const int height = pass.height;
-  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
-  const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(pass.field, width, height);
+  const gpu::cpu::FrameTexels sourceFrame = gpu::cpu::frameTexels(pass.source, width, height);
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
+  const gpu::cpu::TexelRows source = sourceFrame.rows;
   if (width <= 0 || height <= 0 || field.empty() || source.empty()) {
     return false;
   }
-  // The matte's texels where Result's output alpha reads them.
+  // The matte's texels where Result's output alpha reads them. A matte with texels here has the
+  // frame's size, so its reads land where the field's do.
   const bool readsMatte = pass.outputAlpha == OUTPUT_ALPHA_MATTE && pass.outputMode != OUTPUT_MODE_DISTANCE_FIELD &&
                           pass.outputMode != OUTPUT_MODE_SEED_UV && pass.outputMode != OUTPUT_MODE_EDGE_MASK;
-  const gpu::cpu::TexelRows matte = readsMatte ? gpu::cpu::centreRows(pass.matte) : gpu::cpu::TexelRows{};
+  const gpu::cpu::FrameTexels matteFrame =
+      readsMatte ? gpu::cpu::frameTexels(pass.matte, width, height) : gpu::cpu::FrameTexels{};
+  const gpu::cpu::TexelRows matte = matteFrame.rows;
   if (readsMatte && matte.empty()) {
     return false;
   }
@@ -428,7 +438,22 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
       texels,           pass.mode,         pass.outputMode,  pass.preserveInside,      pass.du,
       pass.dv,          pass.greyScale,    pass.limit,       pass.sourcePremultiplied, pass.premultiplyOutput,
       pass.outputAlpha, pass.matteChannel, pass.maskSoftness};
+  // Beyond the proven size, the pixels whose own reads of the field and the source (at their
+  // centre (u, v)) do not land on texel centres are computed again by the body, which reads
+  // through the texture unit: the whole row for such a row, the pixel for such a column.
+  // (The filtered reads are emulated exactly at any size.)
+  const bool proven = fieldTexels.proven && sourceFrame.proven && (!readsMatte || matteFrame.proven);
+  std::vector<int> offCentreColumns;
+  for (int x = 0; x < width && !proven; ++x) {
+    if (!gpu::cpu::onTexelCentre(centresU[static_cast<size_t>(x)], fieldTexels.fixedScaleX, x)) {
+      offCentreColumns.push_back(x);
+    }
+  }
   frame.run([&](int y) {
+    if (!proven && !gpu::cpu::onTexelCentre(gpu::pixelCentre(y, height), fieldTexels.fixedScaleY, y)) {
+      body(pass, y, 0, width);
+      return;
+    }
     std::vector<int> recompute(static_cast<size_t>(width));
     int recomputeCount = 0;
     const ExtendRow row{field.row(y),   source.row(y), readsMatte ? matte.row(y) : nullptr, centresU.data(),
@@ -437,6 +462,9 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
     body(pass, y, extendRowVectors(row, constants), width);
     for (int k = 0; k < recomputeCount; ++k) {
       const int x = recompute[static_cast<size_t>(k)];
+      body(pass, y, x, x + 1);
+    }
+    for (const int x : offCentreColumns) {
       body(pass, y, x, x + 1);
     }
   });

@@ -19,6 +19,12 @@
 // instruction set (gpu/CpuLauncher.h). Only builds whose
 // MulAdd is a fused multiply-add (as fmaf) blur; elsewhere the variant copies a radius below
 // 0.5 and declines the blur. Built without contraction, like the bodies.
+//
+// In frames with a side over 4096 no proof says that the taps land on texel centres
+// (gpu::cpu::frameTexels): each tap coordinate, the same for every row of a column and every
+// column of a row, is checked once per pass against the texture unit's fixed point
+// (gpu::cpu::onTexelCentre), and a pixel with any tap off its centre is computed by the body
+// (the whole row for a row with such a tap).
 
 #include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
@@ -51,6 +57,50 @@ struct BlurRun {
   int* recompute;  // receives the pixels whose result holds a NaN
   int* recomputeCount;
 };
+
+// Which pixels of an axis of `size` pixels read only texel centres along it. In a frame
+// beyond the proven size (gpu::cpu::FrameTexels), pixel i in [first, last) reads at
+// coordinate(i, k) the texel i + k for k in -taps..taps, and every pixel reads at
+// coordinate(i, 0) its own texel; exact[i] stays true only where every one of those reads
+// lands on its centre (gpu::cpu::onTexelCentre). A proven frame is exact everywhere without
+// checking.
+template <class Coordinate>
+std::vector<unsigned char> centredTaps(int size, int first, int last, const gpu::cpu::FrameTexels& texels,
+                                       float fixedScale, Coordinate coordinate, int taps = 0) {
+  std::vector<unsigned char> exact(static_cast<size_t>(size), 1);
+  if (texels.proven) {
+    return exact;
+  }
+  for (int i = 0; i < size; ++i) {
+    const bool tapped = i >= first && i < last;
+    for (int k = tapped ? -taps : 0; k <= (tapped ? taps : 0); ++k) {
+      if (!gpu::cpu::onTexelCentre(coordinate(i, k), fixedScale, i + k)) {
+        exact[static_cast<size_t>(i)] = 0;
+        break;
+      }
+    }
+  }
+  return exact;
+}
+
+// The pixels whose entry in `exact` is false.
+std::vector<int> offCentre(const std::vector<unsigned char>& exact) {
+  std::vector<int> pixels;
+  for (size_t i = 0; i < exact.size(); ++i) {
+    if (exact[i] == 0) {
+      pixels.push_back(static_cast<int>(i));
+    }
+  }
+  return pixels;
+}
+
+std::vector<float> pixelCentres(int size) {
+  std::vector<float> centres(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    centres[static_cast<size_t>(i)] = gpu::pixelCentre(i, size);
+  }
+  return centres;
+}
 
 }  // namespace
 }  // namespace edge_bleed
@@ -112,7 +162,8 @@ HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
 bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu::CpuRowFunction<JfaBlurKernel> body) {
   const int width = pass.width;
   const int height = pass.height;
-  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(pass.field, width, height);
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
   if (width <= 0 || height <= 0 || field.empty() || (pass.direction != 0 && pass.direction != 1) ||
       pass.halfWidth < 0) {
     return false;
@@ -122,8 +173,27 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
     return false;
   }
   const size_t rowBytes = static_cast<size_t>(width) * 16u;
+  const std::vector<float> centresU = pixelCentres(width);
+  const std::vector<float> centresV = pixelCentres(height);
   if (pass.copyOnly) {
-    frame.run([&](int y) { std::memcpy(output.row(y), field.row(y), rowBytes); });
+    // Beyond the proven size, the pixels whose own read is not a texel centre are copied by
+    // the body, which reads through the texture unit.
+    const std::vector<unsigned char> exactRows =
+        centredTaps(height, 0, 0, fieldTexels, fieldTexels.fixedScaleY,
+                    [&](int i, int) { return centresV[static_cast<size_t>(i)]; });
+    const std::vector<int> offCentreColumns =
+        offCentre(centredTaps(width, 0, 0, fieldTexels, fieldTexels.fixedScaleX,
+                              [&](int i, int) { return centresU[static_cast<size_t>(i)]; }));
+    frame.run([&](int y) {
+      if (exactRows[static_cast<size_t>(y)] == 0) {
+        body(pass, y, 0, width);
+        return;
+      }
+      std::memcpy(output.row(y), field.row(y), rowBytes);
+      for (const int x : offCentreColumns) {
+        body(pass, y, x, x + 1);
+      }
+    });
     return true;
   }
 #if !HWY_NATIVE_FMA
@@ -145,7 +215,28 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
   const int y0 = horizontal ? 0 : n;
   const int y1 = horizontal ? height : height - n;
   const ptrdiff_t tapStep = horizontal ? 4 : static_cast<ptrdiff_t>(field.pitch / 4u);
+  // Beyond the proven size, the pixels whose taps (fmaf(i, du, u) along the blur's axis, the
+  // pixel's own coordinate across it) are not all texel centres are computed again by the
+  // body, which reads through the texture unit: the whole row for such a row, the pixel for
+  // such a column. Only the pixels the vectors compute are checked.
+  const auto tapU = [&](int x, int i) {
+    return std::fmaf(static_cast<float>(i), pass.du, centresU[static_cast<size_t>(x)]);
+  };
+  const auto tapV = [&](int y, int i) {
+    return std::fmaf(static_cast<float>(i), pass.dv, centresV[static_cast<size_t>(y)]);
+  };
+  const std::vector<unsigned char> exactRows =
+      horizontal
+          ? centredTaps(height, 0, 0, fieldTexels, fieldTexels.fixedScaleY, tapV)
+          : centredTaps(height, y0 < y1 ? y0 : 0, y0 < y1 ? y1 : 0, fieldTexels, fieldTexels.fixedScaleY, tapV, n);
+  const std::vector<int> offCentreColumns = offCentre(
+      horizontal ? centredTaps(width, x0 < x1 ? x0 : 0, x0 < x1 ? x1 : 0, fieldTexels, fieldTexels.fixedScaleX, tapU, n)
+                 : centredTaps(width, 0, 0, fieldTexels, fieldTexels.fixedScaleX, tapU));
   frame.run([&](int y) {
+    if (exactRows[static_cast<size_t>(y)] == 0) {
+      body(pass, y, 0, width);
+      return;
+    }
     int done = 0;  // pixels of the row the vectors computed, from x0 on
     std::vector<int> recompute;
     int recomputeCount = 0;
@@ -164,6 +255,9 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
     const int vectorStart = done > 0 ? x0 : 0;
     body(pass, y, 0, vectorStart);
     body(pass, y, vectorEnd, width);
+    for (const int x : offCentreColumns) {
+      body(pass, y, x, x + 1);
+    }
   });
   return true;
 #endif

@@ -23,6 +23,11 @@
 // file is built without contraction into fused multiply-adds, like the bodies. A run's last
 // vector ends with the run, overlapping the one before; runs shorter than a vector are
 // computed by the body itself.
+// In frames with a side over 4096 no proof says that the body's coordinates land on texel
+// centres (gpu::cpu::frameTexels): each coordinate a pass reads at, the same for every row
+// of a column and every column of a row, is checked once per pass against the texture unit's
+// fixed point (gpu::cpu::onTexelCentre), and a pixel with any read off its centre is computed
+// by the body (the whole row for a row with such a read).
 
 #include "gpu/runtime/CpuFastTargets.h"  // IWYU pragma: keep
 #undef HWY_TARGET_INCLUDE
@@ -140,6 +145,39 @@ std::vector<int> runCuts(const JumpRange (&columns)[3], int width) {
   std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   return cuts;
+}
+
+// Which pixels of an axis read only texel centres. In a frame beyond the proven size
+// (gpu::cpu::FrameTexels), a pixel i reads along the axis at coordinate(d) for each offset d
+// in -1..1 whose jump passes (i in ranges[d + 1]) the texel i + shift * d; exact[i] stays
+// true only where every one of those reads lands on its centre (gpu::cpu::onTexelCentre).
+// A proven frame is exact everywhere without checking.
+template <class Coordinate>
+std::vector<unsigned char> centredPixels(int size, const JumpRange (&ranges)[3], int shift, bool proven,
+                                         float fixedScale, Coordinate coordinate) {
+  std::vector<unsigned char> exact(static_cast<size_t>(size), 1);
+  if (proven) {
+    return exact;
+  }
+  for (int d = -1; d <= 1; ++d) {
+    for (int i = ranges[d + 1].first; i < ranges[d + 1].last; ++i) {
+      if (!gpu::cpu::onTexelCentre(coordinate(i, d), fixedScale, i + shift * d)) {
+        exact[static_cast<size_t>(i)] = 0;
+      }
+    }
+  }
+  return exact;
+}
+
+// The pixels whose entry in `exact` is false.
+std::vector<int> offCentre(const std::vector<unsigned char>& exact) {
+  std::vector<int> pixels;
+  for (size_t i = 0; i < exact.size(); ++i) {
+    if (exact[i] == 0) {
+      pixels.push_back(static_cast<int>(i));
+    }
+  }
+  return pixels;
 }
 
 std::vector<float> pixelCentres(int size) {
@@ -357,8 +395,10 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
 #else
   const int width = pass.width;
   const int height = pass.height;
-  const gpu::cpu::TexelRows matte = gpu::cpu::centreRows(pass.matte);
-  const gpu::cpu::TexelRows source = gpu::cpu::centreRows(pass.source);
+  const gpu::cpu::FrameTexels matteTexels = gpu::cpu::frameTexels(pass.matte, width, height);
+  const gpu::cpu::FrameTexels sourceTexels = gpu::cpu::frameTexels(pass.source, width, height);
+  const gpu::cpu::TexelRows matte = matteTexels.rows;
+  const gpu::cpu::TexelRows source = sourceTexels.rows;
   if (width <= 0 || height <= 0 || matte.empty() || source.empty()) {
     return false;
   }
@@ -378,7 +418,22 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
     }
   }
   const std::vector<int> cuts = runCuts(columns, width);
+  // Beyond the proven size, the pixels whose reads (the neighbours', and their own at d = 0)
+  // are not all texel centres are computed again by the body, which reads through the
+  // texture unit: the whole row for such a row, the pixel for such a column.
+  const bool proven = matteTexels.proven && sourceTexels.proven;
+  const std::vector<unsigned char> exactRows = centredPixels(
+      height, rows, 1, proven, matteTexels.fixedScaleY,
+      [&](int i, int d) { return std::fmaf(static_cast<float>(d), pass.dv, centresV[static_cast<size_t>(i)]); });
+  const std::vector<int> offCentreColumns =
+      offCentre(centredPixels(width, columns, 1, proven, matteTexels.fixedScaleX, [&](int i, int d) {
+        return std::fmaf(static_cast<float>(d), pass.du, centresU[static_cast<size_t>(i)]);
+      }));
   frame.run([&](int y) {
+    if (exactRows[static_cast<size_t>(y)] == 0) {
+      body(pass, y, 0, width);
+      return;
+    }
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
@@ -402,6 +457,9 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       }
       body(pass, y, x0 + seedRunVectors(run), x1);
     }
+    for (const int x : offCentreColumns) {
+      body(pass, y, x, x + 1);
+    }
   });
   return true;
 #endif
@@ -418,8 +476,10 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   const bool readsMatte = !pass.erodePhase;
   const int width = pass.width;
   const int height = pass.height;
-  const gpu::cpu::TexelRows field = gpu::cpu::centreRows(pass.field);
-  const gpu::cpu::TexelRows matte = gpu::cpu::centreRows(pass.matte);
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(pass.field, width, height);
+  const gpu::cpu::FrameTexels matteTexels = gpu::cpu::frameTexels(pass.matte, width, height);
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
+  const gpu::cpu::TexelRows matte = matteTexels.rows;
   if (width <= 0 || height <= 0 || field.empty() || (readsMatte && matte.empty()) || pass.step <= 0) {
     return false;
   }
@@ -443,7 +503,22 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   const FloodConstants constants{pass.fwidth,      pass.fheight,      pass.threshold,
                                  pass.maxDistance, pass.matteChannel, pass.erodePhase};
   const int step = pass.step;
+  // Beyond the proven size, the pixels whose reads (the candidates', and their own and the
+  // matte's at d = 0) are not all texel centres are computed again by the body, which reads
+  // through the texture unit: the whole row for such a row, the pixel for such a column.
+  const bool proven = fieldTexels.proven && (!readsMatte || matteTexels.proven);
+  const std::vector<unsigned char> exactRows =
+      centredPixels(height, rows, step, proven, fieldTexels.fixedScaleY,
+                    [&](int i, int d) { return centresV[static_cast<size_t>(i)] + pass.sv * static_cast<float>(d); });
+  const std::vector<int> offCentreColumns =
+      offCentre(centredPixels(width, columns, step, proven, fieldTexels.fixedScaleX, [&](int i, int d) {
+        return centresU[static_cast<size_t>(i)] + pass.su * static_cast<float>(d);
+      }));
   frame.runInChains(step, [&](int y) {
+    if (exactRows[static_cast<size_t>(y)] == 0) {
+      body(pass, y, 0, width);
+      return;
+    }
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
@@ -462,6 +537,9 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
         run.candidates[k] = jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
       }
       body(pass, y, x0 + floodRunVectors(run, constants), x1);
+    }
+    for (const int x : offCentreColumns) {
+      body(pass, y, x, x + 1);
     }
   });
   return true;

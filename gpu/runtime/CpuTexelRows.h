@@ -30,10 +30,48 @@ struct WritableTexelRows {
   float* row(int y) const { return reinterpret_cast<float*>(base + static_cast<size_t>(y) * pitch); }
 };
 
-// The texels readCentre returns for `texture` at any texel index of its frame, when it reads
-// them directly (see cpu::texelCentreView); none otherwise.
-inline TexelRows centreRows(const FrameTexture& texture) {
-  return TexelRows{texture.centres.base, texture.centres.pitch};
+// The texels of a frame texture for code that reads them directly at coordinates it computes
+// the way the kernel bodies do. Up to cpu::kTexelCentreViewMaxSize a side, cpu::texelCentreView
+// proves that every such read lands on its texel centre (`proven`). Beyond that size the rows
+// are given for the same textures (linear-filtered, normalised, of exactly the frame's size),
+// unproven: the caller checks each coordinate with onTexelCentre and reads the texel directly
+// only where it holds on both axes, leaving the other reads to the texture unit (the body).
+struct FrameTexels {
+  TexelRows rows;
+  float fixedScaleX = 0.0f, fixedScaleY = 0.0f;  // the texture's (256 * width, 256 * height)
+  bool proven = false;
+
+  bool empty() const { return rows.empty(); }
+};
+
+inline FrameTexels frameTexels(const FrameTexture& texture, int width, int height) {
+  if (texture.handle == 0 || width <= 0 || height <= 0) {
+    return FrameTexels{};
+  }
+  const auto* object = reinterpret_cast<const cpu::TextureObject*>(static_cast<uintptr_t>(texture.handle));
+  if (texture.centres.base != nullptr) {
+    return FrameTexels{TexelRows{texture.centres.base, texture.centres.pitch}, object->fixedScaleX, object->fixedScaleY,
+                       true};
+  }
+  if (width <= kTexelCentreViewMaxSize && height <= kTexelCentreViewMaxSize) {
+    return FrameTexels{};  // the frame's size has its proof, which this texture does not meet
+  }
+  if (object->filter != FilterMode::Linear || object->width != width || object->height != height ||
+      object->fixedScaleX != 256.0f * static_cast<float>(width) ||
+      object->fixedScaleY != 256.0f * static_cast<float>(height) || object->base == nullptr) {
+    return FrameTexels{};
+  }
+  return FrameTexels{TexelRows{object->base, object->pitch}, object->fixedScaleX, object->fixedScaleY, false};
+}
+
+// True when the texture unit, reading at normalised `coordinate` along an axis whose fixed
+// scale is `fixedScale`, lands exactly on the centre of texel `texel` of that axis: the 24.8
+// fixed-point coordinate that cpu::sample computes (same expression, same rounding) has no
+// fraction and `texel` as its integer part. A read for which this holds on both axes, with
+// the texels inside the texture, returns that texel itself; any other read blends.
+inline bool onTexelCentre(float coordinate, float fixedScale, int texel) {
+  const int fixed = roundToInt(coordinate * fixedScale - 128.0f);
+  return (fixed & 255) == 0 && (fixed >> 8) == texel;
 }
 
 // The memory surfaceWrite writes for `surface` when the surface holds at least width x height
@@ -60,7 +98,7 @@ inline bool disjoint(const TexelRows& in, const WritableTexelRows& out, int widt
   return inEnd <= outStart || outEnd <= inStart;
 }
 
-// What sample() reads from a frame texture whose texels are read directly (centreRows) and
+// What sample() reads from a frame texture whose texels are read directly (frameTexels) and
 // whose addressing clamps on both axes, for code that filters in its own vectors exactly as
 // the texture unit does (cpu::sample): the texels, the texture's size, and the factors that
 // turn a normalised coordinate into 1/256-texel fixed point (coordinate * fixedScale - 128).
@@ -71,10 +109,11 @@ struct ClampedLinearTexels {
   float fixedScaleX = 0.0f, fixedScaleY = 0.0f;
 };
 
-// The clamped linear texels of `texture`, or false when it has no direct view, does not clamp
-// on both axes, or has a pitch that is not a whole number of texels.
-inline bool clampedLinearTexels(const FrameTexture& texture, ClampedLinearTexels* texels) {
-  if (texture.handle == 0 || texture.centres.base == nullptr) {
+// The clamped linear texels of `texture` for a frame of width x height pixels, or false when it
+// has no frameTexels, does not clamp on both axes, or has a pitch that is not a whole number
+// of texels.
+inline bool clampedLinearTexels(const FrameTexture& texture, int width, int height, ClampedLinearTexels* texels) {
+  if (frameTexels(texture, width, height).empty()) {
     return false;
   }
   const auto* object = reinterpret_cast<const cpu::TextureObject*>(static_cast<uintptr_t>(texture.handle));

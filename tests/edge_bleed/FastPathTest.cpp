@@ -5,10 +5,13 @@
 // outputs, whose rows are padded to 256 bytes, so odd widths also cover padded rows. Every
 // pass must take the fast path where the fast variants promise it (the flood passes always;
 // the seed, blur and extend passes where the instruction set has fused multiply-add vectors,
-// the extend pass with every Output and alpha control, and the blur's copy always); frames
-// with a side over 4096 must take the bodies. ctest runs the cases again with the
-// instruction set capped at AVX2 and at the baseline (EDGE_BLEED_CPU_TARGET), so every build
-// of the variants is compared on a CPU that runs them.
+// the extend pass with every Output and alpha control, and the blur's copy always), at every
+// frame size: frames with a side over 4096, where the texture unit's landing on texel centres
+// is checked read by read rather than proven, are thin so that they stay cheap, and cover both
+// extend modes (whose filtered reads lie off the centres) and blur radii from a copy to windows
+// reaching past the frame's ends. ctest runs the cases again with the instruction set capped at
+// AVX2 and at the baseline (EDGE_BLEED_CPU_TARGET), so every build of the variants is compared
+// on a CPU that runs them.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,6 @@ struct FastCase {
   Matte matte;
   Source source;
   EffectSettings settings;
-  bool fast;  // expected to take the fast paths (false: every pass takes the body)
 };
 
 // Failure messages name the case.
@@ -192,9 +194,7 @@ TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
     EXPECT_FALSE(pass.tookFastPath) << pass.label() << " took the fast path with the bodies selected";
   }
   for (const PassImage& pass : fast) {
-    if (!c.fast) {
-      EXPECT_FALSE(pass.tookFastPath) << pass.label() << " took the fast path";
-    } else if (promisesFastPath(pass, c.settings)) {
+    if (promisesFastPath(pass, c.settings)) {
       EXPECT_TRUE(pass.tookFastPath) << pass.label() << " took the body";
     }
   }
@@ -219,239 +219,235 @@ EffectSettings with(void (*change)(EffectSettings&)) {
 }
 
 const FastCase kCases[] = {
-    {"OnePixel", 1, 1, Matte::Full, Source::Gradient, EffectSettings(), true},
-    {"OneColumn", 1, 23, Matte::Noise, Source::Gradient, EffectSettings(), true},
-    {"OneRow", 29, 1, Matte::Noise, Source::Gradient, EffectSettings(), true},
-    {"OddWidthDisc", 37, 21, Matte::Disc, Source::Gradient, EffectSettings(), true},
-    {"WidthNotAVectorMultiple", 67, 19, Matte::Noise, Source::Gradient, EffectSettings(), true},
-    {"WideDisc", 200, 90, Matte::Disc, Source::Gradient, EffectSettings(), true},
-    {"TallEdge", 24, 131, Matte::Edge, Source::Gradient, EffectSettings(), true},
-    {"Mirror", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; }), true},
-    {"DistanceOutput", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 1; }), true},
-    {"SeedOutput", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 2; }), true},
-    {"BlurRadiusZero", 45, 27, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 0.0f; }),
-     true},
+    {"OnePixel", 1, 1, Matte::Full, Source::Gradient, EffectSettings()},
+    {"OneColumn", 1, 23, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"OneRow", 29, 1, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"OddWidthDisc", 37, 21, Matte::Disc, Source::Gradient, EffectSettings()},
+    {"WidthNotAVectorMultiple", 67, 19, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"WideDisc", 200, 90, Matte::Disc, Source::Gradient, EffectSettings()},
+    {"TallEdge", 24, 131, Matte::Edge, Source::Gradient, EffectSettings()},
+    {"Mirror", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; })},
+    {"DistanceOutput", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 1; })},
+    {"SeedOutput", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 2; })},
+    {"BlurRadiusZero", 45, 27, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 0.0f; })},
     {"BlurRadiusFractional", 45, 27, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.blurRadius = 2.37f; }), true},
-    {"BlurRadiusLarge", 90, 70, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 30.0f; }),
-     true},
-    {"MaxDistance", 77, 41, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.maxDistance = 0.1f; }), true},
+     with([](EffectSettings& s) { s.blurRadius = 2.37f; })},
+    {"BlurRadiusLarge", 90, 70, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.blurRadius = 30.0f; })},
+    {"MaxDistance", 77, 41, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.maxDistance = 0.1f; })},
     {"MaxDistanceMirror", 77, 41, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
        s.maxDistance = 0.05f;
        s.mode = 1;
-     }),
-     true},
+     })},
     {"PreserveInsideOff", 53, 29, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.preserveInside = false; }), true},
-    {"ThresholdZero", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 0.0f; }),
-     true},
-    {"ThresholdOne", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 1.0f; }), true},
-    {"NanAndInfinityInMatte", 47, 31, Matte::NonFinite, Source::Gradient, EffectSettings(), true},
-    {"NanAndInfinityInSource", 47, 31, Matte::Disc, Source::NonFinite, EffectSettings(), true},
+     with([](EffectSettings& s) { s.preserveInside = false; })},
+    {"ThresholdZero", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 0.0f; })},
+    {"ThresholdOne", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 1.0f; })},
+    {"NanAndInfinityInMatte", 47, 31, Matte::NonFinite, Source::Gradient, EffectSettings()},
+    {"NanAndInfinityInSource", 47, 31, Matte::Disc, Source::NonFinite, EffectSettings()},
     {"NanAndInfinityMirrorCapped", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
        s.mode = 1;
        s.maxDistance = 0.2f;
        s.preserveInside = false;
-     }),
-     true},
+     })},
     {"NanAndInfinityDistanceOutput", 47, 31, Matte::NonFinite, Source::NonFinite,
-     with([](EffectSettings& s) { s.outputMode = 1; }), true},
-    {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings(), false},
-    // The matte choices and Erode: the eroding flood's seed pass runs on the body, the other
-    // passes of the frame stay fast, and the frame must still be the bodies' bit for bit.
+     with([](EffectSettings& s) { s.outputMode = 1; })},
+    // Sides over 4096: the reads are checked against the texture unit's fixed point rather
+    // than proven to land on texel centres. Tall frames are wider than a vector of the widest
+    // instruction set, so that their rows reach the vector code.
+    {"SideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Gradient, EffectSettings()},
+    {"Width4097Noise", 4097, 2, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"Width5000MirrorCapped", 5000, 3, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.maxDistance = 0.05f;
+     })},
+    {"Width8191BlurFractional", 8191, 2, Matte::Noise, Source::Gradient,
+     with([](EffectSettings& s) { s.blurRadius = 2.37f; })},
+    {"Width8191BlurLargeMirror", 8191, 3, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
+       s.blurRadius = 30.0f;
+       s.mode = 1;
+     })},
+    {"Width16384Row", 16384, 1, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"Width16384RowBlurZeroMirror", 16384, 1, Matte::Disc, Source::NonFinite, with([](EffectSettings& s) {
+       s.blurRadius = 0.0f;
+       s.mode = 1;
+     })},
+    {"Height16384", 17, 16384, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"Height16383BlurLarge", 19, 16383, Matte::Disc, Source::Gradient,
+     with([](EffectSettings& s) { s.blurRadius = 30.0f; })},
+    {"Height8191MirrorBlurFractional", 18, 8191, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.blurRadius = 2.37f;
+     })},
+    {"Height5000NanAndInfinityErode", 20, 5000, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) { s.erode = 1.5f; })},
+    {"Width6000DistanceOutputBlurZero", 6000, 2, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.outputMode = 1;
+       s.blurRadius = 0.0f;
+     })},
+    // The controls whose passes the fast variants decline run on the bodies; the other passes
+    // of the frame stay fast, and the frame must still be the bodies' bit for bit.
     {"MatteSourceAlphaChoice", 53, 29, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.matteSource = 1; }), true},
-    {"MatteInvertedAlpha", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.matteSource = 4; }),
-     true},
+     with([](EffectSettings& s) { s.matteSource = 1; })},
+    {"MatteInvertedAlpha", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.matteSource = 4; })},
     {"MatteLuminanceNonFinite", 47, 31, Matte::NonFinite, Source::NonFinite,
-     with([](EffectSettings& s) { s.matteSource = 5; }), true},
+     with([](EffectSettings& s) { s.matteSource = 5; })},
     {"MatteInvertedLuminance", 53, 29, Matte::Disc, Source::Gradient,
-     with([](EffectSettings& s) { s.matteSource = 6; }), true},
-    {"Erode", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 2.5f; }), true},
+     with([](EffectSettings& s) { s.matteSource = 6; })},
+    {"Erode", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 2.5f; })},
     {"DilateMirror", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
        s.erode = -4.0f;
        s.mode = 1;
-     }),
-     true},
-    {"ErodeWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 6.0f; }), true},
-    {"DilateWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = -6.0f; }), true},
+     })},
+    {"ErodeWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = 6.0f; })},
+    {"DilateWideDisc", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.erode = -6.0f; })},
     {"ErodeWideDiscMaxDistance", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 6.0f;
        s.maxDistance = 0.05f;
-     }),
-     true},
+     })},
     // A boundary halfway between pixel centres, eroded by a whole and a half pixels: the eroded
     // boundary runs through pixel centres, where distances equal -erode.
     {"ErodeTallEdgeMirror", 24, 131, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 2.5f;
        s.mode = 1;
-     }),
-     true},
+     })},
     {"ErodeNanAndInfinity", 47, 31, Matte::NonFinite, Source::NonFinite,
-     with([](EffectSettings& s) { s.erode = 1.5f; }), true},
+     with([](EffectSettings& s) { s.erode = 1.5f; })},
     {"ErodeLuminanceMatte", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 3.0f;
        s.matteSource = 5;
-     }),
-     true},
+     })},
     // The alpha controls (Result only): the source divided by its alpha before the filter
     // where the alpha is above 0, the output alpha the source's, the matte's or 1, the colour
     // multiplied by it on request.
     {"PremultipliedSource", 53, 29, Matte::Disc, Source::Premultiplied,
-     with([](EffectSettings& s) { s.sourcePremultiplied = true; }), true},
+     with([](EffectSettings& s) { s.sourcePremultiplied = true; })},
     {"PremultipliedSourceMirrorOddWidth", 67, 19, Matte::Noise, Source::Premultiplied, with([](EffectSettings& s) {
        s.sourcePremultiplied = true;
        s.mode = 1;
-     }),
-     true},
+     })},
     {"PremultipliedSourceNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
-     with([](EffectSettings& s) { s.sourcePremultiplied = true; }), true},
+     with([](EffectSettings& s) { s.sourcePremultiplied = true; })},
     {"PremultipliedSourceNonFiniteMirrorCapped", 47, 31, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) {
        s.sourcePremultiplied = true;
        s.mode = 1;
        s.maxDistance = 0.2f;
        s.preserveInside = false;
-     }),
-     true},
+     })},
     {"PremultipliedSourceMaxDistanceStretch", 77, 41, Matte::Edge, Source::Premultiplied, with([](EffectSettings& s) {
        s.sourcePremultiplied = true;
        s.maxDistance = 0.05f;
-     }),
-     true},
+     })},
     {"PremultipliedSourceFilterOnTexelCentres", 45, 27, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
        s.sourcePremultiplied = true;
        s.blurRadius = 0.0f;
-     }),
-     true},
+     })},
     {"PremultipliedSourceRepremultiplied", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
        s.sourcePremultiplied = true;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     {"PremultiplyOutputNonFinite", 47, 31, Matte::Disc, Source::NonFinite,
-     with([](EffectSettings& s) { s.premultiplyOutput = true; }), true},
-    {"OutputAlphaMatte", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 1; }),
-     true},
+     with([](EffectSettings& s) { s.premultiplyOutput = true; })},
+    {"OutputAlphaMatte", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 1; })},
     {"OutputAlphaMattePremultiplied", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     {"OutputAlphaMatteNonFinitePremultiplied", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     {"OutputAlphaSourceAlphaMatteMirror", 61, 33, Matte::Noise, Source::Premultiplied, with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.matteSource = 1;
        s.mode = 1;
        s.sourcePremultiplied = true;
-     }),
-     true},
+     })},
     {"OutputAlphaInvertedMatteAlphaPremultiplied", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.matteSource = 4;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     {"OutputAlphaMatteLuminance", 67, 19, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.matteSource = 5;
-     }),
-     true},
+     })},
     {"OutputAlphaMatteInvertedLuminancePremultiplied", 53, 29, Matte::Disc, Source::NonFinite,
      with([](EffectSettings& s) {
        s.outputAlpha = 1;
        s.matteSource = 6;
        s.premultiplyOutput = true;
-     }),
-     true},
-    {"OutputAlphaOpaque", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 2; }),
-     true},
+     })},
+    {"OutputAlphaOpaque", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputAlpha = 2; })},
     {"OutputAlphaOpaquePremultipliedMirror", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
        s.outputAlpha = 2;
        s.premultiplyOutput = true;
        s.sourcePremultiplied = true;
        s.mode = 1;
-     }),
-     true},
+     })},
     {"OutputAlphaOpaqueNonFiniteCapped", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
        s.outputAlpha = 2;
        s.premultiplyOutput = true;
        s.maxDistance = 0.1f;
-     }),
-     true},
+     })},
     {"AlphaControlsWithErode", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
        s.erode = 2.5f;
        s.sourcePremultiplied = true;
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     // Edge Mask: a ramp as wide as Edge Blur (at least a pixel) across the boundary.
-    {"EdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 3; }), true},
+    {"EdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 3; })},
     {"EdgeMaskBlurRadiusZero", 45, 27, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputMode = 3;
        s.blurRadius = 0.0f;
-     }),
-     true},
+     })},
     {"EdgeMaskBlurRadiusFractionalOddWidth", 67, 19, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputMode = 3;
        s.blurRadius = 2.37f;
-     }),
-     true},
+     })},
     {"EdgeMaskBlurRadiusLarge", 90, 70, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
        s.outputMode = 3;
        s.blurRadius = 30.0f;
-     }),
-     true},
+     })},
     {"EdgeMaskMaxDistanceMirror", 77, 41, Matte::Edge, Source::Gradient, with([](EffectSettings& s) {
        s.outputMode = 3;
        s.maxDistance = 0.05f;
        s.mode = 1;
-     }),
-     true},
+     })},
     {"EdgeMaskPreserveInsideOff", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.outputMode = 3;
        s.preserveInside = false;
        s.maxDistance = 0.1f;
-     }),
-     true},
+     })},
     {"EdgeMaskNonFinite", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
        s.outputMode = 3;
        s.blurRadius = 1.5f;
-     }),
-     true},
+     })},
     {"EdgeMaskWithAlphaControlsErode", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
        s.outputMode = 3;
        s.erode = -3.0f;
        s.sourcePremultiplied = true;
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     // The debug views ignore the alpha controls.
     {"DistanceOutputWithAlphaControls", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
        s.outputMode = 1;
        s.sourcePremultiplied = true;
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     {"SeedOutputWithAlphaControls", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
        s.outputMode = 2;
        s.outputAlpha = 2;
        s.premultiplyOutput = true;
-     }),
-     true},
+     })},
     {"AlphaControlsSideOverTexelViewLimit", 4100, 3, Matte::Edge, Source::Premultiplied, with([](EffectSettings& s) {
        s.sourcePremultiplied = true;
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
-     }),
-     false},
+     })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),

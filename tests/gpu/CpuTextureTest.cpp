@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "gpu/KernelBody.h"
 #include "gpu/runtime/CpuRuntime.h"
+#include "gpu/runtime/CpuTexelRows.h"
 #include "gpu/runtime/KernelAccess.h"
 
 namespace {
@@ -278,5 +283,82 @@ TEST(TexelCentreView, OnlyFrameSizedLinearNormalisedTexturesUpTo4096AreReadDirec
   EXPECT_EQ(0.0f, missing.x);
   EXPECT_EQ(0.0f, missing.w);
 }
+
+// Beyond 4096 a side the fast paths get a frame texture's texels without the proof
+// (cpu::frameTexels) and check every read themselves with cpu::onTexelCentre: it must accept a
+// coordinate exactly where the texture unit returns that very texel, including coordinates a
+// few units in the last place off the centre, and reject the reads that blend.
+struct LargeTexelsCase {
+  const char* name;
+  int width;
+};
+
+// Failure messages name the case.
+void PrintTo(const LargeTexelsCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameTexelsBeyondTheProof : public CpuTextureTest, public ::testing::WithParamInterface<LargeTexelsCase> {};
+
+bool sameTexel(const float4& a, const float4& b) { return std::memcmp(&a, &b, sizeof(float4)) == 0; }
+
+TEST_P(FrameTexelsBeyondTheProof, OnTexelCentreAgreesWithTheTextureUnit) {
+  const int width = GetParam().width;
+  const int height = 2;
+  const gpu::TextureObject texture = makeTexture(width, height, FilterMode::Linear, AddressMode::Clamp, true);
+  const gpu::FrameTexture frame = gpu::frameTexture(texture, width, height);
+  ASSERT_EQ(nullptr, frame.centres.base) << "no proof beyond 4096";
+  const gpu::cpu::FrameTexels texels = gpu::cpu::frameTexels(frame, width, height);
+  ASSERT_FALSE(texels.empty());
+  EXPECT_FALSE(texels.proven);
+  EXPECT_EQ(256.0f * static_cast<float>(width), texels.fixedScaleX);
+  EXPECT_TRUE(gpu::cpu::frameTexels(frame, width, height + 1).empty()) << "another frame size is resampled";
+
+  const auto* object = reinterpret_cast<const gpu::cpu::TextureObject*>(static_cast<uintptr_t>(texture));
+  const float v = 0.25f;  // row 0's centre
+  int accepted = 0;
+  int rejected = 0;
+  for (int x : {0, 1, 2, width / 3, width / 2, width - 2, width - 1}) {
+    SCOPED_TRACE(x);
+    const float u = gpu::pixelCentre(x, width);
+    const float4 texel = texelValue(x, 0);
+    EXPECT_TRUE(sameTexel(texel, reinterpret_cast<const float4*>(texels.rows.row(0))[x]));
+    std::vector<float> coordinates = {u, u + 0.25f / static_cast<float>(width), u - 0.25f / static_cast<float>(width),
+                                      u + 1.0f / (256.0f * static_cast<float>(width))};
+    float up = u, down = u;
+    for (int k = 0; k < 96; ++k) {
+      up = std::nextafter(up, 2.0f);
+      down = std::nextafter(down, -1.0f);
+      coordinates.push_back(up);
+      coordinates.push_back(down);
+    }
+    for (size_t c = 0; c < coordinates.size(); ++c) {
+      const float coordinate = coordinates[c];
+      const bool centred = gpu::cpu::onTexelCentre(coordinate, texels.fixedScaleX, x);
+      const bool texelItself = sameTexel(texel, gpu::cpu::sample(object, coordinate, v));
+      // At the frame's first and last texel, clamping makes a blend with the texel beyond
+      // the edge the texel itself too: there only acceptance must imply the texel.
+      const bool interior = x > 0 && x < width - 1;
+      if (interior || centred) {
+        EXPECT_EQ(texelItself, centred) << "coordinate " << coordinate;
+      }
+      if (c == 0) {
+        EXPECT_TRUE(centred) << "the pixel centre";
+      } else if (c <= 3) {
+        EXPECT_FALSE(centred) << "a read between texels";
+      }
+      (centred ? accepted : rejected) += 1;
+    }
+  }
+  EXPECT_GT(accepted, 7) << "coordinates just off the centre that still round onto it";
+  EXPECT_GT(rejected, 21);
+  rt.destroyTextureObject(texture);
+}
+
+const LargeTexelsCase kLargeTexelsCases[] = {
+    {"Width4097", 4097}, {"Width5000", 5000}, {"Width8191", 8191}, {"Width12000", 12000}, {"Width16384", 16384}};
+
+INSTANTIATE_TEST_SUITE_P(Widths, FrameTexelsBeyondTheProof, ::testing::ValuesIn(kLargeTexelsCases),
+                         [](const ::testing::TestParamInfo<LargeTexelsCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
