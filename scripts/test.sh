@@ -70,10 +70,9 @@ if [ $quick -eq 1 ]; then
 fi
 
 stage "sanitizer build and test"
-# Debug keeps the assertions; -O1 (frame pointers kept for the reports' stacks) makes the
-# sanitized renders several times faster than -O0, far more than it adds to the compile.
-cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+# Debug (-O0): most sanitized tests are a process start-up that -O1 does not shorten, while -O1
+# doubles the compile time of the test sources; it would cost more than it saves.
+cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
 # Leak checking is on: every test program must end with its threads joined, or LeakSanitizer's
 # exit-time tracer may crash reading a live thread's dynamic thread-local storage (a loaded
