@@ -36,34 +36,51 @@ run_ctest() {
   fi
 }
 
+# Each stage's wall time, printed before the closing counts.
+stage_name=""
+stage_start=$SECONDS
+stage_times=""
+stage() {
+  [ -n "$stage_name" ] && stage_times+="$stage_name $((SECONDS - stage_start)) s, "
+  stage_name=$1
+  stage_start=$SECONDS
+  [ -n "$1" ] && echo "== $1 =="
+  return 0
+}
+
+stage "packages"
 scripts/install-deps.sh
 
-echo "== formatting =="
+stage "formatting"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.c' '*.cpp' '*.h' '*.cu' '*.cuh'
 else
   find . -path ./build\* -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.cu' -o -name '*.cuh' \) -print0
 fi | xargs -0 clang-format --dry-run --Werror
 
-echo "== build and test =="
+stage "build and test"
 cmake -S . -B build -G Ninja -DEDGE_BLEED_WERROR=ON
 cmake --build build -j "$jobs"
 run_ctest ctest --test-dir build
 if [ $quick -eq 1 ]; then
+  stage ""
+  echo "stage times: ${stage_times%, }, total ${SECONDS} s"
   echo "$passed passed, $failed failed, $skipped skipped"
   exit 0
 fi
 
-echo "== sanitizer build and test =="
+stage "sanitizer build and test"
+# Debug (-O0): most sanitized tests are a process start-up that -O1 does not shorten, while -O1
+# doubles the compile time of the test sources; it would cost more than it saves.
 cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
-# Leak checking is off: LeakSanitizer's tracer crashes (signal 11) reading the dynamic
-# thread-local storage of threads that the picture libraries' dependencies leave running at
-# exit; AddressSanitizer and UndefinedBehaviorSanitizer still check every test.
-export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+# Leak checking is on: every test program must end with its threads joined, or LeakSanitizer's
+# exit-time tracer may crash reading a live thread's dynamic thread-local storage (a loaded
+# bundle's); the render tests end the host's multi-thread workers once every test has run.
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 run_ctest ctest --test-dir build-sanitize
 
-echo "== fuzz =="
+stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DEDGE_BLEED_FUZZ=ON -DEDGE_BLEED_TESTS=OFF -DEDGE_BLEED_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzzers
 for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
@@ -74,5 +91,7 @@ for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
   cp -n tests/fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null || true
   "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -timeout=10 "$corpus"
 done
+stage ""
+echo "stage times: ${stage_times%, }, total ${SECONDS} s"
 # Skipped tests are the CUDA comparisons on a machine without a GPU.
 echo "$passed passed, $failed failed, $skipped skipped"

@@ -6,7 +6,19 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "host/MultiThreadSuite.h"
+
 namespace {
+
+// The test bundles stay loaded for the whole run, so no bundle's unloading ends the workers of
+// the host's multi-thread suite: they would still be waiting for work at exit, holding the
+// bundles' thread-local storage, whose blocks LeakSanitizer's exit-time check reads and crashes
+// on. The run ends them once every test is done, as a host ends its threads before exiting.
+class HostThreadsEnd : public ::testing::Environment {
+ public:
+  void TearDown() override { ofxhost::stopHostThreads(); }
+};
+::testing::Environment* const kHostThreadsEnd = ::testing::AddGlobalTestEnvironment(new HostThreadsEnd);
 
 std::mutex& hooksMutex() {
   static std::mutex mutex;
