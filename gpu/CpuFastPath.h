@@ -12,11 +12,32 @@
 
 #include <vector>
 
+#include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 #include "gpu/LaunchSupport.h"
 #include "gpu/runtime/CpuRuntime.h"
 
 namespace gpu {
+
+// The pixel centres (x + 0.5) / size of a row or column, as the bodies compute them.
+inline std::vector<float> pixelCentres(int size) {
+  std::vector<float> centres(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    centres[static_cast<size_t>(i)] = pixelCentre(i, size);
+  }
+  return centres;
+}
+
+// The indices whose entry in `exact` is zero: the pixels a variant leaves to the body.
+inline std::vector<int> offCentrePixels(const std::vector<unsigned char>& exact) {
+  std::vector<int> pixels;
+  for (size_t i = 0; i < exact.size(); ++i) {
+    if (exact[i] == 0) {
+      pixels.push_back(static_cast<int>(i));
+    }
+  }
+  return pixels;
+}
 
 // False when the environment asks for the per-pixel bodies.
 bool cpuFastPathsEnabled();

@@ -430,10 +430,7 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
       (readsMatte && !gpu::cpu::disjoint(matte, output, width, height))) {
     return false;
   }
-  std::vector<float> centresU(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    centresU[static_cast<size_t>(x)] = gpu::pixelCentre(x, width);
-  }
+  const std::vector<float> centresU = gpu::pixelCentres(width);
   const ExtendConstants constants{
       texels,           pass.mode,         pass.outputMode,  pass.preserveInside,      pass.du,
       pass.dv,          pass.greyScale,    pass.limit,       pass.sourcePremultiplied, pass.premultiplyOutput,

@@ -83,25 +83,6 @@ std::vector<unsigned char> centredTaps(int size, int first, int last, const gpu:
   return exact;
 }
 
-// The pixels whose entry in `exact` is false.
-std::vector<int> offCentre(const std::vector<unsigned char>& exact) {
-  std::vector<int> pixels;
-  for (size_t i = 0; i < exact.size(); ++i) {
-    if (exact[i] == 0) {
-      pixels.push_back(static_cast<int>(i));
-    }
-  }
-  return pixels;
-}
-
-std::vector<float> pixelCentres(int size) {
-  std::vector<float> centres(static_cast<size_t>(size));
-  for (int i = 0; i < size; ++i) {
-    centres[static_cast<size_t>(i)] = gpu::pixelCentre(i, size);
-  }
-  return centres;
-}
-
 }  // namespace
 }  // namespace edge_bleed
 #endif
@@ -173,8 +154,8 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
     return false;
   }
   const size_t rowBytes = static_cast<size_t>(width) * 16u;
-  const std::vector<float> centresU = pixelCentres(width);
-  const std::vector<float> centresV = pixelCentres(height);
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(height);
   if (pass.copyOnly) {
     // Beyond the proven size, the pixels whose own read is not a texel centre are copied by
     // the body, which reads through the texture unit.
@@ -182,8 +163,8 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
         centredTaps(height, 0, 0, fieldTexels, fieldTexels.fixedScaleY,
                     [&](int i, int) { return centresV[static_cast<size_t>(i)]; });
     const std::vector<int> offCentreColumns =
-        offCentre(centredTaps(width, 0, 0, fieldTexels, fieldTexels.fixedScaleX,
-                              [&](int i, int) { return centresU[static_cast<size_t>(i)]; }));
+        gpu::offCentrePixels(centredTaps(width, 0, 0, fieldTexels, fieldTexels.fixedScaleX,
+                                         [&](int i, int) { return centresU[static_cast<size_t>(i)]; }));
     frame.run([&](int y) {
       if (exactRows[static_cast<size_t>(y)] == 0) {
         body(pass, y, 0, width);
@@ -229,7 +210,7 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
       horizontal
           ? centredTaps(height, 0, 0, fieldTexels, fieldTexels.fixedScaleY, tapV)
           : centredTaps(height, y0 < y1 ? y0 : 0, y0 < y1 ? y1 : 0, fieldTexels, fieldTexels.fixedScaleY, tapV, n);
-  const std::vector<int> offCentreColumns = offCentre(
+  const std::vector<int> offCentreColumns = gpu::offCentrePixels(
       horizontal ? centredTaps(width, x0 < x1 ? x0 : 0, x0 < x1 ? x1 : 0, fieldTexels, fieldTexels.fixedScaleX, tapU, n)
                  : centredTaps(width, 0, 0, fieldTexels, fieldTexels.fixedScaleX, tapU));
   frame.run([&](int y) {

@@ -169,25 +169,6 @@ std::vector<unsigned char> centredPixels(int size, const JumpRange (&ranges)[3],
   return exact;
 }
 
-// The pixels whose entry in `exact` is false.
-std::vector<int> offCentre(const std::vector<unsigned char>& exact) {
-  std::vector<int> pixels;
-  for (size_t i = 0; i < exact.size(); ++i) {
-    if (exact[i] == 0) {
-      pixels.push_back(static_cast<int>(i));
-    }
-  }
-  return pixels;
-}
-
-std::vector<float> pixelCentres(int size) {
-  std::vector<float> centres(static_cast<size_t>(size));
-  for (int i = 0; i < size; ++i) {
-    centres[static_cast<size_t>(i)] = gpu::pixelCentre(i, size);
-  }
-  return centres;
-}
-
 }  // namespace
 }  // namespace edge_bleed
 #endif
@@ -407,8 +388,8 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       !gpu::cpu::disjoint(source, output, width, height)) {
     return false;
   }
-  const std::vector<float> centresU = pixelCentres(width);
-  const std::vector<float> centresV = pixelCentres(height);
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(height);
   JumpRange columns[3];
   JumpRange rows[3];
   for (int d = -1; d <= 1; ++d) {
@@ -426,7 +407,7 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       height, rows, 1, proven, matteTexels.fixedScaleY,
       [&](int i, int d) { return std::fmaf(static_cast<float>(d), pass.dv, centresV[static_cast<size_t>(i)]); });
   const std::vector<int> offCentreColumns =
-      offCentre(centredPixels(width, columns, 1, proven, matteTexels.fixedScaleX, [&](int i, int d) {
+      gpu::offCentrePixels(centredPixels(width, columns, 1, proven, matteTexels.fixedScaleX, [&](int i, int d) {
         return std::fmaf(static_cast<float>(d), pass.du, centresU[static_cast<size_t>(i)]);
       }));
   frame.run([&](int y) {
@@ -488,8 +469,8 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
       (readsMatte && !gpu::cpu::disjoint(matte, output, width, height))) {
     return false;
   }
-  const std::vector<float> centresU = pixelCentres(width);
-  const std::vector<float> centresV = pixelCentres(height);
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(height);
   JumpRange columns[3];
   JumpRange rows[3];
   for (int d = -1; d <= 1; ++d) {
@@ -511,7 +492,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
       centredPixels(height, rows, step, proven, fieldTexels.fixedScaleY,
                     [&](int i, int d) { return centresV[static_cast<size_t>(i)] + pass.sv * static_cast<float>(d); });
   const std::vector<int> offCentreColumns =
-      offCentre(centredPixels(width, columns, step, proven, fieldTexels.fixedScaleX, [&](int i, int d) {
+      gpu::offCentrePixels(centredPixels(width, columns, step, proven, fieldTexels.fixedScaleX, [&](int i, int d) {
         return centresU[static_cast<size_t>(i)] + pass.su * static_cast<float>(d);
       }));
   frame.runInChains(step, [&](int y) {
