@@ -39,6 +39,7 @@
 namespace {
 
 using frame_bench::mattePicture;
+using frame_bench::outputPicture;
 using frame_bench::sourcePicture;
 using frame_bench::statusKilobytes;
 
@@ -127,7 +128,7 @@ int runChild(const char* path, int w, int h, int threads, int frames, const char
   if (g_hooks != nullptr) g_hooks->setCpuThreads(threads);
   instance->setClipImage("Source", sourcePicture(w, h));
   instance->setClipImage("Matte", mattePicture(w, h));
-  const auto output = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
+  const auto output = outputPicture(w, h);
   instance->setClipImage("Output", output);
   resetPeakMemory();
   const long baseline = statusKilobytes("VmRSS");

@@ -30,6 +30,7 @@ extern "C" __attribute__((visibility("default"))) void ebRenderTestRegisterHooks
 namespace {
 
 using frame_bench::mattePicture;
+using frame_bench::outputPicture;
 using frame_bench::sourcePicture;
 using frame_bench::statusKilobytes;
 
@@ -51,7 +52,7 @@ int runChild(int w, int h) {
   }
   instance->setClipImage("Source", sourcePicture(w, h));
   instance->setClipImage("Matte", mattePicture(w, h));
-  instance->setClipImage("Output", std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h}));
+  instance->setClipImage("Output", outputPicture(w, h));
   resetPeakMemory();
   const long baseline = statusKilobytes("VmRSS");
   ofxhost::RenderOptions options;

@@ -28,6 +28,14 @@ inline std::shared_ptr<ofxhost::Image> sourcePicture(int w, int h) {
   return image;
 }
 
+// The host's Output picture, every page already written: fresh pictures are not resident
+// until written, and the plug-in's first write of them must not count as its own memory.
+inline std::shared_ptr<ofxhost::Image> outputPicture(int w, int h) {
+  auto image = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
+  std::memset(image->data(), 0, image->byteSize());
+  return image;
+}
+
 inline std::shared_ptr<ofxhost::Image> mattePicture(int w, int h) {
   auto image = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, w, h});
   const double r = 0.3 * std::min(w, h);
