@@ -12,6 +12,7 @@
 #include "host/ImageFile.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/Command.h"
+#include "tests/support/ExrParts.h"
 #include "tests/support/Files.h"
 #include "tests/support/Text.h"
 
@@ -104,18 +105,14 @@ TEST_P(GeneratorLikeFile, TheFrameIsTheFirstPartsDataWindow) {
   second.full_width = first.full_width;
   second.full_height = first.full_height;
   second.attribute("name", "other");
-  const OIIO::ImageSpec specs[] = {first, second};
-  const std::string like = file("like.exr");
-  std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(like);
-  ASSERT_TRUE(out->open(like, c.parts, specs)) << out->geterror();
-  for (int part = 0; part < c.parts; ++part) {
-    if (part > 0) {
-      ASSERT_TRUE(out->open(like, specs[part], OIIO::ImageOutput::AppendSubimage)) << out->geterror();
-    }
-    const std::vector<float> pixels(static_cast<size_t>(specs[part].width) * specs[part].height * 4, 0.5f);
-    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << out->geterror();
+  std::vector<OIIO::ImageSpec> parts = {first, second};
+  parts.resize(static_cast<size_t>(c.parts));
+  std::vector<std::vector<float>> pixels;
+  for (const OIIO::ImageSpec &part : parts) {
+    pixels.emplace_back(static_cast<size_t>(part.width) * part.height * 4, 0.5f);
   }
-  ASSERT_TRUE(out->close());
+  const std::string like = file("like.exr");
+  ASSERT_EQ(testsupport::writeExrParts(like, parts, pixels), "");
 
   const CommandResult r = render("generator", "--like " + like + " --frame 3 --quiet --output " + file("out.exr"));
   ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -20,6 +20,7 @@
 
 #include "host/HostError.h"
 #include "host/ImageFile.h"
+#include "tests/support/ExrParts.h"
 
 namespace {
 
@@ -351,14 +352,7 @@ TEST_P(ImageFileHeaders, TheHeaderAloneGivesTheSizeAndWindowsOfTheWholeRead) {
     second.full_height = first.full_height;
     first.attribute("name", "beauty");
     second.attribute("name", "other");
-    const OIIO::ImageSpec specs[] = {first, second};
-    const std::vector<float> otherPixels = filePixels(5, 3, 4, 2);
-    std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
-    ASSERT_TRUE(out->open(path, 2, specs)) << out->geterror();
-    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, pixels.data())) << out->geterror();
-    ASSERT_TRUE(out->open(path, specs[1], OIIO::ImageOutput::AppendSubimage)) << out->geterror();
-    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::FLOAT, otherPixels.data())) << out->geterror();
-    ASSERT_TRUE(out->close());
+    ASSERT_EQ(testsupport::writeExrParts(path, {first, second}, {pixels, filePixels(5, 3, 4, 2)}), "");
   }
 
   const ofxhost::ImageFileContents whole = ofxhost::readImageFileContents(path);
