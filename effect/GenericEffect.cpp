@@ -63,9 +63,11 @@ bool GenericEffect::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments
 }
 
 GenericEffect::~GenericEffect() {
-  // GPU state goes in a fixed order: input and default textures, bundled resources, the
+  // GPU state goes in a fixed order: input textures, the placed input pictures they view,
+  // default textures, bundled resources, the
   // pipeline buffers' textures and buffers, then the pooled buffer managers.
   textureCaches.cleanupTextures();
+  inputPlacement.release();
   defaultTextures.release();
   bundledResources.freeBundledResources();
   pipelineBuffers.release();

@@ -26,6 +26,7 @@
 #include "definition/XMLEffectDefinition.h"
 #include "effect/BundledResources.h"
 #include "effect/DefaultTextures.h"
+#include "effect/InputPlacement.h"
 #include "effect/InputTextures.h"
 #include "effect/ParameterValue.h"
 #include "effect/PipelineBuffers.h"
@@ -97,6 +98,10 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // The platform whose kernels the frame runs.
   static std::string platformName(const OFX::RenderArguments& args);
   void gatherInputs(FrameState& frame);
+  // The input's image as an output-sized picture (InputPlacement.h); a null picture when the
+  // image is not float RGBA (logged; the input then reads as its default texture). Throws for
+  // bounds that are inverted or beyond the limits, and when the runtime refuses the copy.
+  FramePicture inputPicture(FrameState& frame, const std::string& name, OFX::Image& image);
   void runPipelines(FrameState& frame);
   void runSinglePipeline(FrameState& frame, const PipelineRun& run);
   void applyFinalBlend(FrameState& frame);
@@ -113,6 +118,8 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // Declared in release order reversed: members are destroyed bottom-up after the destructor
   // body has released the GPU state explicitly in its documented order.
   RenderBufferPool bufferPool;
+  // The placed input pictures outlive the textures that view them.
+  InputPlacement inputPlacement;
   InputTextureCache textureCaches;
   DefaultTextures defaultTextures;
   BundledResourceSet bundledResources;
