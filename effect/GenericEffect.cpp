@@ -62,6 +62,20 @@ bool GenericEffect::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments
   return true;
 }
 
+void GenericEffect::getRegionsOfInterest(const OFX::RegionsOfInterestArguments& args,
+                                         OFX::RegionOfInterestSetter& rois) {
+  for (const XMLEffectDefinition::InputDef& input : definition.getInputs()) {
+    OFX::Clip* clip = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(paramMutex);
+      const auto found = clips.find(input.name);
+      if (found != clips.end()) clip = found->second;
+    }
+    if (clip == nullptr || !clip->isConnected()) continue;
+    rois.setRegionOfInterest(*clip, clip->getRegionOfDefinition(args.time));
+  }
+}
+
 GenericEffect::~GenericEffect() {
   // GPU state goes in a fixed order: input textures, the placed input pictures they view,
   // default textures, bundled resources, the

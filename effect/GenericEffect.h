@@ -57,6 +57,9 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // stretched over it. Without this answer a host's default in the general context would be
   // the union of every input. The host's default when the first input is not connected.
   bool getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args, OfxRectD& rod) override;
+  // Every connected input is read whole, whatever the window: kernels may read any pixel of
+  // it (a flood reads the whole matte, an extension samples the source anywhere).
+  void getRegionsOfInterest(const OFX::RegionsOfInterestArguments& args, OFX::RegionOfInterestSetter& rois) override;
   bool evaluateIdentityCondition(const XMLEffectDefinition::IdentityConditionDef& condition, double time);
   // Parameter changes: the preset and help controls handle theirs, the base the rest.
   void changedParam(const OFX::InstanceChangedArgs& args, const std::string& paramName) override;

@@ -21,12 +21,9 @@
 #include <vector>
 
 #include "host/HostError.h"
+#include "host/ImageFileHeader.h"
 
 namespace ofxhost {
-
-struct ImageFileHeader {
-  OIIO::ImageSpec imageFormat;
-};
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "host/FrameSequence.h"
 #include "host/HostError.h"
 #include "host/ImageFile.h"
+#include "host/ImageWindows.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
 #include "host/PluginChoice.h"
@@ -37,6 +38,9 @@ struct Session {
   std::map<std::string, std::set<long long>> sequences;
   // The picture file --like names, whose windows and metadata the output takes.
   std::shared_ptr<const ImageFileHeader> like;
+  // The project's display window, the render scale and the resizing of inputs (ImageWindows.h).
+  ProjectFrame frame;
+  double pixelAspect = 1.0;
 };
 
 std::string directoryOf(const std::string &path) {
@@ -115,10 +119,19 @@ std::map<std::string, std::set<long long>> findSequences(const RenderRequest &re
   return sequences;
 }
 
-// The project's size: --size, the picture --like names, or the layout input's picture (its
-// first frame for a sequence); none (0 x 0) for an effect without inputs given neither.
+// The project's size in canonical coordinates: --size, the display window of the picture
+// --like names, or of the layout input's picture (its first frame for a sequence), each
+// pixel as wide as the pixel aspect ratio; none (0 x 0) for an effect without inputs given
+// neither. Fills the session's frame and pixel aspect ratio.
 OfxPointD projectSize(const RenderRequest &request, Session &session) {
-  if (request.width > 0) return OfxPointD{double(request.width), double(request.height)};
+  session.frame.renderScale = request.renderScale;
+  session.frame.resizeInputs = request.resizeInputs;
+  session.pixelAspect = request.pixelAspect > 0.0 ? request.pixelAspect : 1.0;
+  if (request.width > 0) {
+    session.frame.width = request.width;
+    session.frame.height = request.height;
+    return OfxPointD{request.width * session.pixelAspect, double(request.height)};
+  }
   std::string path = request.like;
   const std::string layout = layoutClip(request);
   if (path.empty() && !layout.empty()) {
@@ -136,7 +149,11 @@ OfxPointD projectSize(const RenderRequest &request, Session &session) {
   // The header alone: the layout input's pixels are read when its frame is rendered.
   ImageFileInfo info = readImageFileInfo(path, request.limits);
   if (!request.like.empty()) session.like = info.header;
-  return OfxPointD{double(info.width), double(info.height)};
+  const FileWindows windows = fileWindows(*info.header);
+  session.frame.width = windows.displayWidth;
+  session.frame.height = windows.displayHeight;
+  if (request.pixelAspect <= 0.0) session.pixelAspect = windows.pixelAspect;
+  return OfxPointD{windows.displayWidth * session.pixelAspect, double(windows.displayHeight)};
 }
 
 // Creates the instance with its project known first: its normalised defaults depend on it.
@@ -146,6 +163,8 @@ void createInstance(const RenderRequest &request, Session &session) {
   session.instance.reset(
       new EffectInstance(*session.plugin, *session.plugin->contextDescriptor(session.context), session.context));
   session.instance->setProject(project);
+  session.instance->setPixelAspectRatio(session.pixelAspect);
+  session.instance->setRenderScale(OfxPointD{request.renderScale, request.renderScale});
   const OfxStatus status = session.instance->create();
   if (status != kOfxStatOK) {
     session.instance.reset();
@@ -162,7 +181,8 @@ struct Still {
 // Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
 // Returns the header of the layout clip's file.
 std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
-                                                     long long frame, std::map<std::string, Still> &stills) {
+                                                     long long frame, std::map<std::string, Still> &stills,
+                                                     const ProjectFrame &project) {
   const std::string layout = layoutClip(request);
   std::shared_ptr<const ImageFileHeader> header;
   for (const auto &input : request.inputs) {
@@ -170,12 +190,16 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
     if (!hasFramePattern(input.second)) {
       auto found = stills.find(input.first);
       if (found == stills.end()) {
-        ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
+        const std::string path = pathForFrame(input.second, frame);
+        ImageFileContents contents = readImageFileContents(path, request.limits);
+        prepareInputPicture(contents, input.first, path, project);
         found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
       }
       picture = found->second;
     } else {
-      ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
+      const std::string path = pathForFrame(input.second, frame);
+      ImageFileContents contents = readImageFileContents(path, request.limits);
+      prepareInputPicture(contents, input.first, path, project);
       picture = Still{std::move(contents.picture), contents.header};
     }
     if (input.first == layout) header = picture.header;
@@ -188,6 +212,7 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
 void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   RenderOptions options;
   options.time = static_cast<double>(frame);
+  options.renderScale = instance.renderScale();
   options.cudaEnabled = cuda;
   options.sequentialRender = true;
 
@@ -306,7 +331,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       throw HostError("the effect renders frames " + std::to_string(frames.first) + "-" + std::to_string(frames.last) +
                       ": --output needs a frame pattern such as out.%04d.exr (or give --frame N)");
     }
-    SequenceFrames sequenceFrames(request.limits);
+    SequenceFrames sequenceFrames(request.limits, session.frame);
     for (const auto &input : request.inputs) {
       auto sequence = session.sequences.find(input.first);
       if (sequence != session.sequences.end())
@@ -324,7 +349,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     if (!request.quiet) instance.progress().setListener(&progressLine);
     for (long long frame = frames.first; frame <= frames.last; ++frame) {
       const auto start = std::chrono::steady_clock::now();
-      writing.like = connectInputs(request, instance, frame, stills);
+      writing.like = connectInputs(request, instance, frame, stills, session.frame);
       if (session.like) writing.like = session.like;
       sequenceFrames.feed(instance, frame);
       // Once the inputs are connected: the clips' depths and components, before the output
@@ -337,6 +362,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
       if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
       const std::string path = pathForFrame(request.output, frame);
+      // The output holds its region (the effect's region of definition) in the display window.
+      if (writing.like) writing.like = headerForBounds(*writing.like, result->bounds(), request.renderScale);
       writeImageFile(path, *result, writing);
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

@@ -5,6 +5,7 @@
 //                     [--size WxH | --like FILE] [--preset NAME] [--set PARAM=VALUE...]
 //                     [--frame N | --frames A-B] --output FILE [--exr-type half|float]
 //                     [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]
+//                     [--render-scale S] [--pixel-aspect P] [--resize-inputs]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
 // Parsing checks only the form of the arguments; files, clips and parameters are checked
@@ -49,6 +50,12 @@ struct RenderRequest {
   ImageLimits limits;
   bool cuda = false;
   bool quiet = false;
+  // A proxy render: pictures and output at this scale of the project's frame (0 < S <= 1).
+  double renderScale = 1.0;
+  // The pixel aspect ratio; 0: the layout input's (its PixelAspectRatio, else 1).
+  double pixelAspect = 0.0;
+  // Inputs whose display window is not the project's are resized to it (ImageWindows.h).
+  bool resizeInputs = false;
 };
 
 // Throws HostError with the message to print after "error: " for a malformed command line.

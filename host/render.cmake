@@ -14,6 +14,7 @@ endif()
 add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommand.cpp
