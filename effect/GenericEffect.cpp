@@ -53,29 +53,6 @@ void GenericEffect::fetchClips() {
   }
 }
 
-bool GenericEffect::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args, OfxRectD& rod) {
-  const std::vector<XMLEffectDefinition::InputDef>& inputs = definition.getInputs();
-  if (inputs.empty()) return false;
-  auto source = clips.find(inputs.front().name);
-  if (source == clips.end() || !source->second->isConnected()) return false;
-  rod = source->second->getRegionOfDefinition(args.time);
-  return true;
-}
-
-void GenericEffect::getRegionsOfInterest(const OFX::RegionsOfInterestArguments& args,
-                                         OFX::RegionOfInterestSetter& rois) {
-  for (const XMLEffectDefinition::InputDef& input : definition.getInputs()) {
-    OFX::Clip* clip = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(paramMutex);
-      const auto found = clips.find(input.name);
-      if (found != clips.end()) clip = found->second;
-    }
-    if (clip == nullptr || !clip->isConnected()) continue;
-    rois.setRegionOfInterest(*clip, clip->getRegionOfDefinition(args.time));
-  }
-}
-
 GenericEffect::~GenericEffect() {
   // GPU state goes in a fixed order: input textures, the placed input pictures they view,
   // default textures, bundled resources, the

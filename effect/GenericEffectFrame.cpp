@@ -1,5 +1,6 @@
 // GenericEffect: the set-up of one frame and the runs of its pipelines.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -27,6 +28,9 @@ struct GenericEffect::FrameState {
   int height = 0;
   // The output image's bounds: the frame's pixel coordinates.
   OfxRectI bounds{0, 0, 0, 0};
+  // The project's frame in render pixels (SystemParameters::projectWidth); 0 when unknown.
+  int projectWidth = 0;
+  int projectHeight = 0;
   OFX::Image* output = nullptr;
   float* outputPixels = nullptr;
   int outputRowBytes = 0;
@@ -69,6 +73,14 @@ bool isOutOfMemory(const std::exception& e) {
   return failure != nullptr && (failure->status() == kOfxStatErrMemory || failure->status() == kOfxStatGPUOutOfMemory);
 }
 
+bool isPositiveNumber(double v) { return v > 0.0 && std::isfinite(v); }
+
+std::string numberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g", v);
+  return text;
+}
+
 // "(x1, y1)-(x2, y2)" for log lines and messages.
 std::string rectText(const OfxRectI& r) {
   return "(" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + ", " +
@@ -100,6 +112,28 @@ void checkRequiredInputs(const XMLEffectDefinition& definition, const std::map<s
 
 }  // namespace
 
+void GenericEffect::checkRenderGeometry(const OFX::RenderArguments& args, const OFX::Image& output) {
+  const OfxPointD scale = args.renderScale;
+  if (!isPositiveNumber(scale.x) || !isPositiveNumber(scale.y)) {
+    throw std::runtime_error("Render scale " + numberText(scale.x) + " x " + numberText(scale.y) +
+                             " is not a positive number");
+  }
+  if (!isPositiveNumber(output.getPixelAspectRatio())) {
+    throw std::runtime_error("Pixel aspect ratio " + numberText(output.getPixelAspectRatio()) +
+                             " of the output image is not a positive number");
+  }
+}
+
+void GenericEffect::projectFrame(const OFX::RenderArguments& args, const OFX::Image& output, int& width, int& height) {
+  // Canonical coordinates count a pixel's height as 1 and its width as the pixel aspect ratio.
+  const OfxPointD size = getProjectSize();
+  const double w = std::round(size.x * args.renderScale.x / output.getPixelAspectRatio());
+  const double h = std::round(size.y * args.renderScale.y);
+  const bool usable = w >= 1.0 && h >= 1.0 && w <= kLargestBoundCoordinate && h <= kLargestBoundCoordinate;
+  width = usable ? static_cast<int>(w) : 0;
+  height = usable ? static_cast<int>(h) : 0;
+}
+
 std::string GenericEffect::platformName(const OFX::RenderArguments& args) {
   if (args.isEnabledCudaRender) return "cuda";
   if (args.isEnabledMetalRender) return "metal";
@@ -130,6 +164,8 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
     }
     frame.width = frame.bounds.x2 - frame.bounds.x1;
     frame.height = frame.bounds.y2 - frame.bounds.y1;
+    checkRenderGeometry(args, *frame.output);
+    projectFrame(args, *frame.output, frame.projectWidth, frame.projectHeight);
     frame.outputPixels = static_cast<float*>(frame.output->getPixelData());
     frame.outputRowBytes = frame.output->getRowBytes();
     if (frame.width <= 0 || frame.height <= 0 || frame.outputPixels == nullptr) {
@@ -405,6 +441,7 @@ void GenericEffect::runSinglePipeline(FrameState& frame, const PipelineRun& run)
   processor.setConnectionStatus(frame.connections);
   processor.setGPURenderArgs(frame.args);
   processor.setRenderWindow(frame.args.renderWindow);
+  processor.setProjectFrame(frame.projectWidth, frame.projectHeight);
   // The runtime the frame's textures and buffers live on.
   processor.setRuntime(*frame.runtime);
 

@@ -282,6 +282,11 @@ void EffectInstance::allocateOutput(const OfxRectI &bounds) {
 
 void EffectInstance::disconnectClip(const std::string &name) { setClipImage(name, nullptr); }
 
+void EffectInstance::setDeliveredBounds(const std::string &name, std::optional<OfxRectI> bounds) {
+  if (object_.findClip(name) == nullptr) throw HostError("no clip named " + name);
+  clips_[name].deliveredBounds = bounds;
+}
+
 std::shared_ptr<Image> EffectInstance::clipImage(const std::string &name) {
   auto it = clips_.find(name);
   if (it == clips_.end()) throw HostError("no clip named " + name);
@@ -365,7 +370,7 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
     data = fetched.device->data();
     rowBytes = fetched.device->rowBytes();
   }
-  const OfxRectI b = picture.bounds();
+  const OfxRectI b = state.deliveredBounds.value_or(picture.bounds());
   auto props = std::make_unique<PropertySet>(false);
   auditAgainstStandard(*props, PropertyHolder::Image);
   props->defineString(kOfxPropType, 1, {kOfxTypeImage});

@@ -158,6 +158,10 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // The depth and components the clip reports (float RGBA by default); pictures are sized to match.
   // A host-made output picture of another pixel size is dropped, to be made again at render.
   void setClipFormat(const std::string &name, const std::string &depth, const std::string &components);
+  // Delivers the clip's pictures with these bounds instead of their own (none: their own), the
+  // pixels staying where they are: a host that misreports bounds, for tests of how a plug-in
+  // copes with them.
+  void setDeliveredBounds(const std::string &name, std::optional<OfxRectI> bounds);
   // Extra bytes per row for output pictures the host allocates itself.
   void setOutputRowPadding(int bytes) { outputRowPadding_ = bytes; }
   int outstandingImages() const;  // fetched and not yet released
@@ -200,6 +204,7 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
     bool floatSource = false;                                  // `image` is float RGBA, converted for the plug-in
     std::shared_ptr<Image> converted;                          // `image` in the clip's format, made on first fetch
     std::map<double, std::shared_ptr<Image>> convertedFrames;  // `frames` in the clip's format
+    std::optional<OfxRectI> deliveredBounds;                   // setDeliveredBounds
   };
   struct FetchedImage {
     std::unique_ptr<PropertySet> props;

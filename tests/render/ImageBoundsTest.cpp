@@ -110,6 +110,8 @@ void edgeMaskWithReach(ofxhost::EffectInstance& instance) {
 
 const BoundsCase kCases[] = {
     {"MatteInside", kFrame, kFrame, OfxRectI{10, 8, 38, 32}, nullptr},
+    // A 128 x 96 frame whose Matte comes in the box (30, 14)-(100, 84) around its shape.
+    {"MatteBoxIn128x96", OfxRectI{0, 0, 128, 96}, OfxRectI{0, 0, 128, 96}, OfxRectI{30, 14, 100, 84}, nullptr},
     {"MatteInsideMirrorHalfBlend", kFrame, kFrame, OfxRectI{10, 8, 38, 32}, mirrorHalfBlend},
     {"MatteOverlapping", kFrame, kFrame, OfxRectI{-6, 20, 30, 52}, nullptr},
     {"MatteOverlappingEdgeMask", kFrame, kFrame, OfxRectI{30, -10, 70, 26}, edgeMaskWithReach},
@@ -125,16 +127,24 @@ const BoundsCase kCases[] = {
 
 class ImageBounds : public ::testing::TestWithParam<BoundsCase> {};
 
+using Change = std::function<ofxhost::Image(const ofxhost::Image&)>;
+
+// Renders the case's Source and Matte, each passed through `change` first, into an output
+// picture of `output`'s bounds.
+Frame renderCase(const BoundsCase& c, const Change& change, const OfxRectI& output) {
+  const ofxhost::Image source = change(rampPicture(c.source));
+  std::optional<ofxhost::Image> matte;
+  if (c.matte) matte = change(centredDisc(*c.matte));
+  return render(source, matte ? &*matte : nullptr, output, c.settings);
+}
+
+const Change kAsTheyAre = [](const ofxhost::Image& picture) { return picture; };
+
 TEST_P(ImageBounds, BoundedInputsRenderAsPaddedFullFrameInputs) {
   const BoundsCase& c = GetParam();
-  const ofxhost::Image source = rampPicture(c.source);
-  const std::optional<ofxhost::Image> matte =
-      c.matte ? std::optional<ofxhost::Image>(centredDisc(*c.matte)) : std::nullopt;
-  const Frame bounded = render(source, matte ? &*matte : nullptr, c.output, c.settings);
-  const ofxhost::Image paddedSource = padded(source, c.output);
-  const std::optional<ofxhost::Image> paddedMatte =
-      matte ? std::optional<ofxhost::Image>(padded(*matte, c.output)) : std::nullopt;
-  const Frame full = render(paddedSource, paddedMatte ? &*paddedMatte : nullptr, c.output, c.settings);
+  const Frame bounded = renderCase(c, kAsTheyAre, c.output);
+  const Frame full = renderCase(
+      c, [&c](const ofxhost::Image& picture) { return padded(picture, c.output); }, c.output);
   expectSamePixels(bounded.output, full.output, c.name);
   // The fast CPU paths take the bounded frame as they take the full-frame one.
   EXPECT_EQ(bounded.fastLaunches, full.fastLaunches);
@@ -145,15 +155,10 @@ TEST_P(ImageBounds, BoundedInputsRenderAsPaddedFullFrameInputs) {
 
 TEST_P(ImageBounds, MovingEveryBoundMovesTheOutput) {
   const BoundsCase& c = GetParam();
-  const ofxhost::Image source = rampPicture(c.source);
-  const std::optional<ofxhost::Image> matte =
-      c.matte ? std::optional<ofxhost::Image>(centredDisc(*c.matte)) : std::nullopt;
-  const Frame here = render(source, matte ? &*matte : nullptr, c.output, c.settings);
   const int dx = 37, dy = -23;
-  const std::optional<ofxhost::Image> movedMatte =
-      matte ? std::optional<ofxhost::Image>(moved(*matte, dx, dy)) : std::nullopt;
-  const Frame there =
-      render(moved(source, dx, dy), movedMatte ? &*movedMatte : nullptr, shifted(c.output, dx, dy), c.settings);
+  const Frame here = renderCase(c, kAsTheyAre, c.output);
+  const Frame there = renderCase(
+      c, [](const ofxhost::Image& picture) { return moved(picture, dx, dy); }, shifted(c.output, dx, dy));
   EXPECT_EQ(there.output.bounds().x1, c.output.x1 + dx);
   EXPECT_EQ(there.output.bounds().y1, c.output.y1 + dy);
   expectSamePixels(here.output, there.output, c.name);
