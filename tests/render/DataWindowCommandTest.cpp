@@ -175,5 +175,25 @@ TEST_F(DataWindowCommand, DisplayWindowsThatDifferStopTheRendererUnlessResized) 
   EXPECT_LT(d.largest, 0.05) << d.pixels << " pixels differ";
 }
 
+// --render-scale renders a proxy: the inputs resized, the output at the scaled size in the
+// scaled display window; an anamorphic --pixel-aspect renders too.
+TEST_F(DataWindowCommand, AProxyRenderWritesTheScaledFrame) {
+  writeExr(path("source.exr"), 8, 4, 48, 40, 64, 48, rampRows(48, 40));
+  writeExr(path("matte.exr"), 0, 0, 64, 48, 64, 48, discRows(0, 0, 64, 48, 30.0, 22.0, 12.0));
+  const std::string inputs = "--input Source=" + path("source.exr") + " --input Matte=" + path("matte.exr");
+  const CommandResult r =
+      runTool(inputs + " --render-scale 0.5 --pixel-aspect 2 --quiet --output " + path("proxy.exr"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path("proxy.exr"));
+  ASSERT_TRUE(in);
+  const OIIO::ImageSpec& spec = in->spec();
+  EXPECT_EQ(spec.full_width, 32);
+  EXPECT_EQ(spec.full_height, 24);
+  EXPECT_EQ(spec.x, 4);
+  EXPECT_EQ(spec.y, 2);
+  EXPECT_EQ(spec.width, 24);
+  EXPECT_EQ(spec.height, 20);
+}
+
 }  // namespace
 }  // namespace render_test
