@@ -18,18 +18,25 @@ FileWindows fileWindows(const ImageFileHeader &header) {
   FileWindows windows;
   windows.displayWidth = f.full_width;
   windows.displayHeight = f.full_height;
-  // The file counts rows from the display window's top; OpenFX from its bottom.
-  const int x1 = f.x - f.full_x;
-  const int y1 = (f.full_y + f.full_height) - (f.y + f.height);
-  windows.dataBounds = OfxRectI{x1, y1, x1 + f.width, y1 + f.height};
+  // The file counts rows from the display window's top; OpenFX from its bottom. Computed in 64
+  // bits: a file may place its windows anywhere an int reaches.
+  const long long x1 = static_cast<long long>(f.x) - f.full_x;
+  const long long y1 = static_cast<long long>(f.full_y) + f.full_height - (static_cast<long long>(f.y) + f.height);
+  const long long x2 = x1 + f.width, y2 = y1 + f.height;
+  for (const long long c : {x1, y1, x2, y2}) {
+    if (c < -kLargestWindowOffset || c > kLargestWindowOffset) {
+      throw HostError("its data window lies more than " + std::to_string(kLargestWindowOffset) +
+                      " pixels from its display window");
+    }
+  }
+  windows.dataBounds = OfxRectI{static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
   const float aspect = f.get_float_attribute("PixelAspectRatio", 1.0f);
   windows.pixelAspect = std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0;
   return windows;
 }
 
-void placeInDisplayWindow(Image &picture, const ImageFileHeader &header) {
-  const OfxRectI bounds = fileWindows(header).dataBounds;
-  picture.moveTo(bounds.x1, bounds.y1);
+void placeInDisplayWindow(Image &picture, const FileWindows &windows) {
+  picture.moveTo(windows.dataBounds.x1, windows.dataBounds.y1);
 }
 
 int scaledSize(int size, double scale) {
@@ -99,8 +106,13 @@ std::unique_ptr<Image> resizePicture(const Image &picture, int fromWidth, int fr
 
 void prepareInputPicture(ImageFileContents &contents, const std::string &clip, const std::string &path,
                          const ProjectFrame &project) {
-  const FileWindows windows = fileWindows(*contents.header);
-  placeInDisplayWindow(*contents.picture, *contents.header);
+  FileWindows windows;
+  try {
+    windows = fileWindows(*contents.header);
+  } catch (const HostError &e) {
+    throw HostError("input " + clip + " (" + path + "): " + e.what());
+  }
+  placeInDisplayWindow(*contents.picture, windows);
   int width = windows.displayWidth, height = windows.displayHeight;
   if (project.width > 0 && (width != project.width || height != project.height)) {
     if (!project.resizeInputs) {

@@ -20,10 +20,16 @@ struct FileWindows {
   double pixelAspect = 1.0;  // the file's PixelAspectRatio; 1 when it has none
 };
 
+// The farthest a data window's corner may lie from its display window's origin: beyond it the
+// plug-in's coordinates would leave an int's room for widths and offsets.
+constexpr long long kLargestWindowOffset = 1LL << 30;
+
+// Throws HostError ("its data window lies more than ... pixels from its display window") for
+// a window beyond kLargestWindowOffset.
 FileWindows fileWindows(const ImageFileHeader &header);
 
 // Moves a picture read from a file (bounds (0, 0, width, height)) to its data window's place.
-void placeInDisplayWindow(Image &picture, const ImageFileHeader &header);
+void placeInDisplayWindow(Image &picture, const FileWindows &windows);
 
 // A header with `like`'s metadata and display window scaled by `scale` (rounded to whole
 // pixels), and a data window holding `bounds` (OpenFX pixel coordinates in that display window):

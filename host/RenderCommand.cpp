@@ -149,7 +149,12 @@ OfxPointD projectSize(const RenderRequest &request, Session &session) {
   // The header alone: the layout input's pixels are read when its frame is rendered.
   ImageFileInfo info = readImageFileInfo(path, request.limits);
   if (!request.like.empty()) session.like = info.header;
-  const FileWindows windows = fileWindows(*info.header);
+  FileWindows windows;
+  try {
+    windows = fileWindows(*info.header);
+  } catch (const HostError &e) {
+    throw HostError(path + ": " + e.what());
+  }
   session.frame.width = windows.displayWidth;
   session.frame.height = windows.displayHeight;
   if (request.pixelAspect <= 0.0) session.pixelAspect = windows.pixelAspect;
