@@ -240,6 +240,10 @@ def submit(options, renderer_arguments):
                             (argument, PROGRAM))
     renderer = find_renderer(options.renderer)
     output = expected_frames(renderer, renderer_arguments, options.frames)
+    # Every task would fail on it.
+    folder = os.path.dirname(output[0][1]) or "."
+    if not os.path.isdir(folder):
+        raise FarmError("the output folder %s does not exist (the nodes write the frames there)" % folder)
     logs = os.path.abspath(options.logs)
     shot = {"renderer": renderer, "arguments": renderer_arguments, "frames": options.frames, "chunk": chunk,
             "directory": os.getcwd(), "output": output}

@@ -16,6 +16,8 @@ import sys
 import tempfile
 import unittest
 
+# The helpers beside this file, imported without leaving compiled copies in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from farm_support import write_png, write_shot_inputs  # noqa: E402
 
@@ -131,6 +133,8 @@ class BadInput(FarmTestCase):
             ("no renderer arguments", dict(renderer_arguments=[]), "no renderer arguments after '--'"),
             ("bad renderer option", dict(renderer_arguments=self.renderer_arguments + ["--fast"]),
              "the renderer refuses the arguments: unknown arguments: --fast"),
+            ("missing output folder", dict(renderer_arguments=self.renderer_arguments[:-1] + ["nowhere/f.%04d.exr"]),
+             "the output folder nowhere does not exist"),
         ]
         for name, arguments, message in cases:
             with self.subTest(name):

@@ -17,6 +17,8 @@ import tempfile
 import time
 import unittest
 
+# The helpers beside this file, imported without leaving compiled copies in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from farm_support import write_shot_inputs  # noqa: E402
 from slurm_cluster import ClusterUnavailable, SlurmCluster  # noqa: E402
