@@ -56,8 +56,7 @@ class FarmTestCase(unittest.TestCase):
         self.answer("sacct", err="Slurm accounting storage is disabled\n", status=1)
         write_shot_inputs(self.path("in"), range(1, 11), 16, 12)
         os.makedirs(self.path("out"))
-        self.renderer_arguments = [TOOLS.bundle, "--input", "Source=in/src.%04d.png", "--input", "Matte=in/matte.png",
-                                   "--output", "out/f.%04d.png"]
+        self.renderer_arguments = [TOOLS.bundle, "--input", "Source=in/src.%04d.png", "--output", "out/f.%04d.png"]
 
     def tearDown(self):
         self.scratch.cleanup()
