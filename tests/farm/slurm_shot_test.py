@@ -68,6 +68,14 @@ class ShotOnSlurm(unittest.TestCase):
     def farm(self, *arguments):
         return run([self.tools.farm] + list(arguments), env=self.cluster.env, cwd=self.folder)
 
+    def submit(self, arguments, expected):
+        """Submits the shot; `expected` is what the command says after the job id."""
+        result = self.farm(*arguments)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        job = re.search(r"submitted job (\d+): " + re.escape(expected), result.stdout)
+        self.assertIsNotNone(job, result.stdout)
+        return job.group(1)
+
     def test_shot_resumes_after_a_cancelled_and_a_failed_task(self):
         tools = self.tools
         write_shot_inputs(self.path("in"), FRAMES)
@@ -99,11 +107,7 @@ class ShotOnSlurm(unittest.TestCase):
         submit = ["submit", "--frames", "1-24", "--chunk", str(CHUNK), "--logs", "logs", "--cpus", "1",
                   "--time", "10", "--renderer", wrapper, "--"] + renderer_arguments
         started = time.monotonic()
-        first = self.farm(*submit)
-        self.assertEqual(first.returncode, 0, first.stdout)
-        job = re.search(r"submitted job (\d+): 6 of 6 chunks", first.stdout)
-        self.assertIsNotNone(job, first.stdout)
-        job = job.group(1)
+        job = self.submit(submit, "6 of 6 chunks (24 frames)")
 
         wait_for(lambda: os.path.exists(self.path("held")), 60, "the held task running")
         self.assertEqual(self.cluster.tasks(job).get(HELD_TASK), "RUNNING")
@@ -133,11 +137,7 @@ class ShotOnSlurm(unittest.TestCase):
         os.remove(self.path("hold"))
         os.replace(good + ".good", good)
         resumed_at = time.monotonic()
-        second = self.farm(*submit)
-        self.assertEqual(second.returncode, 0, second.stdout)
-        again = re.search(r"submitted job (\d+): 2 of 6 chunks \(8 frames\)", second.stdout)
-        self.assertIsNotNone(again, second.stdout)
-        again = again.group(1)
+        again = self.submit(submit, "2 of 6 chunks (8 frames)")
         with open(self.path("logs", "job-2.sh")) as f:
             self.assertIn("#SBATCH --array=2,5\n", f.read())
         self.cluster.wait_until_done(again, 120)

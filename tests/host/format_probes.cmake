@@ -36,7 +36,7 @@ host_format_probe(rgb_probe depth_probe.c
   PROBE_SOURCE_DEPTH=kOfxBitDepthFloat PROBE_OUTPUT_DEPTH=kOfxBitDepthFloat PROBE_COMPONENTS=kOfxImageComponentRGB)
 host_format_probe(progress_v1_probe progress_probe.c PROBE_PROGRESS_VERSION=1)
 host_format_probe(progress_v2_probe progress_probe.c PROBE_PROGRESS_VERSION=2)
-host_format_probe(threads_probe threads_probe.c)
+host_format_probe(threads_probe probes/threads_probe.c)
 
 add_executable(host_format_test PixelFormatTest.cpp ProgressTimelineTest.cpp RenderThreadsTest.cpp)
 target_link_libraries(host_format_test PRIVATE ofx_host ofx_render_command eb_test_support GTest::gtest_main)
