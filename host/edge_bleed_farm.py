@@ -42,7 +42,8 @@ class FarmError(Exception):
 
 def frame_list_text(frames, steps=True):
     """A short frame list the renderer reads for sorted frames: 1-4, 1-7x2, 1,5,20. Without
-    steps, only runs of neighbours become ranges (Slurm's --array writes steps otherwise)."""
+    steps, only runs of neighbours become ranges (for Slurm's --array, which writes a step with
+    ':')."""
     parts = []
     i = 0
     while i < len(frames):
@@ -82,19 +83,23 @@ def expected_frames(renderer, arguments, frames):
     """The shot's frames with their output files, as the renderer's own parser reads them."""
     command = [renderer, "--print-frames", "--frames", frames] + arguments
     try:
-        run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
     except OSError as e:
         raise FarmError("cannot run the renderer %s: %s" % (renderer, e.strerror))
-    if run.returncode != 0:
-        lines = [line for line in run.stderr.splitlines() if line.startswith("error: ")]
-        reason = lines[0][len("error: "):] if lines else run.stderr.strip() or "exit status %d" % run.returncode
-        raise FarmError("the renderer refuses the arguments: %s" % reason)
     result = []
-    for line in run.stdout.splitlines():
-        frame, _, path = line.partition("\t")
+    # Read as it comes: a list may name every int, and the reading stops past the largest shot.
+    for line in process.stdout:
+        frame, _, path = line.rstrip("\n").partition("\t")
         result.append((int(frame), path))
         if len(result) > MAX_FRAMES:
+            process.kill()
+            process.wait()
             raise FarmError("the frame list '%s' holds more than %d frames" % (frames, MAX_FRAMES))
+    errors = process.stderr.read()
+    if process.wait() != 0:
+        lines = [line for line in errors.splitlines() if line.startswith("error: ")]
+        reason = lines[0][len("error: "):] if lines else errors.strip() or "exit status %d" % process.returncode
+        raise FarmError("the renderer refuses the arguments: %s" % reason)
     if not result:
         raise FarmError("the frame list '%s' holds no frame" % frames)
     return result

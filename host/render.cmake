@@ -11,9 +11,11 @@ if(NOT TARGET edge_bleed_oiio)
   target_include_directories(edge_bleed_oiio INTERFACE ${EDGE_BLEED_OIIO_INCLUDE_DIR})
   target_link_libraries(edge_bleed_oiio INTERFACE ${EDGE_BLEED_OIIO_LIBRARY} ${EDGE_BLEED_OIIO_UTIL_LIBRARY})
 endif()
+# Frame lists on their own: they need nothing but the error type.
+add_library(ofx_frame_list STATIC ${CMAKE_CURRENT_LIST_DIR}/FrameList.cpp)
+target_link_libraries(ofx_frame_list PUBLIC openfx_headers)
 add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ExistingOutput.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FrameList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
@@ -22,7 +24,7 @@ add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/RenderProgress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderSummary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderThreads.cpp)
-target_link_libraries(ofx_render_command PUBLIC ofx_host PRIVATE edge_bleed_oiio)
+target_link_libraries(ofx_render_command PUBLIC ofx_host ofx_frame_list PRIVATE edge_bleed_oiio)
 target_link_libraries(edge_bleed_render PRIVATE ofx_render_command)
 
 # Compares two pictures; the GPU check uses it to set CUDA renders against CPU renders.

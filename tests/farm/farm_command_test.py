@@ -132,6 +132,8 @@ class BadInput(FarmTestCase):
             ("no renderer arguments", dict(renderer_arguments=[]), "no renderer arguments after '--'"),
             ("bad renderer option", dict(renderer_arguments=self.renderer_arguments + ["--fast"]),
              "the renderer refuses the arguments: unknown arguments: --fast"),
+            ("more frames than a shot", dict(frames="1-2000000"),
+             "the frame list '1-2000000' holds more than 1000000 frames"),
             ("missing output folder", dict(renderer_arguments=self.renderer_arguments[:-1] + ["nowhere/f.%04d.exr"]),
              "the output folder nowhere does not exist"),
         ]
