@@ -47,9 +47,9 @@ TEST_P(RendererThreads, FollowTheOptionThenSlurm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, RendererThreads,
-    ::testing::Values(ThreadsCase{"machine", "", "", 0, false}, ThreadsCase{"option", "", "--threads 3", 3, false},
+    ::testing::Values(ThreadsCase{"machine", "", "", 0, false}, ThreadsCase{"option", "", "--threads 7", 7, false},
                       ThreadsCase{"slurm", "SLURM_CPUS_PER_TASK=5", "", 5, false},
-                      ThreadsCase{"option over slurm", "SLURM_CPUS_PER_TASK=5", "--threads 2", 2, false},
+                      ThreadsCase{"option over slurm", "SLURM_CPUS_PER_TASK=5", "--threads 3", 3, false},
                       ThreadsCase{"slurm not a count", "SLURM_CPUS_PER_TASK=lots", "", 0, true}),
     testsupport::NameField());
 
