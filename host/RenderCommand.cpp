@@ -287,8 +287,7 @@ std::string framePrefix(long long done, long long total, long long frame) {
   return prefix + "frame " + std::to_string(frame);
 }
 
-}  // namespace
-
+// --print-frames: each frame of the list with its output file, "FRAME<tab>FILE".
 int printFrames(const RenderRequest &request, std::ostream &out) {
   FrameList::Cursor cursor(request.frames);
   long long frame = 0;
@@ -296,6 +295,8 @@ int printFrames(const RenderRequest &request, std::ostream &out) {
   out.flush();
   return out ? 0 : 1;
 }
+
+}  // namespace
 
 int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err) {
   try {
