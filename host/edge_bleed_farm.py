@@ -186,21 +186,25 @@ def accounted_tasks(jobs):
     return tasks
 
 
+def sbatch_line(option, value):
+    """An #SBATCH line; sbatch reads a value with spaces between double quotes."""
+    value = str(value)
+    if '"' in value or "\n" in value:
+        raise FarmError("%s cannot be given to sbatch in a job script: '%s'" % (option, value))
+    return "#SBATCH %s=%s" % (option, '"%s"' % value if any(c.isspace() for c in value) else value)
+
+
 def job_script(shot, logs, chunks, submitted, options):
     frames = [frame for frame, _ in shot["output"]]
     lines = ["#!/bin/bash",
-             "#SBATCH --job-name=%s" % options.job_name,
-             "#SBATCH --array=%s" % frame_list_text(submitted, steps=False),
-             "#SBATCH --output=%s" % os.path.join(logs, "%A_%a.log"),
-             "#SBATCH --chdir=%s" % shot["directory"]]
-    if options.partition:
-        lines.append("#SBATCH --partition=%s" % options.partition)
-    if options.cpus:
-        lines.append("#SBATCH --cpus-per-task=%d" % options.cpus)
-    if options.mem:
-        lines.append("#SBATCH --mem=%s" % options.mem)
-    if options.time:
-        lines.append("#SBATCH --time=%s" % options.time)
+             sbatch_line("--job-name", options.job_name),
+             sbatch_line("--array", frame_list_text(submitted, steps=False)),
+             sbatch_line("--output", os.path.join(logs, "%A_%a.log")),
+             sbatch_line("--chdir", shot["directory"])]
+    for option, value in (("--partition", options.partition), ("--cpus-per-task", options.cpus),
+                          ("--mem", options.mem), ("--time", options.time)):
+        if value:
+            lines.append(sbatch_line(option, value))
     for extra in options.sbatch_arg:
         lines.append("#SBATCH %s" % extra)
     command = [shot["renderer"]] + shot["arguments"]

@@ -171,10 +171,10 @@ class BadInput(FarmTestCase):
 class Submission(FarmTestCase):
     def test_dry_run_prints_a_job_script_that_renders_each_chunk(self):
         run = self.submit("--dry-run", "--partition", "comp", "--cpus", "2", "--mem", "4G", "--time", "0:30:00",
-                          "--sbatch-arg=--qos=high", "--sbatch-arg=--account=shots")
+                          "--sbatch-arg=--qos=high", "--sbatch-arg=--account=shots", "--job-name", "sh010 bleed")
         self.assertEqual(run.returncode, 0, run.stderr)
         script = run.stdout
-        for line in ("#SBATCH --array=0-2", "#SBATCH --output=%s/%%A_%%a.log" % self.path("logs"),
+        for line in ("#SBATCH --array=0-2", '#SBATCH --job-name="sh010 bleed"', "#SBATCH --output=%s/%%A_%%a.log" % self.path("logs"),
                      "#SBATCH --chdir=%s" % self.folder, "#SBATCH --partition=comp", "#SBATCH --cpus-per-task=2",
                      "#SBATCH --mem=4G", "#SBATCH --time=0:30:00", "#SBATCH --qos=high", "#SBATCH --account=shots",
                      "chunks=(1-4 5-8 9-10)"):
