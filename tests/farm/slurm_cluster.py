@@ -127,6 +127,8 @@ class SlurmCluster:
             "KillWait=2",
             "MinJobAge=600",
             "SchedulerType=sched/backfill",
+            # Start queued tasks as soon as CPUs free up, not in batches (a farm's default).
+            "SchedulerParameters=batch_sched_delay=0,sched_min_interval=0",
             node,
             "PartitionName=shots Nodes=ALL Default=YES MaxTime=INFINITE State=UP",
         ]
