@@ -7,10 +7,9 @@ the chunks with frames missing; status reads the queue, accounting or the logs.
 """
 
 import argparse
-import importlib.machinery
-import importlib.util
 import json
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -35,12 +34,9 @@ exit $(cat "$here/$name.status" 2>/dev/null || echo 0)
 """
 
 
-def load_farm_module():
-    loader = importlib.machinery.SourceFileLoader("edge_bleed_farm", TOOLS.farm)
-    spec = importlib.util.spec_from_loader("edge_bleed_farm", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
+def farm_functions():
+    """The farm command's functions, from the file itself (its main does not run)."""
+    return runpy.run_path(TOOLS.farm, run_name="edge_bleed_farm")
 
 
 class FarmTestCase(unittest.TestCase):
@@ -174,8 +170,9 @@ class Submission(FarmTestCase):
                           "--sbatch-arg=--qos=high", "--sbatch-arg=--account=shots", "--job-name", "sh010 bleed")
         self.assertEqual(run.returncode, 0, run.stderr)
         script = run.stdout
-        for line in ("#SBATCH --array=0-2", '#SBATCH --job-name="sh010 bleed"', "#SBATCH --output=%s/%%A_%%a.log" % self.path("logs"),
-                     "#SBATCH --chdir=%s" % self.folder, "#SBATCH --partition=comp", "#SBATCH --cpus-per-task=2",
+        for line in ("#SBATCH --array=0-2", '#SBATCH --job-name="sh010 bleed"',
+                     "#SBATCH --output=%s/%%A_%%a.log" % self.path("logs"), "#SBATCH --chdir=%s" % self.folder,
+                     "#SBATCH --partition=comp", "#SBATCH --cpus-per-task=2",
                      "#SBATCH --mem=4G", "#SBATCH --time=0:30:00", "#SBATCH --qos=high", "#SBATCH --account=shots",
                      "chunks=(1-4 5-8 9-10)"):
             self.assertIn(line + "\n", script)
@@ -288,13 +285,13 @@ class Status(FarmTestCase):
 
 class FrameListText(unittest.TestCase):
     def test_lists_the_renderer_reads_back(self):
-        farm = load_farm_module()
+        frame_list_text = farm_functions()["frame_list_text"]
         cases = [([1, 2, 3, 4], True, "1-4"), ([1, 3, 5, 7], True, "1-7x2"), ([1, 3, 5, 7], False, "1,3,5,7"),
                  ([1, 5], True, "1,5"), ([4, 5], False, "4-5"), ([-3, -2, -1, 7, 20, 21], True, "-3--1,7,20-21"),
                  ([2, 3, 5], False, "2-3,5"), ([9], True, "9")]
         for frames, steps, text in cases:
             with self.subTest(frames=frames, steps=steps):
-                self.assertEqual(farm.frame_list_text(frames, steps), text)
+                self.assertEqual(frame_list_text(frames, steps), text)
 
 
 class ExactImageDiff(unittest.TestCase):

@@ -159,7 +159,8 @@ class SlurmCluster:
             name, seconds, tail(self.path(name + ".out")), tail(log)))
 
     def _quiet(self, command):
-        return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env).returncode == 0
+        return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              env=self.env).returncode == 0
 
     def _out(self, command):
         return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env,
