@@ -1,0 +1,136 @@
+#pragma once
+// Where the extend pass samples the source for a pixel outside the matte: points inside the
+// matte, or on its edge, and never beyond it.
+//
+// Stretch samples at the pixel's nearest edge point as the blurred field gives it, and Mirror
+// at the pixel reflected through that point. Both can land clearly outside the matte: the
+// blurred coordinate of a pixel near a seam (where the nearest edge jumps between two parts of
+// the boundary) is an average of the two parts' points, between them; and the reflection of a
+// pixel farther from the edge than the element is thick passes through the element and out on
+// its far side. The unblurred field (the flood's result, pipeline output 0) tells how far a
+// point lies from the edge: the seeds of the four texels around the point are edge points, so
+// the nearest of them bounds the point's distance from the edge, and is 0 where the point is
+// itself a seed. A point is clearly outside when the texel nearest to it is outside and that
+// bound exceeds FILL_EDGE_MARGIN.
+//
+//  - Stretch and Edge Blur: a blurred edge point clearly outside is replaced by its own nearest
+//    edge point, so a seam softens between the two parts' colours and never shows what lies
+//    between them. Points on the edge (Edge Blur 0 and 1) are kept as they are.
+//  - Mirror: a reflection clearly outside is folded back into the element along its ray, the
+//    way a mirrored texture repeats: with the ray from the edge point S through the reflection
+//    q, q at distance d from S and e beyond the far side, the element is T = d - e thick along
+//    the ray, and the sample moves to depth d folded into [0, T] with period 2T (a triangle
+//    wave: S, into the element to its far side, back to S, ...). A thin bar repeats its stripe,
+//    a disc its diameter, so the far field stays continuous and textured. Where the ray crosses
+//    no thickness (it grazes a corner) the sample holds at S; where the folded point is itself
+//    clearly outside (a concave shape), at that point's nearest edge point. Reflections inside
+//    the element are kept as they are.
+
+#include "effects/edge_bleed/FieldReads.h"
+#include "effects/edge_bleed/TexelFootprint.h"
+#include "gpu/KernelBody.h"
+
+namespace edge_bleed {
+
+// How far beyond the edge (in pixel heights) a sample point may lie before it is moved: about
+// the bilinear footprint of the edge's own seed points, which lie on the edge.
+constexpr float FILL_EDGE_MARGIN = 1.0f;
+// The least thickness (in pixel heights) along a reflected ray that Mirror folds into.
+constexpr float FILL_MIN_THICKNESS = 1.0f;
+
+// The unblurred field, and the frame's measures in square units (distances are in pixel
+// heights, so a point's distance means the same on anamorphic pixels).
+struct EdgeField {
+  gpu::FrameTexture texture;
+  int width, height;
+  float fwidth, fheight;
+  float squareWidth;  // the frame's width times the pixel aspect ratio
+};
+
+// A point's side of the edge as the unblurred field sees it.
+struct EdgeLookup {
+  bool beyond;            // clearly outside the matte
+  float u, v;             // the nearest edge point the field knows (when beyond)
+  float distanceSquared;  // the squared distance to it, in pixel heights (when beyond)
+};
+
+// Whether the point (cu, cv) lies clearly outside the matte, and its nearest edge point.
+EB_KERNEL_BODY EdgeLookup lookUpEdge(const EdgeField& g, float cu, float cv) {
+  EdgeLookup r;
+  r.beyond = false;
+  r.u = cu;
+  r.v = cv;
+  r.distanceSquared = 0.0f;
+  const TexelFootprint f = texelFootprint(cu, cv, g.width, g.height, g.fwidth, g.fheight);
+  const float4 t00 = readFieldTexel(g.texture, f.x0, f.y0, g.width, g.height);
+  const float4 t10 = readFieldTexel(g.texture, f.x1, f.y0, g.width, g.height);
+  const float4 t01 = readFieldTexel(g.texture, f.x0, f.y1, g.width, g.height);
+  const float4 t11 = readFieldTexel(g.texture, f.x1, f.y1, g.width, g.height);
+  // The texel nearest to the point (the one the blend weighs most) decides its side.
+  const float4 nearest = f.b < 0.5f ? (f.a < 0.5f ? t00 : t10) : (f.a < 0.5f ? t01 : t11);
+  if (!(nearest.z > 0.0f)) {
+    return r;
+  }
+  float best = INFINITY;
+  const float4 texels[4] = {t00, t10, t01, t11};
+  EB_UNROLL_ALL
+  for (int k = 0; k < 4; ++k) {
+    const float4 t = texels[k];
+    if (!(t.x >= 0.0f)) {
+      continue;  // no seed known there
+    }
+    const float ex = (cu - t.x) * g.squareWidth;
+    const float ey = (cv - t.y) * g.fheight;
+    const float squared = ex * ex + ey * ey;
+    if (squared < best) {
+      best = squared;
+      r.u = t.x;
+      r.v = t.y;
+    }
+  }
+  r.beyond = best > FILL_EDGE_MARGIN * FILL_EDGE_MARGIN && best < INFINITY;
+  r.distanceSquared = best;
+  if (!r.beyond) {
+    r.u = cu;
+    r.v = cv;
+  }
+  return r;
+}
+
+// The edge point Stretch samples for an outside pixel whose blurred nearest edge point is
+// (su, sv), and the point Mirror reflects through.
+EB_KERNEL_BODY float2 edgeFillPoint(const EdgeField& g, float su, float sv) {
+  const EdgeLookup e = lookUpEdge(g, su, sv);
+  return make_float2(e.u, e.v);
+}
+
+// The point Mirror samples for the outside pixel (u, v) whose blurred nearest edge point is
+// (su, sv).
+EB_KERNEL_BODY float2 mirrorFillPoint(const EdgeField& g, float u, float v, float su, float sv) {
+  const float2 s = edgeFillPoint(g, su, sv);
+  // The pixel reflected through the edge point, clamped into the frame.
+  const float qu = gpu::clamp01(2.0f * s.x - u);
+  const float qv = gpu::clamp01(2.0f * s.y - v);
+  const EdgeLookup far = lookUpEdge(g, qu, qv);
+  if (!far.beyond) {
+    return make_float2(qu, qv);
+  }
+  const float ex = (qu - s.x) * g.squareWidth;
+  const float ey = (qv - s.y) * g.fheight;
+  const float d = sqrtf(ex * ex + ey * ey);
+  const float thickness = d - sqrtf(far.distanceSquared);
+  if (!(thickness >= FILL_MIN_THICKNESS)) {
+    return s;
+  }
+  float depth = fmodf(d, 2.0f * thickness);
+  if (depth > thickness) {
+    depth = 2.0f * thickness - depth;
+  }
+  const float t = depth / d;
+  const float cu = s.x + (qu - s.x) * t;
+  const float cv = s.y + (qv - s.y) * t;
+  const EdgeLookup folded = lookUpEdge(g, cu, cv);
+  return make_float2(folded.u, folded.v);
+}
+
+}  // namespace edge_bleed
