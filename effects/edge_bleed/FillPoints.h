@@ -10,8 +10,10 @@
 // its far side. The unblurred field (the flood's result, pipeline output 0) tells how far a
 // point lies from the edge: the seeds of the four texels around the point are edge points, so
 // the nearest of them bounds the point's distance from the edge, and is 0 where the point is
-// itself a seed. A point is clearly outside when the texel nearest to it is outside and that
-// bound exceeds FILL_EDGE_MARGIN.
+// itself a seed. A point is clearly outside when that bound exceeds FILL_EDGE_MARGIN and the
+// point is outside: the matte read at the point (bilinear, as the texture unit filters) is
+// below the threshold; with Erode, whose edge is not the matte's, the field texel nearest to
+// the point is outside the eroded edge.
 //
 //  - Stretch and Edge Blur: a blurred edge point clearly outside is replaced by its own nearest
 //    edge point, so a seam softens between the two parts' colours and never shows what lies
@@ -27,25 +29,43 @@
 //    the element are kept as they are.
 
 #include "effects/edge_bleed/FieldReads.h"
+#include "effects/edge_bleed/MatteReads.h"
 #include "effects/edge_bleed/TexelFootprint.h"
 #include "gpu/KernelBody.h"
 
 namespace edge_bleed {
 
-// How far beyond the edge (in pixel heights) a sample point may lie before it is moved: about
-// the bilinear footprint of the edge's own seed points, which lie on the edge.
-constexpr float FILL_EDGE_MARGIN = 1.0f;
+// How far from the edge's seed points (in pixel heights) an outside sample point may lie before
+// it is moved. The filter around a point reaches almost 3 pixels (its taps one pixel apart, each
+// a bilinear read), so this is small: a point on the edge is kept, and so is the blurred point
+// of Edge Blur 1, whose taps a pixel away weigh about 1e-4.
+constexpr float FILL_EDGE_MARGIN = 0.25f;
 // The least thickness (in pixel heights) along a reflected ray that Mirror folds into.
 constexpr float FILL_MIN_THICKNESS = 1.0f;
 
-// The unblurred field, and the frame's measures in square units (distances are in pixel
-// heights, so a point's distance means the same on anamorphic pixels).
+// The unblurred field and the matte, and the frame's measures in square units (distances are
+// in pixel heights, so a point's distance means the same on anamorphic pixels).
 struct EdgeField {
   gpu::FrameTexture texture;
   int width, height;
   float fwidth, fheight;
-  float squareWidth;  // the frame's width times the pixel aspect ratio
+  float squareWidth;        // the frame's width times the pixel aspect ratio
+  gpu::FrameTexture matte;  // the picture matte_source reads
+  int matteChannel;
+  float threshold;
+  bool sideFromMatte;  // the matte's own edge (no Erode): a point's side from the matte
 };
+
+// The matte's value at (cu, cv), its texels' values blended bilinearly.
+EB_KERNEL_BODY float matteAt(const EdgeField& g, const TexelFootprint& f) {
+  const float m00 = matteValue(g.matteChannel, readTexel(g.matte, f.x0, f.y0, g.width, g.height));
+  const float m10 = matteValue(g.matteChannel, readTexel(g.matte, f.x1, f.y0, g.width, g.height));
+  const float m01 = matteValue(g.matteChannel, readTexel(g.matte, f.x0, f.y1, g.width, g.height));
+  const float m11 = matteValue(g.matteChannel, readTexel(g.matte, f.x1, f.y1, g.width, g.height));
+  const float ia = 1.0f - f.a;
+  const float ib = 1.0f - f.b;
+  return ib * (ia * m00 + f.a * m10) + f.b * (ia * m01 + f.a * m11);
+}
 
 // A point's side of the edge as the unblurred field sees it.
 struct EdgeLookup {
@@ -66,12 +86,9 @@ EB_KERNEL_BODY EdgeLookup lookUpEdge(const EdgeField& g, float cu, float cv) {
   const float4 t10 = readFieldTexel(g.texture, f.x1, f.y0, g.width, g.height);
   const float4 t01 = readFieldTexel(g.texture, f.x0, f.y1, g.width, g.height);
   const float4 t11 = readFieldTexel(g.texture, f.x1, f.y1, g.width, g.height);
-  // The texel nearest to the point (the one the blend weighs most) decides its side.
-  const float4 nearest = f.b < 0.5f ? (f.a < 0.5f ? t00 : t10) : (f.a < 0.5f ? t01 : t11);
-  if (!(nearest.z > 0.0f)) {
-    return r;
-  }
   float best = INFINITY;
+  float nearestU = cu;
+  float nearestV = cv;
   const float4 texels[4] = {t00, t10, t01, t11};
   EB_UNROLL_ALL
   for (int k = 0; k < 4; ++k) {
@@ -84,16 +101,28 @@ EB_KERNEL_BODY EdgeLookup lookUpEdge(const EdgeField& g, float cu, float cv) {
     const float squared = ex * ex + ey * ey;
     if (squared < best) {
       best = squared;
-      r.u = t.x;
-      r.v = t.y;
+      nearestU = t.x;
+      nearestV = t.y;
     }
   }
-  r.beyond = best > FILL_EDGE_MARGIN * FILL_EDGE_MARGIN && best < INFINITY;
-  r.distanceSquared = best;
-  if (!r.beyond) {
-    r.u = cu;
-    r.v = cv;
+  if (!(best > FILL_EDGE_MARGIN * FILL_EDGE_MARGIN) || !(best < INFINITY)) {
+    return r;  // near a seed point, or no seed known around the point
   }
+  if (g.sideFromMatte) {
+    if (matteAt(g, f) >= g.threshold) {
+      return r;
+    }
+  } else {
+    // The texel nearest to the point (the one the blend weighs most) tells its side.
+    const float4 nearest = f.b < 0.5f ? (f.a < 0.5f ? t00 : t10) : (f.a < 0.5f ? t01 : t11);
+    if (!(nearest.z > 0.0f)) {
+      return r;
+    }
+  }
+  r.beyond = true;
+  r.u = nearestU;
+  r.v = nearestV;
+  r.distanceSquared = best;
   return r;
 }
 

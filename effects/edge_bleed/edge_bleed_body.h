@@ -104,6 +104,10 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
   p.edge.fwidth = p.fwidth;
   p.edge.fheight = p.fheight;
   p.edge.squareWidth = p.fwidth * gpu::pixelAspectOf(sp.pixelAspectRatio);
+  p.edge.matte = p.matte;
+  p.edge.matteChannel = p.matteChannel;
+  p.edge.threshold = slots::threshold(ap);
+  p.edge.sideFromMatte = !erodeActive(ap);
   return p;
 }
 
