@@ -97,8 +97,38 @@ struct ExtendRow {
   int* recomputeCount;
 };
 
+// The unblurred field's texels, for the first test of lookUpEdge (is the point within
+// FILL_EDGE_MARGIN of a seed point around it?) on whole vectors; null where the variant
+// leaves every outside pixel's sample point to outsideFillPoint.
+struct EdgeTexels {
+  const float* base;
+  int pitchFloats;
+  int width, height;
+  float fixedScaleX, fixedScaleY;  // 256 * width, 256 * height: texelFootprint's scales
+  float squareWidth, fheight;
+};
+
+// The unblurred field's texels where the frame's reads of them are proven to land on texel
+// centres and their offsets fit 32-bit gather indices.
+EdgeTexels edgeTexels(const EdgeBleedPass& pass) {
+  const gpu::cpu::FrameTexels field = gpu::cpu::frameTexels(pass.edge.texture, pass.width, pass.height);
+  if (field.empty() || !field.proven || field.rows.pitch % 16 != 0 ||
+      field.rows.pitch / 4 > static_cast<size_t>(INT32_MAX / std::max(pass.height, 1)) - 4) {
+    return EdgeTexels{};
+  }
+  return EdgeTexels{reinterpret_cast<const float*>(field.rows.base),
+                    static_cast<int>(field.rows.pitch / 4),
+                    pass.width,
+                    pass.height,
+                    256.0f * pass.edge.fwidth,
+                    256.0f * pass.edge.fheight,
+                    pass.edge.squareWidth,
+                    pass.edge.fheight};
+}
+
 struct ExtendConstants {
   const EdgeBleedPass* pass;  // for the sample points of outside pixels (outsideFillPoint)
+  EdgeTexels edge;
   SourceTexels texels;
   int mode;
   int outputMode;
@@ -330,6 +360,45 @@ HWY_INLINE void notePixels(D d, int first, Mask marked, int* list, int* count) {
   }
 }
 
+// lookUpEdge's first test for every lane: the point (cu, cv) lies within FILL_EDGE_MARGIN of
+// the seed point of one of the four field texels around it, or none of them has a seed, so
+// lookUpEdge leaves it where it is. The same operations in the same order as the body
+// (texelFootprint's fixed point, the squared distance in square units), so the test agrees
+// with it bit for bit; lanes whose point is not a number are left to the body.
+HWY_INLINE hn::Mask<D> nearSeedPoint(const EdgeTexels& e, V cu, V cv) {
+  const D d;
+  const DI di;
+  const auto column = [&](V coordinate, float scale, int last, VI* first, VI* second) {
+    const V xs =
+        hn::Min(hn::Max(hn::Sub(hn::Mul(coordinate, hn::Set(d, scale)), hn::Set(d, 128.0f)), hn::Set(d, -2.0e9f)),
+                hn::Set(d, 2.0e9f));
+    const VI i0 = hn::ShiftRight<8>(hn::NearestInt(xs));
+    *first = hn::Min(hn::Max(i0, hn::Zero(di)), hn::Set(di, last));
+    *second = hn::Min(hn::Max(hn::Add(i0, hn::Set(di, 1)), hn::Zero(di)), hn::Set(di, last));
+  };
+  VI x0, x1, y0, y1;
+  column(cu, e.fixedScaleX, e.width - 1, &x0, &x1);
+  column(cv, e.fixedScaleY, e.height - 1, &y0, &y1);
+  const VI four = hn::Set(di, 4);
+  const VI pitch = hn::Set(di, e.pitchFloats);
+  const VI row0 = hn::Mul(y0, pitch);
+  const VI row1 = hn::Mul(y1, pitch);
+  const VI offsets[4] = {hn::Add(row0, hn::Mul(x0, four)), hn::Add(row0, hn::Mul(x1, four)),
+                         hn::Add(row1, hn::Mul(x0, four)), hn::Add(row1, hn::Mul(x1, four))};
+  const V infinity = hn::Set(d, INFINITY);
+  V best = infinity;
+  for (const VI& offset : offsets) {
+    const V su = hn::GatherIndex(d, e.base, offset);
+    const V sv = hn::GatherIndex(d, e.base + 1, offset);
+    const V ex = hn::Mul(hn::Sub(cu, su), hn::Set(d, e.squareWidth));
+    const V ey = hn::Mul(hn::Sub(cv, sv), hn::Set(d, e.fheight));
+    const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
+    best = hn::Min(best, hn::IfThenElse(hn::Ge(su, hn::Zero(d)), squared, infinity));
+  }
+  const auto beyond = hn::And(hn::Gt(best, hn::Set(d, FILL_EDGE_MARGIN * FILL_EDGE_MARGIN)), hn::Lt(best, infinity));
+  return hn::Not(hn::Or(beyond, hn::Or(hn::IsNaN(cu), hn::IsNaN(cv))));
+}
+
 // The sample points of the lanes set in `outside` (pixels first + lane of the row), as
 // outsideFillPoint gives them: at the edge where `atEdge` is set, else Mirror's.
 template <class Mask>
@@ -410,9 +479,17 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
         V cv = hn::IfThenElse(atSeed, f.y, clampUnit(hn::Sub(hn::Mul(two, f.y), v)));
         // Outside pixels sample where the body's outsideFillPoint puts the point, which it
         // computes here lane by lane.
+        // Most points at the edge lie on a seed point and stay where they are, which the first
+        // test of lookUpEdge tells here for whole vectors.
         const auto outside = hn::AndNot(inside, filtered);
         if (!hn::AllFalse(d, outside)) {
-          moveOutsideFillPoints(c, row, n, outside, atSeed, &cu, &cv);
+          auto moved = outside;
+          if (c.edge.base != nullptr) {
+            moved = hn::AndNot(hn::And(atSeed, nearSeedPoint(c.edge, cu, cv)), outside);
+          }
+          if (!hn::AllFalse(d, moved)) {
+            moveOutsideFillPoints(c, row, n, moved, atSeed, &cu, &cv);
+          }
         }
         const Texel4 blurred = c.sourcePremultiplied ? sampleBlurredTexels<true>(c, cu, cv, filtered)
                                                      : sampleBlurredTexels<false>(c, cu, cv, filtered);
@@ -483,6 +560,7 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
   }
   const std::vector<float> centresU = gpu::pixelCentres(width);
   const ExtendConstants constants{&pass,
+                                  edgeTexels(pass),
                                   texels,
                                   pass.mode,
                                   pass.outputMode,
