@@ -126,17 +126,33 @@ EB_KERNEL_BODY EdgeLookup lookUpEdge(const EdgeField& g, float cu, float cv) {
   return r;
 }
 
+// Whether (cu, cv) lies within FILL_EDGE_MARGIN of the edge point (eu, ev) (none when eu is
+// below 0).
+EB_KERNEL_BODY bool nearEdgePoint(const EdgeField& g, float cu, float cv, float eu, float ev) {
+  if (!(eu >= 0.0f)) {
+    return false;
+  }
+  const float ex = (cu - eu) * g.squareWidth;
+  const float ey = (cv - ev) * g.fheight;
+  return ex * ex + ey * ey <= FILL_EDGE_MARGIN * FILL_EDGE_MARGIN;
+}
+
 // The edge point Stretch samples for an outside pixel whose blurred nearest edge point is
-// (su, sv), and the point Mirror reflects through.
-EB_KERNEL_BODY float2 edgeFillPoint(const EdgeField& g, float su, float sv) {
+// (su, sv) and whose unblurred one is `own` (the pixel's texel of the unblurred field), and the
+// point Mirror reflects through. A blurred point near the pixel's own edge point (every point
+// at Edge Blur 0 and 1, and most at any Edge Blur) is on the edge.
+EB_KERNEL_BODY float2 edgeFillPoint(const EdgeField& g, float su, float sv, float4 own) {
+  if (nearEdgePoint(g, su, sv, own.x, own.y)) {
+    return make_float2(su, sv);
+  }
   const EdgeLookup e = lookUpEdge(g, su, sv);
   return make_float2(e.u, e.v);
 }
 
 // The point Mirror samples for the outside pixel (u, v) whose blurred nearest edge point is
-// (su, sv).
-EB_KERNEL_BODY float2 mirrorFillPoint(const EdgeField& g, float u, float v, float su, float sv) {
-  const float2 s = edgeFillPoint(g, su, sv);
+// (su, sv) and whose texel of the unblurred field is `own`.
+EB_KERNEL_BODY float2 mirrorFillPoint(const EdgeField& g, float u, float v, float su, float sv, float4 own) {
+  const float2 s = edgeFillPoint(g, su, sv, own);
   // The pixel reflected through the edge point, clamped into the frame.
   const float qu = gpu::clamp01(2.0f * s.x - u);
   const float qv = gpu::clamp01(2.0f * s.y - v);

@@ -227,11 +227,14 @@ EB_KERNEL_BODY float4 sampleSource(const EdgeBleedPass& p, float cu, float cv) {
 
 // The point an outside pixel's fill samples: at its nearest edge point (Stretch, and beyond
 // Max Distance) or through it (Mirror), as FillPoints.h moves them inside the matte.
-EB_KERNEL_BODY float2 outsideFillPoint(const EdgeBleedPass& p, float u, float v, float4 f, bool atEdge) {
-  return atEdge ? edgeFillPoint(p.edge, f.x, f.y) : mirrorFillPoint(p.edge, u, v, f.x, f.y);
+// (x, y) is the pixel, centred at (u, v), and f its texel of the blurred field.
+EB_KERNEL_BODY float2 outsideFillPoint(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f, bool atEdge) {
+  const float4 own = readFieldTexel(p.edge.texture, x, y, p.width, p.height);
+  return atEdge ? edgeFillPoint(p.edge, f.x, f.y, own) : mirrorFillPoint(p.edge, u, v, f.x, f.y, own);
 }
 
-EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, float u, float v, float4 f, float4 sourcePixel) {
+EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f,
+                                      float4 sourcePixel) {
   // A NaN seed coordinate counts as no seed; a NaN distance as outside and within the limit.
   const bool hasSeed = f.x >= 0.0f;
   const bool inside = f.z < 0.0f;
@@ -247,7 +250,7 @@ EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, float u, float v, 
   }
   const bool atEdge = beyondLimit || p.mode == EXTEND_MODE_STRETCH;
   if (!inside) {
-    const float2 c = outsideFillPoint(p, u, v, f, atEdge);
+    const float2 c = outsideFillPoint(p, x, y, u, v, f, atEdge);
     return sampleSource(p, c.x, c.y);
   }
   // Inside without Preserve Inside: at the seed point, or the pixel reflected through it,
@@ -276,7 +279,7 @@ EB_KERNEL_BODY float edgeMask(const EdgeBleedPass& p, float4 f) {
 // Result with the alpha controls applied.
 EB_KERNEL_BODY float4 controlledResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f,
                                        float4 sourcePixel) {
-  float4 result = edgeBleedResult(p, u, v, f, p.sourcePremultiplied ? unpremultiplied(sourcePixel) : sourcePixel);
+  float4 result = edgeBleedResult(p, x, y, u, v, f, p.sourcePremultiplied ? unpremultiplied(sourcePixel) : sourcePixel);
   if (p.outputAlpha == OUTPUT_ALPHA_MATTE) {
     result.w = matteValue(p.matteChannel, gpu::readCentre(p.matte, x, y, u, v));
   } else if (p.outputAlpha == OUTPUT_ALPHA_OPAQUE) {
@@ -317,7 +320,7 @@ EB_KERNEL_BODY void edge_bleedPixel(const EdgeBleedPass& p, int x, int y) {
   } else if (p.extendedControls) {
     result = controlledResult(p, x, y, u, v, f, sourcePixel);
   } else {
-    result = edgeBleedResult(p, u, v, f, sourcePixel);
+    result = edgeBleedResult(p, x, y, u, v, f, sourcePixel);
   }
   gpu::surfaceWrite(result, p.output, x * 16, y);
 }

@@ -92,6 +92,7 @@ struct ExtendRow {
   const float* centresU;
   float* out;
   int count;
+  int y;
   float v;
   int* recompute;  // receives the pixels whose result is not finite
   int* recomputeCount;
@@ -360,6 +361,16 @@ HWY_INLINE void notePixels(D d, int first, Mask marked, int* list, int* count) {
   }
 }
 
+// nearEdgePoint of every lane's point (cu, cv) and its pixel's own edge point: the same
+// operations in the same order as the body's.
+HWY_INLINE hn::Mask<D> nearOwnEdgePoint(const EdgeTexels& e, V cu, V cv, const Texel4& own) {
+  const D d;
+  const V ex = hn::Mul(hn::Sub(cu, own.x), hn::Set(d, e.squareWidth));
+  const V ey = hn::Mul(hn::Sub(cv, own.y), hn::Set(d, e.fheight));
+  const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
+  return hn::And(hn::Ge(own.x, hn::Zero(d)), hn::Le(squared, hn::Set(d, FILL_EDGE_MARGIN * FILL_EDGE_MARGIN)));
+}
+
 // lookUpEdge's first test for every lane: the point (cu, cv) lies within FILL_EDGE_MARGIN of
 // the seed point of one of the four field texels around it, or none of them has a seed, so
 // lookUpEdge leaves it where it is. The same operations in the same order as the body
@@ -420,8 +431,8 @@ HWY_INLINE void moveOutsideFillPoints(const ExtendConstants& c, const ExtendRow&
     }
     const size_t x = static_cast<size_t>(first) + l;
     const float* f = row.field + 4 * x;
-    const float2 point =
-        outsideFillPoint(*c.pass, row.centresU[x], row.v, make_float4(f[0], f[1], f[2], f[3]), edgeLanes[l] != 0);
+    const float2 point = outsideFillPoint(*c.pass, static_cast<int>(x), row.y, row.centresU[x], row.v,
+                                          make_float4(f[0], f[1], f[2], f[3]), edgeLanes[l] != 0);
     us[l] = point.x;
     vs[l] = point.y;
   }
@@ -485,7 +496,15 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
         if (!hn::AllFalse(d, outside)) {
           auto moved = outside;
           if (c.edge.base != nullptr) {
-            moved = hn::AndNot(hn::And(atSeed, nearSeedPoint(c.edge, cu, cv)), outside);
+            // edgeFillPoint keeps a point near the pixel's own edge point, or near the seed
+            // point of a texel around it.
+            Texel4 own;
+            hn::LoadInterleaved4(d, c.edge.base + static_cast<size_t>(row.y) * c.edge.pitchFloats + i, own.x, own.y,
+                                 own.z, own.w);
+            moved = hn::AndNot(hn::And(atSeed, nearOwnEdgePoint(c.edge, cu, cv, own)), outside);
+            if (!hn::AllFalse(d, hn::And(moved, atSeed))) {
+              moved = hn::AndNot(hn::And(atSeed, nearSeedPoint(c.edge, cu, cv)), moved);
+            }
           }
           if (!hn::AllFalse(d, moved)) {
             moveOutsideFillPoints(c, row, n, moved, atSeed, &cu, &cv);
@@ -592,8 +611,15 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
     }
     std::vector<int> recompute(static_cast<size_t>(width));
     int recomputeCount = 0;
-    const ExtendRow row{field.row(y),   source.row(y), readsMatte ? matte.row(y) : nullptr, centresU.data(),
-                        output.row(y),  width,         gpu::pixelCentre(y, height),         recompute.data(),
+    const ExtendRow row{field.row(y),
+                        source.row(y),
+                        readsMatte ? matte.row(y) : nullptr,
+                        centresU.data(),
+                        output.row(y),
+                        width,
+                        y,
+                        gpu::pixelCentre(y, height),
+                        recompute.data(),
                         &recomputeCount};
     body(pass, y, extendRowVectors(row, constants), width);
     for (int k = 0; k < recomputeCount; ++k) {
