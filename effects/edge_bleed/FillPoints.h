@@ -23,10 +23,13 @@
 //    q, q at distance d from S and e beyond the far side, the element is T = d - e thick along
 //    the ray, and the sample moves to depth d folded into [0, T] with period 2T (a triangle
 //    wave: S, into the element to its far side, back to S, ...). A thin bar repeats its stripe,
-//    a disc its diameter, so the far field stays continuous and textured. Where the ray crosses
-//    no thickness (it grazes a corner) the sample holds at S; where the folded point is itself
-//    clearly outside (a concave shape), at that point's nearest edge point. Reflections inside
-//    the element are kept as they are.
+//    a disc its diameter, so the far field stays continuous and textured. Where the folded
+//    point is itself clearly outside (the ray leaves the element obliquely, or through a
+//    concave part, before its nearest-edge estimate says), the element along the ray ends at
+//    least as far before that point as its nearest edge, and the fold is tried again with that
+//    thinner element, a few times at most. Where the ray crosses no thickness (it grazes a
+//    corner), or no fold lands inside, the sample holds at S. Reflections inside the element
+//    are kept as they are.
 
 #include "effects/edge_bleed/FieldReads.h"
 #include "effects/edge_bleed/MatteReads.h"
@@ -42,6 +45,8 @@ namespace edge_bleed {
 constexpr float FILL_EDGE_MARGIN = 0.25f;
 // The least thickness (in pixel heights) along a reflected ray that Mirror folds into.
 constexpr float FILL_MIN_THICKNESS = 1.0f;
+// How many times Mirror tries a thinner element along a ray whose folded point lies outside.
+constexpr int FILL_MAX_FOLDS = 4;
 
 // The unblurred field and the matte, and the frame's measures in square units (distances are
 // in pixel heights, so a point's distance means the same on anamorphic pixels).
@@ -163,19 +168,27 @@ EB_KERNEL_BODY float2 mirrorFillPoint(const EdgeField& g, float u, float v, floa
   const float ex = (qu - s.x) * g.squareWidth;
   const float ey = (qv - s.y) * g.fheight;
   const float d = sqrtf(ex * ex + ey * ey);
-  const float thickness = d - sqrtf(far.distanceSquared);
-  if (!(thickness >= FILL_MIN_THICKNESS)) {
-    return s;
+  float thickness = d - sqrtf(far.distanceSquared);
+  for (int fold = 0; fold < FILL_MAX_FOLDS; ++fold) {
+    if (!(thickness >= FILL_MIN_THICKNESS)) {
+      break;
+    }
+    float depth = fmodf(d, 2.0f * thickness);
+    if (depth > thickness) {
+      depth = 2.0f * thickness - depth;
+    }
+    const float t = depth / d;
+    const float cu = s.x + (qu - s.x) * t;
+    const float cv = s.y + (qv - s.y) * t;
+    const EdgeLookup folded = lookUpEdge(g, cu, cv);
+    if (!folded.beyond) {
+      return make_float2(cu, cv);
+    }
+    // The ray left the element before the folded point, at least as far before it as the
+    // nearest edge is: a thinner element along this ray.
+    thickness = depth - sqrtf(folded.distanceSquared);
   }
-  float depth = fmodf(d, 2.0f * thickness);
-  if (depth > thickness) {
-    depth = 2.0f * thickness - depth;
-  }
-  const float t = depth / d;
-  const float cu = s.x + (qu - s.x) * t;
-  const float cv = s.y + (qv - s.y) * t;
-  const EdgeLookup folded = lookUpEdge(g, cu, cv);
-  return make_float2(folded.u, folded.v);
+  return s;
 }
 
 }  // namespace edge_bleed
