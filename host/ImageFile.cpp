@@ -2,24 +2,21 @@
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "host/AtomicOutputFile.h"
 #include "host/HostError.h"
 
 namespace ofxhost {
@@ -241,55 +238,6 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 
 namespace {
 
-// The temporary file being written, guarded by a mutex that the signal thread takes too: it
-// sees either no file or a file that exists under the recorded name, never a file being
-// created or renamed.
-std::mutex gTemporaryMutex;
-std::string gTemporaryPath;
-
-const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void discardTemporaryFile(const std::string &temporary) {
-  std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  gTemporaryPath.clear();
-  std::remove(temporary.c_str());
-}
-
-// A temporary file in the target's folder (so that the final rename stays on one file system),
-// with `out` opened on it. Both happen under the mutex: the signal thread finds either no file
-// or one the writer has already opened, so no writer can create the name again after the
-// signal thread has removed it.
-std::string openTemporaryOutput(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const std::string &path) {
-  std::string pattern = path + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  const int fd = mkstemp(name.data());
-  if (fd < 0) writeFailure(path, std::strerror(errno));
-  // mkstemp makes the file private; the finished picture gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  (void)fchmod(fd, 0666 & ~mask);
-  close(fd);
-  if (!out.open(name.data(), imageFormat)) {
-    const std::string reason = oiioError(out.geterror(), "cannot create the file");
-    std::remove(name.data());
-    writeFailure(path, reason);
-  }
-  gTemporaryPath = name.data();
-  return std::string(name.data());
-}
-
-void commitTemporaryFile(const std::string &temporary, const std::string &path) {
-  std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  gTemporaryPath.clear();
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temporary.c_str());
-    writeFailure(path, reason);
-  }
-}
-
 // The description of the file to write: size and channels of the picture, the pixel type of
 // the format, and the windows and metadata of `like` when it describes a picture of this size.
 OIIO::ImageSpec outputSpec(const OIIO::ImageOutput &out, const Image &image, const ImageWriteOptions &options) {
@@ -335,8 +283,8 @@ OIIO::ImageSpec outputSpec(const OIIO::ImageOutput &out, const Image &image, con
 // one call stay a small part of a frame.
 constexpr int kRowsPerWrite = 128;
 
-void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const Image &image,
-                 const std::string &path) {
+// False when the encoder refuses the pixels (its error says why).
+bool writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const Image &image) {
   const bool integer = !imageFormat.format.is_floating_point();
   if (!integer) {
     // Floating-point files: the rows of a chunk, top row first, gathered into one buffer that
@@ -352,10 +300,10 @@ void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, con
       }
       if (!out.write_scanlines(imageFormat.y + top, imageFormat.y + top + count, 0, OIIO::TypeDesc::FLOAT, chunk.data(),
                                4 * sizeof(float))) {
-        writeFailure(path, oiioError(out.geterror(), "encoding failed"));
+        return false;
       }
     }
-    return;
+    return true;
   }
   std::vector<float> row(static_cast<size_t>(image.width()) * 4u);
   for (int r = 0; r < image.height(); ++r) {
@@ -366,9 +314,25 @@ void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, con
       for (float &v : row) v = std::isnan(v) ? 0.0f : v;
     }
     if (!out.write_scanline(imageFormat.y + r, 0, OIIO::TypeDesc::FLOAT, row.data(), 4 * sizeof(float))) {
-      writeFailure(path, oiioError(out.geterror(), "encoding failed"));
+      return false;
     }
   }
+  return true;
+}
+
+// For a writer that cannot write through an I/O proxy (and so checks its own writes, or not):
+// the finished file must read back whole. "" when it does, else the reason.
+std::string unreadableBack(const std::string &written, const OIIO::ImageSpec &imageFormat) {
+  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(written);
+  if (!in) return oiioError(OIIO::geterror(), "it cannot be read back");
+  const OIIO::ImageSpec &back = in->spec();
+  if (back.width != imageFormat.width || back.height != imageFormat.height) return "it reads back at another size";
+  std::vector<float> pixels(static_cast<size_t>(back.width) * static_cast<size_t>(back.height) *
+                            static_cast<size_t>(back.nchannels));
+  if (!in->read_image(0, 0, 0, back.nchannels, OIIO::TypeDesc::FLOAT, pixels.data()) || in->has_error()) {
+    return oiioError(in->geterror(), "it cannot be read back");
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -383,44 +347,37 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
     writeFailure(path, "unknown OpenEXR compression '" + options.exrCompression + "'");
   }
   const OIIO::ImageSpec imageFormat = outputSpec(*out, image, options);
-  const std::string temporary = openTemporaryOutput(*out, imageFormat, path);
+  std::unique_ptr<AtomicOutputFile> file;
   try {
-    writePixels(*out, imageFormat, image, path);
-    if (!out->close()) writeFailure(path, oiioError(out->geterror(), "cannot finish the file"));
-  } catch (...) {
+    file = std::make_unique<AtomicOutputFile>(path);
+  } catch (const HostError &e) {
+    writeFailure(path, e.what());
+  }
+  // A failed write explains whatever the encoder reports after it.
+  const auto fail = [&](const std::string &reason) {
+    const std::string written = file->writeError();
     out.reset();
-    discardTemporaryFile(temporary);
-    throw;
+    file.reset();
+    writeFailure(path, written.empty() ? reason : written);
+  };
+  // Through the checked proxy where the writer takes one; otherwise the writer opens the
+  // temporary file by name and the result is read back before it replaces anything.
+  const bool proxied = out->supports("ioproxy") && out->set_ioproxy(&file->proxy());
+  if (!out->open(proxied ? path : file->temporaryPath(), imageFormat)) {
+    fail(oiioError(out->geterror(), "cannot create the file"));
   }
+  if (!writePixels(*out, imageFormat, image)) fail(oiioError(out->geterror(), "encoding failed"));
+  if (!out->close()) fail(oiioError(out->geterror(), "cannot finish the file"));
   out.reset();
-  commitTemporaryFile(temporary, path);
-}
-
-void removeTemporaryFilesOnSignals() {
-  // The signals are blocked in this thread and so in every thread it starts later, and one
-  // thread waits for them: a signal can never run a handler in the middle of creating or
-  // renaming the temporary file.
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (const int signal : kCleanupSignals) {
-    struct sigaction current;
-    // A signal the caller ignores (nohup) stays ignored.
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&handled, signal);
+  if (!proxied) {
+    const std::string unreadable = unreadableBack(file->temporaryPath(), imageFormat);
+    if (!unreadable.empty()) fail(unreadable);
   }
-  if (pthread_sigmask(SIG_BLOCK, &handled, nullptr) != 0) return;
-  std::thread([handled] {
-    int signal = 0;
-    if (sigwait(&handled, &signal) != 0) return;
-    std::lock_guard<std::mutex> lock(gTemporaryMutex);  // held until the process ends
-    if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
-    // End the way the signal ends a process, so the caller sees the conventional status.
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-  }).detach();
+  try {
+    file->commit();
+  } catch (const HostError &e) {
+    writeFailure(path, e.what());
+  }
 }
 
 }  // namespace ofxhost

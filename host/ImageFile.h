@@ -16,8 +16,9 @@
 // position, the display window and the file's metadata travel separately (ImageFileHeader) so
 // that an output can be written with the windows and metadata of an input.
 //
-// Writing is atomic: the picture goes to a temporary file next to the target, which is
-// renamed over the target only when complete, so a failure never leaves a half-written file.
+// Writing is atomic (AtomicOutputFile.h): the picture goes to a temporary file next to the
+// target, every write is checked and the file flushed to disk before it is renamed over the
+// target, so a failure never leaves a half-written file nor touches the one in place.
 
 #include <memory>
 #include <string>
@@ -80,11 +81,5 @@ ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limi
 
 // Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});
-
-// For programs that write pictures, called first thing in main, before any thread exists:
-// SIGINT, SIGTERM or SIGHUP removes the temporary file being written, if any, then ends the
-// process as the signal would have (status 128 + signal in a shell). The signals are blocked
-// in every thread and taken by one waiting thread. Signals the process ignores stay ignored.
-void removeTemporaryFilesOnSignals();
 
 }  // namespace ofxhost

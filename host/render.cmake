@@ -12,6 +12,7 @@ if(NOT TARGET edge_bleed_oiio)
   target_link_libraries(edge_bleed_oiio INTERFACE ${EDGE_BLEED_OIIO_LIBRARY} ${EDGE_BLEED_OIIO_UTIL_LIBRARY})
 endif()
 add_library(ofx_render_command STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/AtomicOutputFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
