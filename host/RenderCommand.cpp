@@ -24,6 +24,7 @@
 #include "host/PresetChoice.h"
 #include "host/Regions.h"
 #include "host/RenderProgress.h"
+#include "host/StaleTemporaryFiles.h"
 
 namespace ofxhost {
 namespace {
@@ -305,6 +306,11 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     if (frames.last > frames.first && !hasFramePattern(request.output)) {
       throw HostError("the effect renders frames " + std::to_string(frames.first) + "-" + std::to_string(frames.last) +
                       ": --output needs a frame pattern such as out.%04d.exr (or give --frame N)");
+    }
+    // Before anything is written: what an interrupted earlier run left beside these outputs.
+    for (const std::string &stale : removeStaleTemporaryFiles(
+             request.output, [&](long long frame) { return frame >= frames.first && frame <= frames.last; })) {
+      out << "removed " << stale << " (a temporary file an interrupted write left behind)\n";
     }
     SequenceFrames sequenceFrames(request.limits);
     for (const auto &input : request.inputs) {

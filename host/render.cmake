@@ -18,7 +18,8 @@ add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommand.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RenderProgress.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/RenderProgress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StaleTemporaryFiles.cpp)
 target_link_libraries(ofx_render_command PUBLIC ofx_host PRIVATE edge_bleed_oiio)
 target_link_libraries(edge_bleed_render PRIVATE ofx_render_command)
 
