@@ -2,6 +2,7 @@
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "host/AtomicOutputFile.h"
 #include "host/HostError.h"
+#include "host/PictureFileCheck.h"
 
 namespace ofxhost {
 
@@ -136,40 +138,116 @@ bool canWriteImageFormat(const std::string &path) {
 
 namespace {
 
-// Opens a file for reading after the checks its header decides: a regular file, a picture
-// that is neither deep nor a volume nor empty, and within the limits.
-std::unique_ptr<OIIO::ImageInput> openForReading(const std::string &path, const ImageLimits &limits) {
-  // Regular files (or links to them) only: a FIFO would block the reader for ever, and a
-  // folder or device is no picture.
+// A file's bytes through its descriptor, for the checks before OpenImageIO reads it.
+class FileBytes : public PictureBytes {
+ public:
+  FileBytes(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  uint64_t size() const override { return size_; }
+  size_t read(uint64_t offset, void *buffer, size_t count) const override {
+    size_t got = 0;
+    while (got < count) {
+      const ssize_t n = pread(fd_, static_cast<char *>(buffer) + got, count - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got;
+  }
+
+ private:
+  const int fd_;
+  const uint64_t size_;
+};
+
+class MemoryBytes : public PictureBytes {
+ public:
+  MemoryBytes(const void *data, size_t size) : data_(static_cast<const unsigned char *>(data)), size_(size) {}
+  uint64_t size() const override { return size_; }
+  size_t read(uint64_t offset, void *buffer, size_t count) const override {
+    if (offset >= size_) return 0;
+    const size_t n = std::min(count, static_cast<size_t>(size_ - offset));
+    std::memcpy(buffer, data_ + offset, n);
+    return n;
+  }
+
+ private:
+  const unsigned char *data_;
+  const size_t size_;
+};
+
+// A picture to read: a file OpenImageIO opens by its name, or bytes it reads through `proxy`.
+struct PictureSource {
+  std::string name;
+  const PictureBytes &bytes;
+  OIIO::Filesystem::IOProxy *proxy = nullptr;
+};
+
+// The file opened for the checks, closed when this goes.
+struct OpenedFile {
+  int fd = -1;
+  uint64_t size = 0;
+  ~OpenedFile() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Opens a file for the checks before OpenImageIO reads it. Regular files (or links to them)
+// only: a FIFO would block the reader for ever, and a folder or device is no picture (the
+// open does not wait on a FIFO; it is refused just after).
+void openRegularFile(const std::string &path, OpenedFile &file) {
+  file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file.fd < 0) readFailure(path, std::strerror(errno));
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) readFailure(path, std::strerror(errno));
+  if (fstat(file.fd, &info) != 0) readFailure(path, std::strerror(errno));
   if (!S_ISREG(info.st_mode)) readFailure(path, "not a regular file but " + fileKind(info.st_mode));
-  if (access(path.c_str(), R_OK) != 0) readFailure(path, std::strerror(errno));
+  file.size = static_cast<uint64_t>(info.st_size);
+}
+
+// Opens a picture for reading after the checks its header decides: bytes OpenImageIO may
+// parse, a picture that is neither deep nor a volume nor empty, within the limits, of a layout
+// its decoder handles and with the bytes its header declares.
+std::unique_ptr<OIIO::ImageInput> openForReading(const PictureSource &source, const ImageLimits &limits) {
+  const std::string &path = source.name;
+  const std::string unparsable = checkBeforeParsing(source.bytes);
+  if (!unparsable.empty()) readFailure(path, unparsable);
   // Integer formats keep their stored (unassociated) alpha, so code values read as they are.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
-  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path, &config);
+  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path, &config, source.proxy);
   if (!in) readFailure(path, oiioError(OIIO::geterror(), "not an image file OpenImageIO can read"));
   const OIIO::ImageSpec &imageFormat = in->spec();
   if (imageFormat.deep) readFailure(path, "deep images are not supported");
   if (imageFormat.depth > 1) readFailure(path, "volume images are not supported");
   if (imageFormat.width <= 0 || imageFormat.height <= 0 || imageFormat.nchannels <= 0) readFailure(path, "empty image");
   checkLimits(path, imageFormat, limits);
+  const std::string undecodable = checkBeforeDecoding(source.bytes, in->format_name(), imageFormat);
+  if (!undecodable.empty()) readFailure(path, undecodable);
   return in;
 }
 
-}  // namespace
-
-ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits) {
-  std::unique_ptr<OIIO::ImageInput> in = openForReading(path, limits);
+ImageFileInfo readInfo(const PictureSource &source, const ImageLimits &limits) {
+  std::unique_ptr<OIIO::ImageInput> in = openForReading(source, limits);
   auto header = std::make_shared<ImageFileHeader>();
   header->imageFormat = in->spec();
   in->close();
   return {header->imageFormat.width, header->imageFormat.height, std::move(header)};
 }
 
-ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
-  std::unique_ptr<OIIO::ImageInput> in = openForReading(path, limits);
+// Pixels with a value that is not finite (NaN or infinite) among `count` RGBA pixels.
+long long nonFiniteAmong(const float *pixels, size_t count) {
+  long long found = 0;
+  for (size_t i = 0; i < count; ++i, pixels += 4) {
+    if (!(std::isfinite(pixels[0]) && std::isfinite(pixels[1]) && std::isfinite(pixels[2]) &&
+          std::isfinite(pixels[3]))) {
+      ++found;
+    }
+  }
+  return found;
+}
+
+ImageFileContents readContents(const PictureSource &source, const ImageLimits &limits) {
+  const std::string &path = source.name;
+  std::unique_ptr<OIIO::ImageInput> in = openForReading(source, limits);
   const OIIO::ImageSpec &imageFormat = in->spec();
   const int width = imageFormat.width;
   const int height = imageFormat.height;
@@ -185,6 +263,9 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
   const bool native = imageFormat.channelformats.empty();
   const OIIO::TypeDesc fileType = native ? imageFormat.format : OIIO::TypeDesc(OIIO::TypeDesc::FLOAT);
   const bool convert = native && fileType != OIIO::TypeDesc::FLOAT;
+  // Only floating-point files can hold values that are not finite.
+  const bool floating = !native || fileType.is_floating_point();
+  long long nonFinite = 0;
   auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
   // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
   const int rowsPerChunk = imageFormat.tile_height > 0
@@ -209,7 +290,9 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
                           ? in->read_tiles(0, 0, imageFormat.x, imageFormat.x + width, y0, y0 + count, imageFormat.z,
                                            imageFormat.z + 1, 0, channels, asked, target)
                           : in->read_scanlines(0, 0, y0, y0 + count, imageFormat.z, 0, channels, asked, target);
-    if (!read) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
+    // A library that reports a damaged file (cut short, corrupt data) while still delivering
+    // rows has made up what it could not read: the file fails.
+    if (!read || in->has_error()) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
     const int values = count * width * channels;
     if (convert && !OIIO::convert_pixel_values(fileType, fileRows.data(), OIIO::TypeDesc::FLOAT, rows.data(), values)) {
       readFailure(path, "cannot convert its " + std::string(fileType.c_str()) + " pixels to float");
@@ -219,17 +302,44 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
       float *dst = picture->pixel(0, height - 1 - (top + r));
       if (rgba) {
         std::memcpy(dst, src, static_cast<size_t>(width) * 4u * sizeof(float));
-        continue;
+      } else {
+        for (int x = 0; x < width; ++x, src += channels) {
+          for (int c = 0; c < 4; ++c) dst[4 * x + c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
+        }
       }
-      for (int x = 0; x < width; ++x, src += channels, dst += 4) {
-        for (int c = 0; c < 4; ++c) dst[c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
-      }
+      if (floating) nonFinite += nonFiniteAmong(dst, static_cast<size_t>(width));
     }
   }
+  if (in->has_error()) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
   auto header = std::make_shared<ImageFileHeader>();
   header->imageFormat = imageFormat;
   in->close();
-  return {std::move(picture), std::move(header)};
+  ImageFileContents contents{std::move(picture), std::move(header)};
+  contents.nonFinitePixels = nonFinite;
+  return contents;
+}
+
+}  // namespace
+
+ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits) {
+  OpenedFile file;
+  openRegularFile(path, file);
+  const FileBytes bytes(file.fd, file.size);
+  return readInfo(PictureSource{path, bytes}, limits);
+}
+
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+  OpenedFile file;
+  openRegularFile(path, file);
+  const FileBytes bytes(file.fd, file.size);
+  return readContents(PictureSource{path, bytes}, limits);
+}
+
+ImageFileContents readImageMemoryContents(const std::string &name, const void *data, size_t size,
+                                          const ImageLimits &limits) {
+  const MemoryBytes bytes(data, size);
+  OIIO::Filesystem::IOMemReader proxy(data, size);
+  return readContents(PictureSource{name, bytes, &proxy}, limits);
 }
 
 std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits) {

@@ -15,6 +15,7 @@ add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AtomicOutputFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureFileCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamSetting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommand.cpp
