@@ -160,10 +160,23 @@ struct Still {
   std::shared_ptr<const ImageFileHeader> header;
 };
 
+// Reads an input picture, with a warning when it holds values that are not finite: once per
+// file read, since a picture of a path without a frame pattern is read once.
+ImageFileContents readInput(const std::string &clip, const std::string &path, const ImageLimits &limits,
+                            std::ostream &err) {
+  ImageFileContents contents = readImageFileContents(path, limits);
+  if (contents.nonFinitePixels > 0) {
+    err << "warning: input " << clip << " (" << path << "): " << contents.nonFinitePixels << " pixel"
+        << (contents.nonFinitePixels == 1 ? " holds" : "s hold") << " NaN or infinite values\n";
+  }
+  return contents;
+}
+
 // Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
 // Returns the header of the layout clip's file.
 std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
-                                                     long long frame, std::map<std::string, Still> &stills) {
+                                                     long long frame, std::map<std::string, Still> &stills,
+                                                     std::ostream &err) {
   const std::string layout = layoutClip(request);
   std::shared_ptr<const ImageFileHeader> header;
   for (const auto &input : request.inputs) {
@@ -171,12 +184,12 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
     if (!hasFramePattern(input.second)) {
       auto found = stills.find(input.first);
       if (found == stills.end()) {
-        ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
+        ImageFileContents contents = readInput(input.first, pathForFrame(input.second, frame), request.limits, err);
         found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
       }
       picture = found->second;
     } else {
-      ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
+      ImageFileContents contents = readInput(input.first, pathForFrame(input.second, frame), request.limits, err);
       picture = Still{std::move(contents.picture), contents.header};
     }
     if (input.first == layout) header = picture.header;
@@ -330,7 +343,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     if (!request.quiet) instance.progress().setListener(&progressLine);
     for (long long frame = frames.first; frame <= frames.last; ++frame) {
       const auto start = std::chrono::steady_clock::now();
-      writing.like = connectInputs(request, instance, frame, stills);
+      writing.like = connectInputs(request, instance, frame, stills, err);
       if (session.like) writing.like = session.like;
       sequenceFrames.feed(instance, frame);
       // Once the inputs are connected: the clips' depths and components, before the output
