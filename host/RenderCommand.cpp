@@ -22,6 +22,7 @@
 #include "host/ParamSetting.h"
 #include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
+#include "host/PresetFiles.h"
 #include "host/Regions.h"
 #include "host/RenderProgress.h"
 #include "host/StaleTemporaryFiles.h"
@@ -309,7 +310,10 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     createInstance(request, session);
     EffectInstance &instance = *session.instance;
     // The preset first, so that --set adjusts it.
-    if (!request.preset.empty()) applyPresetByName(instance, request.preset);
+    if (!request.preset.empty()) {
+      const ChosenPreset preset = applyPresetByName(instance, request.preset);
+      if (!preset.applied) throw HostError(presetLoadFailure(instance, request.preset, preset.factory));
+    }
     for (const auto &setting : request.settings) {
       const std::string warning = setParameterFromText(instance, setting.first, setting.second);
       if (!warning.empty()) err << "warning: " << warning << "\n";

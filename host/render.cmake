@@ -18,10 +18,11 @@ add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PictureFileCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamSetting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PresetFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderProgress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StaleTemporaryFiles.cpp)
-target_link_libraries(ofx_render_command PUBLIC ofx_host PRIVATE edge_bleed_oiio)
+target_link_libraries(ofx_render_command PUBLIC ofx_host PRIVATE edge_bleed_oiio eb_presets)
 target_link_libraries(edge_bleed_render PRIVATE ofx_render_command)
 
 # Compares two pictures; the GPU check uses it to set CUDA renders against CPU renders.

@@ -12,6 +12,9 @@ namespace regular_file {
 constexpr std::size_t kMaxPresetFileBytes = 16u * 1024u * 1024u;
 
 // True when `path` is a regular file of at most `maxBytes` bytes and was read completely.
-bool read(const std::string& path, std::string& contents, std::size_t maxBytes = kMaxPresetFileBytes);
+// Otherwise `reason`, when given, says why ("not a regular file but a FIFO", "larger than ...",
+// or the system's error text).
+bool read(const std::string& path, std::string& contents, std::size_t maxBytes = kMaxPresetFileBytes,
+          std::string* reason = nullptr);
 
 }  // namespace regular_file
