@@ -150,8 +150,9 @@ std::string checkTiff(const PictureBytes &bytes, const OIIO::ImageSpec &header) 
   return shortOfDeclared(pixelsText(width, height, header.nchannels, bits) + ", uncompressed", needed, bytes.size());
 }
 
-// DPX: the generic file header (magic, offset to the image data) and the first image element
-// (descriptor, bit depth, packing, encoding, its data offset) give the bytes its pixels take.
+// DPX: the generic file header (magic, offset to the image data, size of the user data, which
+// readers allocate whole) and the first image element (descriptor, bit depth, packing,
+// encoding, its data offset) give the bytes the file must hold.
 std::string checkDpx(const PictureBytes &bytes) {
   unsigned char header[816];
   if (bytes.read(0, header, sizeof(header)) != sizeof(header)) return std::string();
@@ -170,6 +171,12 @@ std::string checkDpx(const PictureBytes &bytes) {
     return value;
   };
   const uint64_t imageOffset = field(4, 4);
+  const uint64_t userData = field(32, 4);
+  // The user data follows the generic and industry headers (2048 bytes).
+  if (userData != 0xFFFFFFFFu && 2048 + userData > bytes.size()) {
+    return "its DPX header declares " + std::to_string(userData) + " bytes of user data, but the file has " +
+           std::to_string(bytes.size());
+  }
   const uint64_t width = field(772, 4);
   const uint64_t height = field(776, 4);
   const int descriptor = header[800];
@@ -215,14 +222,13 @@ std::string checkDpx(const PictureBytes &bytes) {
 
 std::string checkBeforeParsing(const PictureBytes &bytes) {
   ByteCursor file(bytes);
-  return checkExrHeaders(file);
+  const std::string exr = checkExrHeaders(file);
+  return exr.empty() ? checkDpx(bytes) : exr;
 }
 
 std::string checkBeforeDecoding(const PictureBytes &bytes, const std::string &formatName,
                                 const OIIO::ImageSpec &header) {
-  if (formatName == "tiff") return checkTiff(bytes, header);
-  if (formatName == "dpx") return checkDpx(bytes);
-  return std::string();
+  return formatName == "tiff" ? checkTiff(bytes, header) : std::string();
 }
 
 }  // namespace ofxhost

@@ -5,10 +5,11 @@
 //
 // - before OpenImageIO parses it: an OpenEXR file's headers, walked attribute by attribute
 //   (every attribute's size within the file, a bounded number of attributes and parts), since
-//   OpenEXR allocates each attribute's declared size before it reads the value;
+//   OpenEXR allocates each attribute's declared size before it reads the value; a DPX file's
+//   header (its user data, which the reader allocates whole, and its pixels within the file);
 // - before it decodes the pixels, from the header as OpenImageIO describes it: layouts its TIFF
-//   decoder (OpenImageIO 2.4) gets wrong, and sizes an uncompressed TIFF or DPX declares that the
-//   file is too short to hold (a file cut short, or a header that lies).
+//   decoder (OpenImageIO 2.4) gets wrong, and the size of an uncompressed TIFF's pixels against
+//   the file (a file cut short, or a header that lies).
 //
 // Each check returns "" when the file may go on, else the reason.
 

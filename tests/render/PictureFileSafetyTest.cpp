@@ -88,6 +88,17 @@ const HostileCase kHostileCases[] = {
     {"SixteenBitDpxCutInHalf", [](const TempFolder& f) { return written(f, "cut16.dpx", OIIO::TypeDesc::UINT16, 4); },
      0.5, true, "its header declares 37 x 23 pixels of 4 channels of 16 bits from byte 8192: at least 15000 bytes"},
     // Large enough for the cut to fall among the compressed pixels, after the tables.
+    // DPX readers allocate the user data whole: 3.8 GB declared in a file of a few KB.
+    {"DpxUserDataBeyondTheFile",
+     [](const TempFolder& f) {
+       const std::string path = written(f, "user.dpx", OIIO::TypeDesc::UINT16, 3, 10);
+       std::string bytes = testsupport::readFile(path);
+       const char size[4] = {'\xe3', 0, 0, 0};  // 0xE3000000 in the file's byte order
+       for (int i = 0; i < 4; ++i) bytes[32 + i] = bytes[0] == 'S' ? size[i] : size[3 - i];
+       testsupport::writeFile(path, bytes);
+       return path;
+     },
+     1, true, "its DPX header declares 3808428032 bytes of user data, but the file has 11596"},
     {"JpegCutInHalf", [](const TempFolder& f) { return written(f, "cut.jpg", OIIO::TypeDesc::UINT8, 3, 0, 320, 200); },
      0.5, false, "JPEG error: Premature end of JPEG file"},
     {"ExrAttributeBombFixture", [](const TempFolder&) { return fixturePath(kExrAttributeBombFixture); }, 1, true,
