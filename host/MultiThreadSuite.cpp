@@ -124,12 +124,10 @@ class HostMutex {
   HandleRegistration registration_;
 };
 
-constexpr unsigned int kMaxThreads = 256;
-
 OfxStatus multiThread(OfxThreadFunctionV1 func, unsigned int nThreads, void *arg) {
   if (func == nullptr) return kOfxStatErrValue;
   if (nThreads == 0) nThreads = cpuCount();
-  if (nThreads > kMaxThreads) return kOfxStatErrValue;
+  if (nThreads > kMaxHostThreads) return kOfxStatErrValue;
   noteCall(nThreads);
   // Nested calls from a worker run serially on that worker, which cannot deadlock the pool.
   if (t_spawned || nThreads == 1) {

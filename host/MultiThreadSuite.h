@@ -5,6 +5,9 @@
 
 namespace ofxhost {
 
+// The most threads one multiThread call may ask for.
+constexpr unsigned int kMaxHostThreads = 256;
+
 // The CPU count the suite reports; 0 restores the machine's count.
 void setReportedCpuCount(unsigned int count);
 // Mutexes created and not destroyed.

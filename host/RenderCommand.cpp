@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "host/ClipPreferences.h"
 #include "host/DeviceMemory.h"
 #include "host/EffectInstance.h"
+#include "host/ExistingOutput.h"
 #include "host/FrameActions.h"
 #include "host/FrameSequence.h"
 #include "host/HostError.h"
@@ -25,6 +27,8 @@
 #include "host/PresetFiles.h"
 #include "host/Regions.h"
 #include "host/RenderProgress.h"
+#include "host/RenderSummary.h"
+#include "host/RenderThreads.h"
 #include "host/StaleTemporaryFiles.h"
 
 namespace ofxhost {
@@ -126,7 +130,7 @@ OfxPointD projectSize(const RenderRequest &request, Session &session) {
   if (path.empty() && !layout.empty()) {
     for (const auto &input : request.inputs) {
       if (input.first != layout) continue;
-      long long frame = request.firstFrame;
+      long long frame = request.frameGiven ? request.frames.first() : 1;
       auto sequence = session.sequences.find(layout);
       if (!request.frameGiven && sequence != session.sequences.end() && !sequence->second.empty()) {
         frame = *sequence->second.begin();
@@ -230,40 +234,34 @@ void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   }
 }
 
-struct FrameSpan {
-  long long first = 1;
-  long long last = 1;
-};
-
 // The frames to render: --frame or --frames; else the effect's time domain; else the union of
 // the frame ranges of the sequences given to inputs that are not optional (and to "Source");
 // else frame 1.
-FrameSpan framesToRender(const RenderRequest &request, Session &session) {
-  if (request.frameGiven) return FrameSpan{request.firstFrame, request.lastFrame};
+FrameList framesToRender(const RenderRequest &request, Session &session) {
+  if (request.frameGiven) return request.frames;
   if (std::optional<FrameRange> domain = timeDomain(*session.instance)) {
     const double first = std::ceil(domain->first), last = std::floor(domain->last);
     if (last < first || first < double(INT_MIN) || last > double(INT_MAX)) {
       throw HostError("the effect's time domain holds no whole frame of the renderer's range");
     }
-    return FrameSpan{static_cast<long long>(first), static_cast<long long>(last)};
+    return FrameList::range(static_cast<long long>(first), static_cast<long long>(last));
   }
   bool any = false;
-  FrameSpan span;
+  long long first = 1, last = 1;
   for (const ClipInfo &clip : describeClips(*session.plugin->contextDescriptor(session.context))) {
     auto sequence = session.sequences.find(clip.name);
     if (sequence == session.sequences.end() || sequence->second.empty()) continue;
     if (clip.optional && clip.name != kOfxImageEffectSimpleSourceClipName) continue;
-    const FrameSpan range{*sequence->second.begin(), *sequence->second.rbegin()};
-    span = any ? FrameSpan{std::min(span.first, range.first), std::max(span.last, range.last)} : range;
+    first = any ? std::min(first, *sequence->second.begin()) : *sequence->second.begin();
+    last = any ? std::max(last, *sequence->second.rbegin()) : *sequence->second.rbegin();
     any = true;
   }
-  return span;
+  return FrameList::range(first, last);
 }
 
-// Gives the output clip a picture of the effect's region of definition at `frame`, and runs
-// the regions-of-interest action for it (every input picture is whole, so any region an
-// input is asked for is there as far as the input reaches).
-void prepareOutput(EffectInstance &instance, long long frame, const ImageLimits &limits) {
+// The effect's region of definition at `frame`: the output picture's bounds, checked against
+// the limits.
+OfxRectI outputRegionAt(EffectInstance &instance, long long frame, const ImageLimits &limits) {
   const std::string at = "frame " + std::to_string(frame) + ": ";
   OfxRectI region;
   try {
@@ -281,12 +279,20 @@ void prepareOutput(EffectInstance &instance, long long frame, const ImageLimits 
     throw HostError(at + "the effect's output (" + std::to_string(width) + "x" + std::to_string(height) +
                     ") is larger than --max-pixels allows");
   }
+  return region;
+}
+
+// Gives the output clip a picture of `region`, and runs the regions-of-interest action for it
+// (every input picture is whole, so any region an input is asked for is there as far as the
+// input reaches).
+void prepareOutput(EffectInstance &instance, long long frame, const OfxRectI &region) {
   instance.allocateOutput(region);
   OfxStatus status = kOfxStatOK;
   regionsOfInterest(instance, double(frame),
                     OfxRectD{double(region.x1), double(region.y1), double(region.x2), double(region.y2)}, &status);
   if (status != kOfxStatOK && status != kOfxStatReplyDefault) {
-    throw HostError(at + "the regions of interest action failed: " + statusName(status));
+    throw HostError("frame " + std::to_string(frame) +
+                    ": the regions of interest action failed: " + statusName(status));
   }
 }
 
@@ -296,14 +302,27 @@ std::string framePrefix(long long done, long long total, long long frame) {
   return prefix + "frame " + std::to_string(frame);
 }
 
+// --print-frames: each frame of the list with its output file, "FRAME<tab>FILE".
+int printFrames(const RenderRequest &request, std::ostream &out) {
+  FrameList::Cursor cursor(request.frames);
+  long long frame = 0;
+  while (cursor.next(frame)) out << frame << '\t' << pathForFrame(request.output, frame) << '\n';
+  out.flush();
+  return out ? 0 : 1;
+}
+
 }  // namespace
 
 int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err) {
   try {
+    if (request.printFrames) return printFrames(request, out);
     checkOutputPath(request.output);
     if (request.cuda && !DeviceBuffer::available()) {
       throw HostError("--cuda: this build or machine has no usable CUDA device");
     }
+    const RenderThreads threads = chooseRenderThreads(request.threads, std::getenv("SLURM_CPUS_PER_TASK"));
+    if (!threads.warning.empty()) err << "warning: " << threads.warning << "\n";
+    useRenderThreads(threads.count);
     // Outlives the instance, which reports to it.
     RenderProgressLine progressLine(out);
     Session session = openSession(request);
@@ -319,14 +338,15 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       if (!warning.empty()) err << "warning: " << warning << "\n";
     }
 
-    const FrameSpan frames = framesToRender(request, session);
-    if (frames.last > frames.first && !hasFramePattern(request.output)) {
-      throw HostError("the effect renders frames " + std::to_string(frames.first) + "-" + std::to_string(frames.last) +
+    const FrameList frames = framesToRender(request, session);
+    if (frames.count() > 1 && !hasFramePattern(request.output)) {
+      throw HostError("the effect renders frames " + std::to_string(frames.first()) + "-" +
+                      std::to_string(frames.last()) +
                       ": --output needs a frame pattern such as out.%04d.exr (or give --frame N)");
     }
     // Before anything is written: what an interrupted earlier run left beside these outputs.
-    for (const std::string &stale : removeStaleTemporaryFiles(
-             request.output, [&](long long frame) { return frame >= frames.first && frame <= frames.last; })) {
+    for (const std::string &stale :
+         removeStaleTemporaryFiles(request.output, [&](long long frame) { return frames.contains(frame); })) {
       out << "removed " << stale << " (a temporary file an interrupted write left behind)\n";
     }
     SequenceFrames sequenceFrames(request.limits);
@@ -340,35 +360,52 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     ImageWriteOptions writing;
     writing.exrType = request.exrType;
     writing.exrCompression = request.exrCompression;
-    // Counted in 64 bits: the range may span every int, and the loop ends at the last frame
-    // even when that is the largest int.
-    const long long total = frames.last - frames.first + 1;
-    instance.timeline().setBounds(static_cast<double>(frames.first), static_cast<double>(frames.last));
+    // Counted in 64 bits: the list may span every int.
+    const long long total = frames.count();
+    RenderSummary summary;
+    summary.skipExisting = request.skipExisting;
+    bool preferencesApplied = false;
+    instance.timeline().setBounds(static_cast<double>(frames.first()), static_cast<double>(frames.last()));
     if (!request.quiet) instance.progress().setListener(&progressLine);
-    for (long long frame = frames.first; frame <= frames.last; ++frame) {
+    FrameList::Cursor cursor(frames);
+    long long frame = 0;
+    for (long long done = 1; cursor.next(frame); ++done) {
       const auto start = std::chrono::steady_clock::now();
+      const std::string path = pathForFrame(request.output, frame);
       writing.like = connectInputs(request, instance, frame, stills, err);
       if (session.like) writing.like = session.like;
       sequenceFrames.feed(instance, frame);
       // Once the inputs are connected: the clips' depths and components, before the output
       // picture is made in the output clip's format and before any render.
-      if (frame == frames.first) applyClipPreferences(instance);
-      prepareOutput(instance, frame, request.limits);
-      progressLine.setFrame(framePrefix(frame - frames.first + 1, total, frame));
+      if (!preferencesApplied) {
+        applyClipPreferences(instance);
+        preferencesApplied = true;
+      }
+      const OfxRectI region = outputRegionAt(instance, frame, request.limits);
+      if (request.skipExisting && isCompleteOutput(path, static_cast<long long>(region.x2) - region.x1,
+                                                   static_cast<long long>(region.y2) - region.y1)) {
+        ++summary.skipped;
+        if (!request.quiet) out << framePrefix(done, total, frame) << ": " << path << " is complete, skipped\n";
+        continue;
+      }
+      prepareOutput(instance, frame, region);
+      progressLine.setFrame(framePrefix(done, total, frame));
       renderFrame(instance, frame, request.cuda);
       // The output clip's pixels in the file's float RGBA.
       std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
       if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
-      const std::string path = pathForFrame(request.output, frame);
       writeImageFile(path, *result, writing);
+      ++summary.rendered;
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
       if (!request.quiet) {
-        out << framePrefix(frame - frames.first + 1, total, frame) << " -> " << path << " (" << result->width() << "x"
-            << result->height() << ", " << ms << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
+        out << framePrefix(done, total, frame) << " -> " << path << " (" << result->width() << "x" << result->height()
+            << ", " << ms << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
         out.flush();
       }
     }
+    out << summaryLine(summary) << "\n";
+    out.flush();
     return 0;
   } catch (const HostError &e) {
     err << "error: " << e.what() << "\n";

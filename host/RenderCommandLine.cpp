@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/HostError.h"
+#include "host/MultiThreadSuite.h"
 #include "host/PluginChoice.h"
 
 namespace ofxhost {
@@ -110,10 +111,6 @@ std::string pathForFrame(const std::string &path, long long frame) {
   return unescapePercent(path.substr(0, start)) + number + unescapePercent(path.substr(start + length));
 }
 
-long long frameCount(const RenderRequest &request) {
-  return static_cast<long long>(request.lastFrame) - request.firstFrame + 1;
-}
-
 RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) {
   RenderRequest request;
   auto value = [&](size_t &i, const std::string &option) -> const std::string & {
@@ -131,6 +128,18 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
       request.cuda = true;
     } else if (arg == "--quiet" || arg == "-q") {
       request.quiet = true;
+    } else if (arg == "--skip-existing") {
+      request.skipExisting = true;
+    } else if (arg == "--print-frames") {
+      request.printFrames = true;
+    } else if (arg == "--threads") {
+      const std::string &text = value(i, arg);
+      long long threads = 0;
+      if (!parseCount(text, kMaxHostThreads, threads)) {
+        throw HostError("--threads expects a whole number from 1 to " + std::to_string(kMaxHostThreads) + ", got '" +
+                        text + "'");
+      }
+      request.threads = static_cast<int>(threads);
     } else if (arg == "--input" || arg == "-i") {
       request.inputs.push_back(splitAssignment(arg, value(i, arg)));
     } else if (arg == "--preset") {
@@ -186,21 +195,17 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
     } else if (arg == "--frame") {
       if (request.frameGiven) throw HostError("give one --frame or --frames");
       const std::string &text = value(i, arg);
-      if (!parseInteger(text, request.firstFrame))
-        throw HostError("--frame expects a whole number, got '" + text + "'");
-      request.lastFrame = request.firstFrame;
+      int frame = 0;
+      if (!parseInteger(text, frame)) throw HostError("--frame expects a whole number, got '" + text + "'");
+      request.frames = FrameList::range(frame, frame);
       request.frameGiven = true;
     } else if (arg == "--frames") {
       if (request.frameGiven) throw HostError("give one --frame or --frames");
-      const std::string &text = value(i, arg);
-      // A-B; the separator is the first '-' after the first character, so "-3-2" reads -3..2.
-      const size_t dash = text.find('-', 1);
-      if (dash == std::string::npos || !parseInteger(text.substr(0, dash), request.firstFrame) ||
-          !parseInteger(text.substr(dash + 1), request.lastFrame)) {
-        throw HostError("--frames expects FIRST-LAST, got '" + text + "'");
+      try {
+        request.frames = FrameList::parse(value(i, arg));
+      } catch (const HostError &e) {
+        throw HostError(std::string("--frames ") + e.what());
       }
-      if (request.lastFrame < request.firstFrame)
-        throw HostError("--frames range '" + text + "' ends before it starts");
       request.frameGiven = true;
     } else if (!arg.empty() && arg[0] == '-') {
       std::string rest;
@@ -217,9 +222,10 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
   if (request.bundle.empty()) throw HostError(request.list ? "--list needs a bundle path" : "no bundle given");
   if (request.list) return request;
   if (request.output.empty()) throw HostError("no --output given");
-  if (request.firstFrame != request.lastFrame && !hasFramePattern(request.output)) {
+  if (request.frames.count() > 1 && !hasFramePattern(request.output)) {
     throw HostError("--output needs a frame pattern such as out.%04d.exr to render a range");
   }
+  if (request.printFrames && !request.frameGiven) throw HostError("--print-frames needs --frame or --frames");
   // Validates the pattern's form (throws for a malformed one).
   (void)hasFramePattern(request.output);
   for (const auto &input : request.inputs) (void)hasFramePattern(input.second);

@@ -3,8 +3,9 @@
 //
 //   edge_bleed_render <bundle> [--plugin ID] [--context NAME] [--input CLIP=FILE...]
 //                     [--size WxH | --like FILE] [--preset NAME] [--set PARAM=VALUE...]
-//                     [--frame N | --frames A-B] --output FILE [--exr-type half|float]
-//                     [--exr-compression NAME] [--max-pixels COUNT[,SIDE]] [--cuda] [--quiet]
+//                     [--frame N | --frames LIST] --output FILE [--skip-existing]
+//                     [--exr-type half|float] [--exr-compression NAME] [--max-pixels COUNT[,SIDE]]
+//                     [--threads N] [--cuda] [--quiet] [--print-frames]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
 // Parsing checks only the form of the arguments; files, clips and parameters are checked
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/FrameList.h"
 #include "host/ImageFile.h"
 
 namespace ofxhost {
@@ -37,18 +39,25 @@ struct RenderRequest {
   int width = 0;
   int height = 0;
   std::string like;
-  // Without --frame or --frames, the range comes from the effect (RenderCommand.h).
-  int firstFrame = 1;
-  int lastFrame = 1;
+  // --frame N or --frames LIST (FrameList.h); without either, the frames come from the effect
+  // (RenderCommand.h).
+  FrameList frames;
   bool frameGiven = false;
   std::string output;  // may hold a frame pattern
+  // Frames whose output file is a complete picture of the frame's size are not rendered again.
+  bool skipExisting = false;
   // OpenEXR outputs: pixel type and compression (ImageFile.h).
   ExrPixelType exrType = ExrPixelType::Float;
   std::string exrCompression = "zip";
   // The largest input picture, checked from each file's header (ImageFile.h).
   ImageLimits limits;
+  // The threads a frame renders on (the host's multi-thread suite); 0 when --threads is not
+  // given (RenderThreads.h).
+  int threads = 0;
   bool cuda = false;
   bool quiet = false;
+  // Print each frame of --frame/--frames with its output file and render nothing.
+  bool printFrames = false;
 };
 
 // Throws HostError with the message to print after "error: " for a malformed command line.
@@ -58,8 +67,5 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments);
 bool hasFramePattern(const std::string &path);
 // The path for `frame`: the field replaced by the number (zero-padded to N digits for %0Nd).
 std::string pathForFrame(const std::string &path, long long frame);
-
-// The number of frames from firstFrame to lastFrame (both included), in 64 bits: up to 2^32.
-long long frameCount(const RenderRequest &request);
 
 }  // namespace ofxhost

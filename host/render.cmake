@@ -11,8 +11,12 @@ if(NOT TARGET edge_bleed_oiio)
   target_include_directories(edge_bleed_oiio INTERFACE ${EDGE_BLEED_OIIO_INCLUDE_DIR})
   target_link_libraries(edge_bleed_oiio INTERFACE ${EDGE_BLEED_OIIO_LIBRARY} ${EDGE_BLEED_OIIO_UTIL_LIBRARY})
 endif()
+# Frame lists on their own: they need nothing but the error type.
+add_library(ofx_frame_list STATIC ${CMAKE_CURRENT_LIST_DIR}/FrameList.cpp)
+target_link_libraries(ofx_frame_list PUBLIC openfx_headers)
 add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AtomicOutputFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExistingOutput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureFileCheck.cpp
@@ -21,10 +25,22 @@ add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PresetFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderProgress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RenderSummary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RenderThreads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StaleTemporaryFiles.cpp)
-target_link_libraries(ofx_render_command PUBLIC ofx_host PRIVATE edge_bleed_oiio eb_presets)
+target_link_libraries(ofx_render_command PUBLIC ofx_host ofx_frame_list PRIVATE edge_bleed_oiio eb_presets)
 target_link_libraries(edge_bleed_render PRIVATE ofx_render_command)
 
 # Compares two pictures; the GPU check uses it to set CUDA renders against CPU renders.
 add_executable(edge_bleed_image_diff ${CMAKE_CURRENT_LIST_DIR}/ImageDiffMain.cpp)
 target_link_libraries(edge_bleed_image_diff PRIVATE ofx_render_command)
+
+# The farm command: submits a shot to Slurm as chunks of the renderer and reports it (Python 3,
+# standard library only). Copied beside the renderer in the build, where it finds it.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/edge_bleed_farm.py ${CMAKE_CURRENT_BINARY_DIR}/edge_bleed_farm COPYONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Installed together: bin/edge_bleed_render and bin/edge_bleed_farm.
+include(GNUInstallDirs)
+install(TARGETS edge_bleed_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_farm.py DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME edge_bleed_farm)

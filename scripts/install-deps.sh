@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
           libpugixml-dev libtinyexr-dev libopenimageio-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
+          python3 slurm-wlm munge)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -59,8 +59,13 @@ else
   find . -path ./build\* -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.cu' -o -name '*.cuh' \) -print0
 fi | xargs -0 clang-format --dry-run --Werror
 
+# Line tables (-g1) instead of full debug information: backtraces still name files and lines,
+# and compiling and linking take about a quarter less time than with -g.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+             -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+
 stage "build and test"
-cmake -S . -B build -G Ninja -DEDGE_BLEED_WERROR=ON
+cmake -S . -B build -G Ninja -DEDGE_BLEED_WERROR=ON "${line_tables[@]}"
 cmake --build build -j "$jobs"
 run_ctest ctest --test-dir build
 if [ $quick -eq 1 ]; then
@@ -73,7 +78,8 @@ fi
 stage "sanitizer build and test"
 # Debug (-O0): most sanitized tests are a process start-up that -O1 does not shorten, while -O1
 # doubles the compile time of the test sources; it would cost more than it saves.
-cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  "${line_tables[@]}"
 cmake --build build-sanitize -j "$jobs"
 # Leak checking is on: every test program must end with its threads joined, or LeakSanitizer's
 # exit-time tracer may crash reading a live thread's dynamic thread-local storage (a loaded

@@ -1,5 +1,6 @@
-# Probe plug-ins for pixel formats, progress and the timeline: small C plug-ins, one bundle per
-# behaviour, and the tests that drive them through the host library and the renderer.
+# Probe plug-ins for pixel formats, progress, the timeline and the renderer's threads: small C
+# plug-ins, one bundle per behaviour, and the tests that drive them through the host library and
+# the renderer.
 set(host_format_probe_dir "${CMAKE_CURRENT_BINARY_DIR}/format_probes")
 
 function(host_format_probe name source)
@@ -35,8 +36,9 @@ host_format_probe(rgb_probe depth_probe.c
   PROBE_SOURCE_DEPTH=kOfxBitDepthFloat PROBE_OUTPUT_DEPTH=kOfxBitDepthFloat PROBE_COMPONENTS=kOfxImageComponentRGB)
 host_format_probe(progress_v1_probe progress_probe.c PROBE_PROGRESS_VERSION=1)
 host_format_probe(progress_v2_probe progress_probe.c PROBE_PROGRESS_VERSION=2)
+host_format_probe(threads_probe probes/threads_probe.c)
 
-add_executable(host_format_test PixelFormatTest.cpp ProgressTimelineTest.cpp)
+add_executable(host_format_test PixelFormatTest.cpp ProgressTimelineTest.cpp RenderThreadsTest.cpp)
 target_link_libraries(host_format_test PRIVATE ofx_host ofx_render_command eb_test_support GTest::gtest_main)
 target_compile_definitions(host_format_test PRIVATE
   FORMAT_PROBE_DIR="${host_format_probe_dir}"
