@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -245,6 +246,24 @@ long long nonFiniteAmong(const float *pixels, size_t count) {
   return found;
 }
 
+// The same for a row, at the cost of a pass over memory the compiler vectorises: blocks of
+// pixels are tested at once (a value is not finite when its exponent bits are all set), and
+// only a block with such a value is counted pixel by pixel.
+long long nonFiniteInRow(const float *pixels, size_t count) {
+  constexpr size_t kBlock = 8;
+  constexpr uint32_t kExponent = 0x7f800000u;
+  long long found = 0;
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    uint32_t bits[kBlock * 4];
+    std::memcpy(bits, pixels + 4 * i, sizeof(bits));
+    uint32_t any = 0;
+    for (const uint32_t value : bits) any |= (value & kExponent) == kExponent ? 1u : 0u;
+    if (any != 0) found += nonFiniteAmong(pixels + 4 * i, kBlock);
+  }
+  return found + nonFiniteAmong(pixels + 4 * i, count - i);
+}
+
 ImageFileContents readContents(const PictureSource &source, const ImageLimits &limits) {
   const std::string &path = source.name;
   std::unique_ptr<OIIO::ImageInput> in = openForReading(source, limits);
@@ -307,7 +326,7 @@ ImageFileContents readContents(const PictureSource &source, const ImageLimits &l
           for (int c = 0; c < 4; ++c) dst[4 * x + c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
         }
       }
-      if (floating) nonFinite += nonFiniteAmong(dst, static_cast<size_t>(width));
+      if (floating) nonFinite += nonFiniteInRow(dst, static_cast<size_t>(width));
     }
   }
   if (in->has_error()) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
