@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/HostError.h"
+#include "host/PathParts.h"
 
 namespace ofxhost {
 namespace {
@@ -41,17 +42,6 @@ void removeTemporaryAtExit() {
   if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
   gTemporaryPath.clear();
   gTemporaryMutex.unlock();
-}
-
-std::string folderOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string errorText(int error) { return std::strerror(error); }

@@ -22,6 +22,7 @@
 #include "host/ImageFile.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
+#include "host/PathParts.h"
 #include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
 #include "host/PresetFiles.h"
@@ -45,17 +46,11 @@ struct Session {
   std::shared_ptr<const ImageFileHeader> like;
 };
 
-std::string directoryOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void checkOutputPath(const std::string &pattern) {
   if (!canWriteImageFormat(pattern)) {
     throw HostError("--output " + pattern + ": no image format writes files of this extension");
   }
-  const std::string folder = directoryOf(pattern);
+  const std::string folder = folderOf(pattern);
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     throw HostError("--output " + pattern + ": folder " + folder + " does not exist");

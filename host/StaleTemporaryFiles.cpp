@@ -8,21 +8,11 @@
 #include <cstdio>
 
 #include "host/AtomicOutputFile.h"
+#include "host/PathParts.h"
 #include "host/RenderCommandLine.h"
 
 namespace ofxhost {
 namespace {
-
-std::string folderOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::vector<std::string> folderEntries(const std::string &folder) {
   std::vector<std::string> names;

@@ -350,15 +350,8 @@ TEST(InterruptedRun, TheTemporaryFileAKilledRunLeftIsRemovedByTheNextRun) {
   std::string left;
   for (int attempt = 0; attempt < 10 && left.empty(); ++attempt) {
     const std::vector<std::string> arguments = run("1-200");
-    const pid_t child = fork();
+    const pid_t child = testsupport::startProgram(arguments);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::vector<char*> argv;
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
     bool writing = false;
     for (int wait = 0; wait < 60000 && !writing; ++wait) {
       for (const std::string& name : folderEntries(out)) writing = writing || contains(name, ".tmp-");
