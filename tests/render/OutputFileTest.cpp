@@ -58,13 +58,21 @@ class FileSizeLimit {
   sighandler_t previous_;
 };
 
-class FailedWrites : public ::testing::TestWithParam<const char*> {
+struct WriteCase {
+  const char* extension;
+  // The reason given; empty where the writer cannot write through the checked proxy (SGI): the
+  // file it wrote is read back, and what the reading says varies.
+  const char* reason;
+};
+
+class FailedWrites : public ::testing::TestWithParam<WriteCase> {
  protected:
   TempFolder folder_{"eb_output_file"};
 };
 
 TEST_P(FailedWrites, LeaveTheEarlierFileAndNoTemporaryFile) {
-  const std::string target = folder_.file(std::string("keep.") + GetParam());
+  const std::string name = std::string("keep.") + GetParam().extension;
+  const std::string target = folder_.file(name);
   const ofxhost::Image earlier = ofxhost::Image::filled(OfxRectI{0, 0, 64, 48}, 0.25f, 0.5f, 0.75f, 1.0f);
   ofxhost::writeImageFile(target, earlier);
   const std::string before = testsupport::readFile(target);
@@ -78,13 +86,23 @@ TEST_P(FailedWrites, LeaveTheEarlierFileAndNoTemporaryFile) {
       message = e.what();
     }
   }
-  EXPECT_EQ(message, "cannot write image " + target + ": File too large");
+  const std::string failure = "cannot write image " + target + ": ";
+  if (*GetParam().reason != '\0') {
+    EXPECT_EQ(message, failure + GetParam().reason);
+  } else {
+    EXPECT_EQ(message.rfind(failure, 0), 0u) << message;
+  }
   EXPECT_EQ(testsupport::readFile(target), before) << "the earlier file changed";
-  EXPECT_EQ(folderEntries(folder_.path()), std::vector<std::string>{"keep." + std::string(GetParam())});
+  EXPECT_EQ(folderEntries(folder_.path()), std::vector<std::string>{name});
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FailedWrites, ::testing::Values("exr", "png", "jpg", "tif", "dpx"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Formats, FailedWrites,
+                         ::testing::Values(WriteCase{"exr", "File too large"}, WriteCase{"png", "File too large"},
+                                           WriteCase{"jpg", "File too large"}, WriteCase{"tif", "File too large"},
+                                           WriteCase{"dpx", "File too large"}, WriteCase{"sgi", ""}),
+                         [](const ::testing::TestParamInfo<WriteCase>& info) {
+                           return std::string(info.param.extension);
+                         });
 
 struct StemCase {
   const char* name;
