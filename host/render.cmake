@@ -1,6 +1,8 @@
-# The renderer's own parts: command line, picture files (through OpenImageIO), parameter
-# settings from text and the render loop. A library so tests can use them. Only the renderer
-# links OpenImageIO: the plug-in bundle stays free of it (a host may carry its own copy).
+# The renderer's own parts: command line, picture files (through OpenImageIO, with the checks
+# made before it reads them and outputs written atomically), parameter settings from text and
+# the render loop. A library so tests can use them. Only the renderer links OpenImageIO: the
+# plug-in bundle stays free of it (a host may carry its own copy). The renderer reads preset
+# files by the presets' own rule (eb_presets) to say why a preset could not be loaded.
 # Debian's CMake package of OpenImageIO also names its command-line tools, which live in another
 # package, so the library and headers are found directly.
 if(NOT TARGET edge_bleed_oiio)
