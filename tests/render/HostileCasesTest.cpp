@@ -44,7 +44,7 @@ struct Folders {
   std::string presets() const { return home + "/.config/brightmoor/presets/Edge Bleed"; }
 };
 
-struct ProbeCase {
+struct HostileRun {
   const char* name;
   // Writes the inputs, earlier outputs and presets the case needs.
   std::function<void(const Folders&)> prepare;
@@ -88,7 +88,7 @@ std::function<void(const Folders&)> withInput(const std::function<void(const Fol
 
 const std::string kIn = "--input Source=$IN/src.exr --input Matte=$IN/matte.png";
 
-ProbeCase fullDisk(const char* name, const std::string& extension) {
+HostileRun fullDisk(const char* name, const std::string& extension) {
   const std::string output = "keep." + extension;
   return {name,
           withEarlierOutput(output),
@@ -99,8 +99,8 @@ ProbeCase fullDisk(const char* name, const std::string& extension) {
           {output}};
 }
 
-ProbeCase unloadablePreset(const char* name, const std::function<void(const std::string&)>& make,
-                           const std::string& reason) {
+HostileRun unloadablePreset(const char* name, const std::function<void(const std::string&)>& make,
+                            const std::string& reason) {
   return {name,
           withPreset(name, make),
           kIn + " --preset " + name + " --output $OUT/a.png",
@@ -111,8 +111,8 @@ ProbeCase unloadablePreset(const char* name, const std::function<void(const std:
           {}};
 }
 
-const std::vector<ProbeCase>& probeCases() {
-  static const std::vector<ProbeCase> cases = {
+const std::vector<HostileRun>& hostileRuns() {
+  static const std::vector<HostileRun> cases = {
       fullDisk("FullDiskPng", "png"),
       fullDisk("FullDiskExr", "exr"),
       fullDisk("FullDiskJpeg", "jpg"),
@@ -243,7 +243,7 @@ std::string substitute(std::string text, const Folders& f) {
   return text;
 }
 
-class ProbeCases : public ::testing::TestWithParam<size_t> {
+class HostileRuns : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
     folders_ = {scratch_.file("in"), scratch_.file("out"), scratch_.file("home")};
@@ -251,12 +251,12 @@ class ProbeCases : public ::testing::TestWithParam<size_t> {
       ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     }
   }
-  const testsupport::TempFolder scratch_{"eb_probe"};
+  const testsupport::TempFolder scratch_{"eb_hostile_run"};
   Folders folders_;
 };
 
-TEST_P(ProbeCases, ExitAsTheyShouldWithTheFilesAsTheyShouldBe) {
-  const ProbeCase& c = probeCases()[GetParam()];
+TEST_P(HostileRuns, ExitAsTheyShouldWithTheFilesAsTheyShouldBe) {
+  const HostileRun& c = hostileRuns()[GetParam()];
   c.prepare(folders_);
   std::map<std::string, std::string> earlier;
   for (const std::string& name : folderEntries(folders_.out)) {
@@ -278,9 +278,9 @@ TEST_P(ProbeCases, ExitAsTheyShouldWithTheFilesAsTheyShouldBe) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Probe, ProbeCases, ::testing::Range<size_t>(0, probeCases().size()),
+INSTANTIATE_TEST_SUITE_P(Cases, HostileRuns, ::testing::Range<size_t>(0, hostileRuns().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           return std::string(probeCases()[info.param].name);
+                           return std::string(hostileRuns()[info.param].name);
                          });
 
 // A real full file system: a tmpfs of 4 MB, filled up, where this process may mount one.
