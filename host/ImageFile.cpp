@@ -20,13 +20,10 @@
 
 #include "host/AtomicOutputFile.h"
 #include "host/HostError.h"
+#include "host/ImageFileHeader.h"
 #include "host/PictureFileCheck.h"
 
 namespace ofxhost {
-
-struct ImageFileHeader {
-  OIIO::ImageSpec imageFormat;
-};
 
 namespace {
 

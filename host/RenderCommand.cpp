@@ -20,6 +20,7 @@
 #include "host/FrameSequence.h"
 #include "host/HostError.h"
 #include "host/ImageFile.h"
+#include "host/ImageWindows.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
 #include "host/PathParts.h"
@@ -44,6 +45,9 @@ struct Session {
   std::map<std::string, std::set<long long>> sequences;
   // The picture file --like names, whose windows and metadata the output takes.
   std::shared_ptr<const ImageFileHeader> like;
+  // The project's display window, the render scale and the resizing of inputs (ImageWindows.h).
+  ProjectFrame frame;
+  double pixelAspect = 1.0;
 };
 
 void checkOutputPath(const std::string &pattern) {
@@ -116,10 +120,19 @@ std::map<std::string, std::set<long long>> findSequences(const RenderRequest &re
   return sequences;
 }
 
-// The project's size: --size, the picture --like names, or the layout input's picture (its
-// first frame for a sequence); none (0 x 0) for an effect without inputs given neither.
+// The project's size in canonical coordinates: --size, the display window of the picture
+// --like names, or of the layout input's picture (its first frame for a sequence), each
+// pixel as wide as the pixel aspect ratio; none (0 x 0) for an effect without inputs given
+// neither. Fills the session's frame and pixel aspect ratio.
 OfxPointD projectSize(const RenderRequest &request, Session &session) {
-  if (request.width > 0) return OfxPointD{double(request.width), double(request.height)};
+  session.frame.renderScale = request.renderScale;
+  session.frame.resizeInputs = request.resizeInputs;
+  session.pixelAspect = request.pixelAspect > 0.0 ? request.pixelAspect : 1.0;
+  if (request.width > 0) {
+    session.frame.width = request.width;
+    session.frame.height = request.height;
+    return OfxPointD{request.width * session.pixelAspect, double(request.height)};
+  }
   std::string path = request.like;
   const std::string layout = layoutClip(request);
   if (path.empty() && !layout.empty()) {
@@ -137,7 +150,16 @@ OfxPointD projectSize(const RenderRequest &request, Session &session) {
   // The header alone: the layout input's pixels are read when its frame is rendered.
   ImageFileInfo info = readImageFileInfo(path, request.limits);
   if (!request.like.empty()) session.like = info.header;
-  return OfxPointD{double(info.width), double(info.height)};
+  FileWindows windows;
+  try {
+    windows = fileWindows(*info.header);
+  } catch (const HostError &e) {
+    throw HostError(path + ": " + e.what());
+  }
+  session.frame.width = windows.displayWidth;
+  session.frame.height = windows.displayHeight;
+  if (request.pixelAspect <= 0.0) session.pixelAspect = windows.pixelAspect;
+  return OfxPointD{windows.displayWidth * session.pixelAspect, double(windows.displayHeight)};
 }
 
 // Creates the instance with its project known first: its normalised defaults depend on it.
@@ -147,6 +169,8 @@ void createInstance(const RenderRequest &request, Session &session) {
   session.instance.reset(
       new EffectInstance(*session.plugin, *session.plugin->contextDescriptor(session.context), session.context));
   session.instance->setProject(project);
+  session.instance->setPixelAspectRatio(session.pixelAspect);
+  session.instance->setRenderScale(OfxPointD{request.renderScale, request.renderScale});
   const OfxStatus status = session.instance->create();
   if (status != kOfxStatOK) {
     session.instance.reset();
@@ -176,7 +200,7 @@ ImageFileContents readInput(const std::string &clip, const std::string &path, co
 // Returns the header of the layout clip's file.
 std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
                                                      long long frame, std::map<std::string, Still> &stills,
-                                                     std::ostream &err) {
+                                                     const ProjectFrame &project, std::ostream &err) {
   const std::string layout = layoutClip(request);
   std::shared_ptr<const ImageFileHeader> header;
   for (const auto &input : request.inputs) {
@@ -184,12 +208,16 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
     if (!hasFramePattern(input.second)) {
       auto found = stills.find(input.first);
       if (found == stills.end()) {
-        ImageFileContents contents = readInput(input.first, pathForFrame(input.second, frame), request.limits, err);
+        const std::string path = pathForFrame(input.second, frame);
+        ImageFileContents contents = readInput(input.first, path, request.limits, err);
+        prepareInputPicture(contents, input.first, path, project);
         found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
       }
       picture = found->second;
     } else {
-      ImageFileContents contents = readInput(input.first, pathForFrame(input.second, frame), request.limits, err);
+      const std::string path = pathForFrame(input.second, frame);
+      ImageFileContents contents = readInput(input.first, path, request.limits, err);
+      prepareInputPicture(contents, input.first, path, project);
       picture = Still{std::move(contents.picture), contents.header};
     }
     if (input.first == layout) header = picture.header;
@@ -202,6 +230,7 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
 void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   RenderOptions options;
   options.time = static_cast<double>(frame);
+  options.renderScale = instance.renderScale();
   options.cudaEnabled = cuda;
   options.sequentialRender = true;
 
@@ -344,7 +373,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
          removeStaleTemporaryFiles(request.output, [&](long long frame) { return frames.contains(frame); })) {
       out << "removed " << stale << " (a temporary file an interrupted write left behind)\n";
     }
-    SequenceFrames sequenceFrames(request.limits);
+    SequenceFrames sequenceFrames(request.limits, session.frame);
     for (const auto &input : request.inputs) {
       auto sequence = session.sequences.find(input.first);
       if (sequence != session.sequences.end())
@@ -367,7 +396,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     for (long long done = 1; cursor.next(frame); ++done) {
       const auto start = std::chrono::steady_clock::now();
       const std::string path = pathForFrame(request.output, frame);
-      writing.like = connectInputs(request, instance, frame, stills, err);
+      writing.like = connectInputs(request, instance, frame, stills, session.frame, err);
       if (session.like) writing.like = session.like;
       sequenceFrames.feed(instance, frame);
       // Once the inputs are connected: the clips' depths and components, before the output
@@ -389,6 +418,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       // The output clip's pixels in the file's float RGBA.
       std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
       if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
+      // The output holds its region (the effect's region of definition) in the display window.
+      if (writing.like) writing.like = headerForBounds(*writing.like, result->bounds(), request.renderScale);
       writeImageFile(path, *result, writing);
       ++summary.rendered;
       const auto ms =
