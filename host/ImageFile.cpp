@@ -22,6 +22,7 @@
 #include "host/HostError.h"
 #include "host/ImageFileHeader.h"
 #include "host/PictureFileCheck.h"
+#include "presets/RegularFileReader.h"
 
 namespace ofxhost {
 
@@ -59,15 +60,6 @@ ChannelMap channelMap(const OIIO::ImageSpec &imageFormat) {
 }
 
 bool isExrFormat(const std::string &formatName) { return formatName == "openexr"; }
-
-std::string fileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  return "a special file";
-}
 
 // The largest reading buffer: 1 GiB of floats (a row of tiles of a wide picture with many
 // channels); a file needing more is refused rather than allocated.
@@ -197,7 +189,7 @@ void openRegularFile(const std::string &path, OpenedFile &file) {
   if (file.fd < 0) readFailure(path, std::strerror(errno));
   struct stat info;
   if (fstat(file.fd, &info) != 0) readFailure(path, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) readFailure(path, "not a regular file but " + fileKind(info.st_mode));
+  if (!S_ISREG(info.st_mode)) readFailure(path, "not a regular file but " + regular_file::kindOf(info.st_mode));
   file.size = static_cast<uint64_t>(info.st_size);
 }
 

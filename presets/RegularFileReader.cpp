@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 namespace regular_file {
-namespace {
 
 std::string kindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -17,6 +16,8 @@ std::string kindOf(mode_t mode) {
   if (S_ISBLK(mode)) return "a block device";
   return "a special file";
 }
+
+namespace {
 
 bool refuse(std::string* reason, const std::string& text) {
   if (reason != nullptr) *reason = text;
