@@ -67,9 +67,9 @@ EB_KERNEL_BODY float matteAt(const EdgeField& g, const TexelFootprint& f) {
   const float m10 = matteValue(g.matteChannel, readTexel(g.matte, f.x1, f.y0, g.width, g.height));
   const float m01 = matteValue(g.matteChannel, readTexel(g.matte, f.x0, f.y1, g.width, g.height));
   const float m11 = matteValue(g.matteChannel, readTexel(g.matte, f.x1, f.y1, g.width, g.height));
-  const float ia = 1.0f - f.a;
-  const float ib = 1.0f - f.b;
-  return ib * (ia * m00 + f.a * m10) + f.b * (ia * m01 + f.a * m11);
+  return blendFootprint(f, make_float4(m00, 0.0f, 0.0f, 0.0f), make_float4(m10, 0.0f, 0.0f, 0.0f),
+                        make_float4(m01, 0.0f, 0.0f, 0.0f), make_float4(m11, 0.0f, 0.0f, 0.0f))
+      .x;
 }
 
 // A point's side of the edge as the unblurred field sees it.

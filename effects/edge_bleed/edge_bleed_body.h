@@ -153,22 +153,30 @@ EB_KERNEL_BODY float4 sampleUnpremultiplied(const EdgeBleedPass& p, float u, flo
                         unpremultiplied(readTexel(p.source, f.x1, f.y1, p.width, p.height)));
 }
 
-// sampleBlurred of the unpremultiplied source: the same taps, weights and order of sums.
-EB_KERNEL_BODY float4 sampleBlurredUnpremultiplied(const EdgeBleedPass& p, float cu, float cv) {
-  float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+// Calls visit(tu, tv, w) for the taps of sampleBlurred's filter around (cu, cv), in its order:
+// one pixel apart, coordinates clamped into [0, 1], weights 1 2 1 / 2 4 2 / 1 2 1.
+template <class Visit>
+EB_KERNEL_BODY void visitBinomialTaps(const EdgeBleedPass& p, float cu, float cv, Visit visit) {
   for (int j = -1; j <= 1; ++j) {
     const float tv = gpu::clamp01(cv + static_cast<float>(j) * p.dv);
     const float rowWeight = j == 0 ? 2.0f : 1.0f;
     for (int i = -1; i <= 1; ++i) {
       const float tu = gpu::clamp01(cu + static_cast<float>(i) * p.du);
-      const float w = rowWeight * (i == 0 ? 2.0f : 1.0f);
-      const float4 tap = sampleUnpremultiplied(p, tu, tv);
-      sum.x += w * tap.x;
-      sum.y += w * tap.y;
-      sum.z += w * tap.z;
-      sum.w += w * tap.w;
+      visit(tu, tv, rowWeight * (i == 0 ? 2.0f : 1.0f));
     }
   }
+}
+
+// sampleBlurred of the unpremultiplied source: the same taps, weights and order of sums.
+EB_KERNEL_BODY float4 sampleBlurredUnpremultiplied(const EdgeBleedPass& p, float cu, float cv) {
+  float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  visitBinomialTaps(p, cu, cv, [&](float tu, float tv, float w) {
+    const float4 tap = sampleUnpremultiplied(p, tu, tv);
+    sum.x += w * tap.x;
+    sum.y += w * tap.y;
+    sum.z += w * tap.z;
+    sum.w += w * tap.w;
+  });
   return make_float4(sum.x * 0.0625f, sum.y * 0.0625f, sum.z * 0.0625f, sum.w * 0.0625f);
 }
 
@@ -196,21 +204,15 @@ EB_KERNEL_BODY void addFiniteTexel(const EdgeBleedPass& p, int x, int y, float w
 EB_KERNEL_BODY float4 sampleBlurredFinite(const EdgeBleedPass& p, float cu, float cv) {
   float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
   float weightSum = 0.0f;
-  for (int j = -1; j <= 1; ++j) {
-    const float tv = gpu::clamp01(cv + static_cast<float>(j) * p.dv);
-    const float rowWeight = j == 0 ? 2.0f : 1.0f;
-    for (int i = -1; i <= 1; ++i) {
-      const float tu = gpu::clamp01(cu + static_cast<float>(i) * p.du);
-      const float w = rowWeight * (i == 0 ? 2.0f : 1.0f);
-      const TexelFootprint f = texelFootprint(tu, tv, p.width, p.height, p.fwidth, p.fheight);
-      const float ia = 1.0f - f.a;
-      const float ib = 1.0f - f.b;
-      addFiniteTexel(p, f.x0, f.y0, w * (ia * ib), &sum, &weightSum);
-      addFiniteTexel(p, f.x1, f.y0, w * (f.a * ib), &sum, &weightSum);
-      addFiniteTexel(p, f.x0, f.y1, w * (ia * f.b), &sum, &weightSum);
-      addFiniteTexel(p, f.x1, f.y1, w * (f.a * f.b), &sum, &weightSum);
-    }
-  }
+  visitBinomialTaps(p, cu, cv, [&](float tu, float tv, float w) {
+    const TexelFootprint f = texelFootprint(tu, tv, p.width, p.height, p.fwidth, p.fheight);
+    const float ia = 1.0f - f.a;
+    const float ib = 1.0f - f.b;
+    addFiniteTexel(p, f.x0, f.y0, w * (ia * ib), &sum, &weightSum);
+    addFiniteTexel(p, f.x1, f.y0, w * (f.a * ib), &sum, &weightSum);
+    addFiniteTexel(p, f.x0, f.y1, w * (ia * f.b), &sum, &weightSum);
+    addFiniteTexel(p, f.x1, f.y1, w * (f.a * f.b), &sum, &weightSum);
+  });
   if (!(weightSum > 0.0f)) {
     return make_float4(0.0f, 0.0f, 0.0f, 0.0f);
   }
