@@ -171,7 +171,8 @@ ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limi
   return {header->imageFormat.width, header->imageFormat.height, std::move(header)};
 }
 
-ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits,
+                                        const PictureAllocator &allocate) {
   std::unique_ptr<OIIO::ImageInput> in = openForReading(path, limits);
   const OIIO::ImageSpec &imageFormat = in->spec();
   const int width = imageFormat.width;
@@ -188,7 +189,8 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
   const bool native = imageFormat.channelformats.empty();
   const OIIO::TypeDesc fileType = native ? imageFormat.format : OIIO::TypeDesc(OIIO::TypeDesc::FLOAT);
   const bool convert = native && fileType != OIIO::TypeDesc::FLOAT;
-  auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
+  const OfxRectI bounds{0, 0, width, height};
+  std::unique_ptr<Image> picture = allocate ? allocate(bounds) : std::make_unique<Image>(bounds);
   // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
   const int rowsPerChunk = imageFormat.tile_height > 0
                                ? std::max(1, kRowsPerChunk / imageFormat.tile_height) * imageFormat.tile_height

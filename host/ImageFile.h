@@ -19,6 +19,7 @@
 // Writing is atomic: the picture goes to a temporary file next to the target, which is
 // renamed over the target only when complete, so a failure never leaves a half-written file.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,10 +70,16 @@ bool canWriteImageFormat(const std::string &path);
 // True when `name` is one of the OpenEXR compressions listed above.
 bool isExrCompression(const std::string &name);
 
-// Reads a picture as float RGBA with bounds (0, 0, width, height). Throws HostError with a
-// message naming the file ("cannot read image ...: <reason>"), also for a file whose header
-// describes a picture beyond `limits` (nothing is allocated for it).
-ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {});
+// Where the memory of a picture being read comes from: a float RGBA picture of the bounds given,
+// whose pixels the reading overwrites (so a picture used before needs no clearing).
+using PictureAllocator = std::function<std::unique_ptr<Image>(const OfxRectI &bounds)>;
+
+// Reads a picture as float RGBA with bounds (0, 0, width, height), into a picture of
+// `allocate` when given. Throws HostError with a message naming the file ("cannot read image
+// ...: <reason>"), also for a file whose header describes a picture beyond `limits` (nothing is
+// allocated for it).
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {},
+                                        const PictureAllocator &allocate = {});
 std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits = {});
 // Reads only the header: the size and header readImageFileContents gives, with the same checks
 // and messages as far as the header decides them (no pixel is read or allocated).

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -17,11 +18,14 @@
 #include "host/EffectInstance.h"
 #include "host/ExistingOutput.h"
 #include "host/FrameActions.h"
+#include "host/FrameInputs.h"
+#include "host/FramePipeline.h"
 #include "host/FrameSequence.h"
 #include "host/HostError.h"
 #include "host/ImageFile.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
+#include "host/PicturePool.h"
 #include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
 #include "host/Regions.h"
@@ -157,37 +161,6 @@ void createInstance(const RenderRequest &request, Session &session) {
   }
 }
 
-// A picture read once for every frame (a path without a frame pattern).
-struct Still {
-  std::shared_ptr<Image> picture;
-  std::shared_ptr<const ImageFileHeader> header;
-};
-
-// Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
-// Returns the header of the layout clip's file.
-std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
-                                                     long long frame, std::map<std::string, Still> &stills) {
-  const std::string layout = layoutClip(request);
-  std::shared_ptr<const ImageFileHeader> header;
-  for (const auto &input : request.inputs) {
-    Still picture;
-    if (!hasFramePattern(input.second)) {
-      auto found = stills.find(input.first);
-      if (found == stills.end()) {
-        ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
-        found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
-      }
-      picture = found->second;
-    } else {
-      ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), request.limits);
-      picture = Still{std::move(contents.picture), contents.header};
-    }
-    if (input.first == layout) header = picture.header;
-    instance.setClipSourcePicture(input.first, picture.picture);
-  }
-  return header;
-}
-
 // The output picture of a frame: rendered, or a copy of the clip the effect passes through.
 void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   RenderOptions options;
@@ -281,12 +254,6 @@ void prepareOutput(EffectInstance &instance, long long frame, const OfxRectI &re
   }
 }
 
-// "[2/5] frame 11", or "frame 11" for a single frame.
-std::string framePrefix(long long done, long long total, long long frame) {
-  std::string prefix = total > 1 ? "[" + std::to_string(done) + "/" + std::to_string(total) + "] " : "";
-  return prefix + "frame " + std::to_string(frame);
-}
-
 // --print-frames: each frame of the list with its output file, "FRAME<tab>FILE".
 int printFrames(const RenderRequest &request, std::ostream &out) {
   FrameList::Cursor cursor(request.frames);
@@ -298,7 +265,8 @@ int printFrames(const RenderRequest &request, std::ostream &out) {
 
 }  // namespace
 
-int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err) {
+int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err, bool terminal) {
+  const auto started = std::chrono::steady_clock::now();
   try {
     if (request.printFrames) return printFrames(request, out);
     checkOutputPath(request.output);
@@ -309,7 +277,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     if (!threads.warning.empty()) err << "warning: " << threads.warning << "\n";
     useRenderThreads(threads.count);
     // Outlives the instance, which reports to it.
-    RenderProgressLine progressLine(out);
+    RenderProgressLine progressLine(out, terminal && !request.quiet);
     Session session = openSession(request);
     createInstance(request, session);
     EffectInstance &instance = *session.instance;
@@ -333,7 +301,6 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
         sequenceFrames.addInput(instance, input.first, input.second, sequence->second);
     }
 
-    std::map<std::string, Still> stills;
     ImageWriteOptions writing;
     writing.exrType = request.exrType;
     writing.exrCompression = request.exrCompression;
@@ -341,46 +308,85 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     const long long total = frames.count();
     RenderSummary summary;
     summary.skipExisting = request.skipExisting;
+    // Counted on the writing thread as each file is complete.
+    std::atomic<long long> rendered{0};
     bool preferencesApplied = false;
     instance.timeline().setBounds(static_cast<double>(frames.first()), static_cast<double>(frames.last()));
     if (!request.quiet) instance.progress().setListener(&progressLine);
+    // The pictures of a frame's inputs and output go round: two of each size are in use at a
+    // time (one frame rendering, the next read or the last written).
+    const std::shared_ptr<PicturePool> pool = PicturePool::create(2 * request.inputs.size() + 2);
+    FramePipeline pipeline(FrameInputReader(request.inputs, layoutClip(request), request.limits, pool), pool);
+    progressLine.start(total);
     FrameList::Cursor cursor(frames);
-    long long frame = 0;
-    for (long long done = 1; cursor.next(frame); ++done) {
-      const auto start = std::chrono::steady_clock::now();
-      const std::string path = pathForFrame(request.output, frame);
-      writing.like = connectInputs(request, instance, frame, stills);
-      if (session.like) writing.like = session.like;
-      sequenceFrames.feed(instance, frame);
-      // Once the inputs are connected: the clips' depths and components, before the output
-      // picture is made in the output clip's format and before any render.
-      if (!preferencesApplied) {
-        applyClipPreferences(instance);
-        preferencesApplied = true;
+    long long frame = 0, next = 0;
+    bool more = cursor.next(frame), haveNext = false;
+    try {
+      for (long long position = 1; more; ++position, frame = next, more = haveNext) {
+        const FrameInputs inputs = pipeline.takeInputs(frame);
+        // The frame before lets its pictures go here, and the next frame's inputs are read
+        // into them while this one renders.
+        connectFrameInputs(instance, inputs);
+        haveNext = cursor.next(next);
+        if (haveNext) pipeline.readAhead(next);
+        const std::string path = pathForFrame(request.output, frame);
+        writing.like = session.like ? session.like : inputs.layoutHeader;
+        sequenceFrames.feed(instance, frame);
+        // Once the inputs are connected: the clips' depths and components, before the output
+        // picture is made in the output clip's format and before any render.
+        if (!preferencesApplied) {
+          applyClipPreferences(instance);
+          preferencesApplied = true;
+        }
+        const OfxRectI region = outputRegionAt(instance, frame, request.limits);
+        if (request.skipExisting && isCompleteOutput(path, static_cast<long long>(region.x2) - region.x1,
+                                                     static_cast<long long>(region.y2) - region.y1)) {
+          ++summary.skipped;
+          if (!request.quiet) progressLine.frameSkipped(position, frame, path);
+          continue;
+        }
+        pipeline.prepareOutputPicture(instance, region);
+        prepareOutput(instance, frame, region);
+        progressLine.setFrame(framePrefix(position, total, frame));
+        renderFrame(instance, frame, request.cuda);
+        // The output clip's pixels in the file's float RGBA.
+        std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
+        if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
+        const std::string size = std::to_string(result->width()) + "x" + std::to_string(result->height());
+        pipeline.write(
+            FrameOutput{frame, path, std::move(result), writing}, [&, position, size](const FrameOutput &written) {
+              ++rendered;
+              if (!request.quiet) {
+                progressLine.frameWritten(position, written.frame, written.path, size, request.cuda ? "CUDA" : "CPU");
+              }
+            });
       }
-      const OfxRectI region = outputRegionAt(instance, frame, request.limits);
-      if (request.skipExisting && isCompleteOutput(path, static_cast<long long>(region.x2) - region.x1,
-                                                   static_cast<long long>(region.y2) - region.y1)) {
-        ++summary.skipped;
-        if (!request.quiet) out << framePrefix(done, total, frame) << ": " << path << " is complete, skipped\n";
-        continue;
+      pipeline.finishWriting();
+    } catch (const std::exception &e) {
+      // The first frame that failed: a write still under way belongs to an earlier frame, and
+      // its failure comes first; otherwise the frame that threw.
+      const FrameFailure *failure = dynamic_cast<const FrameFailure *>(&e);
+      summary.stoppedAt = failure ? failure->frame() : frame;
+      std::string message = e.what();
+      try {
+        pipeline.finishWriting();
+      } catch (const FrameFailure &earlier) {
+        summary.stoppedAt = earlier.frame();
+        message = earlier.what();
       }
-      prepareOutput(instance, frame, region);
-      progressLine.setFrame(framePrefix(done, total, frame));
-      renderFrame(instance, frame, request.cuda);
-      // The output clip's pixels in the file's float RGBA.
-      std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
-      if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
-      writeImageFile(path, *result, writing);
-      ++summary.rendered;
-      const auto ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-      if (!request.quiet) {
-        out << framePrefix(done, total, frame) << " -> " << path << " (" << result->width() << "x" << result->height()
-            << ", " << ms << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
-        out.flush();
-      }
+      summary.failed = 1;
+      summary.rendered = rendered;
+      summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      summary.peakKilobytes = peakResidentKilobytes();
+      progressLine.finish();
+      out << summaryLine(summary) << "\n";
+      out.flush();
+      throw HostError(message);
     }
+    summary.rendered = rendered;
+    summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    summary.peakKilobytes = peakResidentKilobytes();
+    progressLine.finish();
     out << summaryLine(summary) << "\n";
     out.flush();
     return 0;

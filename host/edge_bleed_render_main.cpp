@@ -2,6 +2,10 @@
 // (the first, or the one --plugin names) from picture files of any format OpenImageIO reads
 // into files of any format it writes, or lists a bundle's plug-ins with their contexts, clips
 // and parameters (--list).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -97,5 +101,8 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (request.list) return listBundle(request.bundle);
-  return ofxhost::runRenderCommand(request, std::cout, std::cerr);
+  // A terminal that understands rewriting a line: the progress is one line updated in place.
+  const char *term = std::getenv("TERM");
+  const bool terminal = isatty(STDOUT_FILENO) == 1 && term != nullptr && std::strcmp(term, "dumb") != 0;
+  return ofxhost::runRenderCommand(request, std::cout, std::cerr, terminal);
 }
