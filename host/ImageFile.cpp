@@ -131,6 +131,15 @@ bool isExrCompression(const std::string &name) {
   return false;
 }
 
+bool holdsHalfPixels(const ImageFileHeader &header) {
+  const OIIO::ImageSpec &imageFormat = header.imageFormat;
+  if (imageFormat.channelformats.empty()) return imageFormat.format == OIIO::TypeDesc::HALF;
+  for (const OIIO::TypeDesc &type : imageFormat.channelformats) {
+    if (type != OIIO::TypeDesc::HALF) return false;
+  }
+  return true;
+}
+
 bool canWriteImageFormat(const std::string &path) {
   const std::string extension = OIIO::Filesystem::extension(path, false);
   if (extension.empty()) return false;

@@ -65,6 +65,9 @@ struct ImageWriteOptions {
   std::shared_ptr<const ImageFileHeader> like;
 };
 
+// True when every channel of the file holds half floats.
+bool holdsHalfPixels(const ImageFileHeader &header);
+
 // True when OpenImageIO can write a file of this name (by its extension).
 bool canWriteImageFormat(const std::string &path);
 // True when `name` is one of the OpenEXR compressions listed above.

@@ -263,6 +263,13 @@ int printFrames(const RenderRequest &request, std::ostream &out) {
   return out ? 0 : 1;
 }
 
+// The OpenEXR pixel type of a frame's output: --exr-type when given, else half when the layout
+// input's file (the Source) holds half pixels (a half plate in, a half render out), else float.
+ExrPixelType outputExrType(const RenderRequest &request, const FrameInputs &inputs) {
+  if (request.exrType) return *request.exrType;
+  return inputs.layoutHeader && holdsHalfPixels(*inputs.layoutHeader) ? ExrPixelType::Half : ExrPixelType::Float;
+}
+
 }  // namespace
 
 int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err, bool terminal) {
@@ -302,7 +309,6 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     }
 
     ImageWriteOptions writing;
-    writing.exrType = request.exrType;
     writing.exrCompression = request.exrCompression;
     // Counted in 64 bits: the list may span every int.
     const long long total = frames.count();
@@ -331,6 +337,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
         if (haveNext) pipeline.readAhead(next);
         const std::string path = pathForFrame(request.output, frame);
         writing.like = session.like ? session.like : inputs.layoutHeader;
+        writing.exrType = outputExrType(request, inputs);
         sequenceFrames.feed(instance, frame);
         // Once the inputs are connected: the clips' depths and components, before the output
         // picture is made in the output clip's format and before any render.

@@ -168,6 +168,32 @@ TEST_F(RenderCommand, WritesOpenExrAsAsked) {
   }
 }
 
+// A half Source renders to a half OpenEXR file unless --exr-type says otherwise, with the pixels
+// --exr-type half writes; a float Source to float (WritesOpenExrAsAsked).
+TEST_F(RenderCommand, AHalfSourceRendersToHalf) {
+  ofxhost::ImageWriteOptions half;
+  half.exrType = ofxhost::ExrPixelType::Half;
+  ofxhost::writeImageFile(inputs_ + "/half.exr", rampPicture(OfxRectI{0, 0, 24, 16}), half);
+  struct Case {
+    const char* arguments;
+    OIIO::TypeDesc type;
+  };
+  std::map<std::string, std::vector<float>> pixels;
+  for (const Case& c : {Case{"", OIIO::TypeDesc::HALF}, Case{" --exr-type half", OIIO::TypeDesc::HALF},
+                        Case{" --exr-type float", OIIO::TypeDesc::FLOAT}}) {
+    const std::string out = outputs_ + "/half_source.exr";
+    const CommandResult r = runTool(bundle_ + " --input Source=" + inputs_ + "/half.exr --input Matte=" + inputs_ +
+                                    "/matte.png --output " + out + c.arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(out);
+    ASSERT_TRUE(in) << OIIO::geterror();
+    EXPECT_EQ(in->spec().format, c.type) << c.arguments;
+    pixels[c.arguments] = pixelsOf(*ofxhost::readImageFile(out));
+  }
+  EXPECT_EQ(pixels[""], pixels[" --exr-type half"]);
+  EXPECT_NE(pixels[""], pixels[" --exr-type float"]) << "the ramp must hold values half cannot, for the test to tell";
+}
+
 // Source and Matte of different sizes: the output has the Source's size, and the Matte is
 // stretched over it. A Matte at a quarter of the resolution, opaque in its left half, gives
 // the picture a full-size Matte opaque in its left half gives.
