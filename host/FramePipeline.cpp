@@ -25,17 +25,20 @@ FramePipeline::FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePoo
 
 FramePipeline::~FramePipeline() = default;
 
-bool FramePipeline::isBeingWritten(const std::vector<std::string> &paths) const {
-  if (!writingJob_.started() || paths.empty()) return false;
-  const std::string written = resolvedPath(writing_.path);
+bool FramePipeline::isBeingWritten(const std::vector<std::string> &paths, const std::string &unwritten) const {
+  std::vector<std::string> written;
+  if (writingJob_.started()) written.push_back(resolvedPath(writing_.path));
+  if (!unwritten.empty()) written.push_back(resolvedPath(unwritten));
   for (const std::string &path : paths) {
-    if (path == writing_.path || resolvedPath(path) == written) return true;
+    for (const std::string &file : written) {
+      if (resolvedPath(path) == file) return true;
+    }
   }
   return false;
 }
 
-void FramePipeline::readAhead(long long frame) {
-  if (readingJob_.started() || isBeingWritten(reader_.sequencePaths(frame))) return;
+void FramePipeline::readAhead(long long frame, const std::string &unwritten) {
+  if (readingJob_.started() || isBeingWritten(reader_.sequencePaths(frame), unwritten)) return;
   readingFrame_ = frame;
   readingJob_.start([this, frame] {
     try {

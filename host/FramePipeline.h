@@ -50,8 +50,10 @@ class FramePipeline {
   FramePipeline &operator=(const FramePipeline &) = delete;
 
   // Starts reading `frame`'s inputs on the reading thread, unless a frame is being read already
-  // or one of its files is the one being written (takeInputs then reads it once written).
-  void readAhead(long long frame);
+  // or one of its files is still to be written: the file being written, or `unwritten` (the
+  // output of the frame rendering, whose write comes first). takeInputs then reads the files
+  // once written.
+  void readAhead(long long frame, const std::string &unwritten);
   // `frame`'s inputs: those read ahead, or read now. Throws FrameFailure when a file cannot be
   // read.
   FrameInputs takeInputs(long long frame);
@@ -67,7 +69,8 @@ class FramePipeline {
   void finishWriting();
 
  private:
-  bool isBeingWritten(const std::vector<std::string> &paths) const;
+  // True when one of `paths` names the file being written or `unwritten`.
+  bool isBeingWritten(const std::vector<std::string> &paths, const std::string &unwritten = {}) const;
 
   FrameInputReader reader_;
   std::shared_ptr<PicturePool> pool_;

@@ -333,9 +333,9 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
         // The frame before lets its pictures go here, and the next frame's inputs are read
         // into them while this one renders.
         connectFrameInputs(instance, inputs);
-        haveNext = cursor.next(next);
-        if (haveNext) pipeline.readAhead(next);
         const std::string path = pathForFrame(request.output, frame);
+        haveNext = cursor.next(next);
+        if (haveNext) pipeline.readAhead(next, path);
         writing.like = session.like ? session.like : inputs.layoutHeader;
         writing.exrType = outputExrType(request, inputs);
         sequenceFrames.feed(instance, frame);

@@ -364,7 +364,7 @@ TEST_F(RenderCommand, RangesEndingAtTheLargestFrameStop) {
 }
 
 // SIGINT or SIGTERM while a frame is being written removes the temporary file and ends the
-// renderer as the signal does.
+// renderer as the signal does; the files of the frames before are complete.
 TEST_F(RenderCommand, ASignalDuringAWriteLeavesNoTemporaryFile) {
   // A large picture passed through unchanged (the identity fixture): the renderer spends its
   // time writing, and every frame makes a temporary file to catch.
@@ -402,8 +402,12 @@ TEST_F(RenderCommand, ASignalDuringAWriteLeavesNoTemporaryFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(caught) << "no temporary file appeared";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    // The frames written before the signal (while the next rendered) are complete.
     for (const std::string& name : folderEntries(outputs_)) {
       EXPECT_FALSE(contains(name, ".tmp-")) << name << " left behind after signal " << signal;
+      if (!contains(name, ".tmp-")) {
+        EXPECT_NO_THROW(ofxhost::readImageFile(outputs_ + "/" + name)) << name;
+      }
       std::remove((outputs_ + "/" + name).c_str());
     }
   }
