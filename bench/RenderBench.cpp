@@ -6,6 +6,7 @@
 //   - first: from starting the process to the first frame's file (loading the libraries and
 //     the bundle, reading the inputs, the first render and write);
 //   - steady: the median time between two later frames' files;
+//   - run: the whole run's wall time (process start to exit) per frame rendered;
 //   - cpu: the CPU time of the whole run (every thread), per frame rendered;
 //   - peak: the run's peak resident memory;
 //   - size: the first output file's size.
@@ -15,12 +16,17 @@
 // side are the figures to trust. Figures are printed, never asserted.
 //
 // Usage: bench_render [runs, default 3] [--old RENDERER BUNDLE] [--grain] [--sequence]
-//                     [--threads N] [--sizes hd|4k|both] [--frames N] [-- extra renderer arguments]
+//                     [--threads N] [--sizes hd|4k|both] [--frames N] [--zip-levels]
+//                     [-- extra renderer arguments]
 //   --sequence  the inputs are frame sequences (read every frame) instead of stills (read once)
 //   --threads   passed to the renderer (default: the renderer's own choice)
 //   --frames    frames per run (default 8 at 1920x1080, 5 at 3840x2160)
+//   --zip-levels  also writes each size's first rendered frame as float OpenEXR with zip at
+//                 each compression level (OpenEXR's default is 4), and with the other lossless
+//                 compressions, on one thread: the CPU time and the file size of each
 // The configurations: the default output (OpenEXR float, zip) and --exr-compression none; and
 // whatever the extra arguments add to both.
+#include <OpenImageIO/imageio.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -90,6 +96,7 @@ struct Run {
   bool ok = false;
   double firstMs = 0.0;   // process start to the first frame's file
   double steadyMs = 0.0;  // median time between later frames' files
+  double runMsPerFrame = 0.0;
   double cpuMsPerFrame = 0.0;
   long peakKb = 0;
   long outputBytes = 0;
@@ -133,6 +140,7 @@ Run runRenderer(const std::vector<std::string> &arguments, int frames, const std
   int status = 0;
   struct rusage usage;
   if (wait4(child, &status, 0, &usage) != child) return run;
+  run.runMsPerFrame = millisecondsBetween(start, Clock::now()) / frames;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && static_cast<int>(done.size()) == frames;
   if (!run.ok) return run;
   run.firstMs = millisecondsBetween(start, done.front());
@@ -150,11 +158,12 @@ Run runRenderer(const std::vector<std::string> &arguments, int frames, const std
 
 struct Summary {
   bool ok = true;
-  std::vector<double> first, steady, cpu, peak, size;
+  std::vector<double> first, steady, wall, cpu, peak, size;
   void add(const Run &run) {
     ok = ok && run.ok;
     first.push_back(run.firstMs);
     steady.push_back(run.steadyMs);
+    wall.push_back(run.runMsPerFrame);
     cpu.push_back(run.cpuMsPerFrame);
     peak.push_back(static_cast<double>(run.peakKb));
     size.push_back(static_cast<double>(run.outputBytes));
@@ -162,18 +171,56 @@ struct Summary {
 };
 
 void printRow(const char *size, const std::string &label, const char *which, const Summary &s) {
-  std::printf("%-10s %-28s %-4s %9.0f %9.0f %9.2f %9.0f %9.0f %9.1f%s\n", size, label.c_str(), which, median(s.first),
-              median(s.steady), median(s.first) / std::max(1.0, median(s.steady)), median(s.cpu),
-              median(s.peak) / 1024.0, median(s.size) / 1e6, s.ok ? "" : "  (a run failed)");
+  std::printf("%-10s %-28s %-4s %9.0f %9.0f %9.2f %9.0f %9.0f %9.0f %9.1f%s\n", size, label.c_str(), which,
+              median(s.first), median(s.steady), median(s.first) / std::max(1.0, median(s.steady)), median(s.wall),
+              median(s.cpu), median(s.peak) / 1024.0, median(s.size) / 1e6, s.ok ? "" : "  (a run failed)");
 }
 
 void printRatio(const char *size, const std::string &label, const Summary &now, const Summary &old) {
   const auto ratio = [](const std::vector<double> &a, const std::vector<double> &b) {
     return median(b) > 0.0 ? median(a) / median(b) : 0.0;
   };
-  std::printf("%-10s %-28s %-4s %8.2fx %8.2fx %9s %8.2fx %8.2fx %8.2fx\n", size, label.c_str(), "n/o",
-              ratio(now.first, old.first), ratio(now.steady, old.steady), "", ratio(now.cpu, old.cpu),
-              ratio(now.peak, old.peak), ratio(now.size, old.size));
+  std::printf("%-10s %-28s %-4s %8.2fx %8.2fx %9s %8.2fx %8.2fx %8.2fx %8.2fx\n", size, label.c_str(), "n/o",
+              ratio(now.first, old.first), ratio(now.steady, old.steady), "", ratio(now.wall, old.wall),
+              ratio(now.cpu, old.cpu), ratio(now.peak, old.peak), ratio(now.size, old.size));
+}
+
+double processCpuMs() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return 1e3 * (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-3 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Writes `picture` (float RGBA, top row first) with each compression, `runs` times each, on one
+// thread, and prints the median CPU time and the file size.
+void compareCompressions(const char *size, const std::vector<float> &pixels, int w, int h, const std::string &folder,
+                         int runs) {
+  OIIO::attribute("threads", 1);
+  OIIO::attribute("exr_threads", 1);
+  const char *compressions[] = {"zip:1", "zip:2", "zip:3", "zip", "zip:5", "zip:6",
+                                "zip:9", "zips",  "piz",   "rle", "none"};
+  for (const char *compression : compressions) {
+    std::vector<double> ms;
+    long bytes = 0;
+    for (int r = 0; r < runs; ++r) {
+      OIIO::ImageSpec spec(w, h, 4, OIIO::TypeDesc::FLOAT);
+      spec.attribute("compression", compression);
+      const std::string path = folder + "/levels.exr";
+      const double start = processCpuMs();
+      std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
+      if (!out || !out->open(path, spec) || !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) || !out->close()) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return;
+      }
+      out.reset();
+      ms.push_back(processCpuMs() - start);
+      struct stat info;
+      if (stat(path.c_str(), &info) == 0) bytes = static_cast<long>(info.st_size);
+    }
+    std::printf("%-10s %-28s %9.0f ms cpu %9.2f MB%s\n", size, compression, median(ms), bytes / 1e6,
+                std::strcmp(compression, "zip") == 0 ? "  (zip: level 4, the default)" : "");
+  }
 }
 
 std::string frameName(int frame) {
@@ -187,7 +234,7 @@ std::string frameName(int frame) {
 int main(int argc, char **argv) {
   int runs = 3;
   std::string oldRenderer, oldBundle, threads, sizes = "both";
-  bool withGrain = false, sequence = false;
+  bool withGrain = false, sequence = false, zipLevels = false;
   int framesGiven = 0;
   std::vector<std::string> extra;
   for (int a = 1; a < argc; ++a) {
@@ -199,6 +246,8 @@ int main(int argc, char **argv) {
       withGrain = true;
     } else if (arg == "--sequence") {
       sequence = true;
+    } else if (arg == "--zip-levels") {
+      zipLevels = true;
     } else if (arg == "--threads" && a + 1 < argc) {
       threads = argv[++a];
     } else if (arg == "--sizes" && a + 1 < argc) {
@@ -224,11 +273,11 @@ int main(int argc, char **argv) {
               threads.empty() ? "" : (", --threads " + threads).c_str(),
               oldRenderer.empty() ? "" : ", new and old renderers alternating");
   std::printf(
-      "first = process start to the first file, steady = median time between later files (ms);\n"
-      "cpu = CPU ms of all threads per frame (startup included), peak = peak resident MB,\n"
-      "size = first output file in MB; n/o = new / old\n\n");
-  std::printf("%-10s %-28s %-4s %9s %9s %9s %9s %9s %9s\n", "size", "output", "", "first", "steady", "first/st",
-              "cpu/fr", "peak MB", "size MB");
+      "first = process start to the first file, steady = median time between later files, run/fr = the\n"
+      "run's wall time per frame (ms); cpu/fr = CPU ms of all threads per frame (startup included),\n"
+      "peak = peak resident MB, size = first output file in MB; n/o = new / old\n\n");
+  std::printf("%-10s %-28s %-4s %9s %9s %9s %9s %9s %9s %9s\n", "size", "output", "", "first", "steady", "first/st",
+              "run/fr", "cpu/fr", "peak MB", "size MB");
 
   struct Size {
     const char *label;
@@ -277,6 +326,14 @@ int main(int argc, char **argv) {
         failed = failed || !old.ok;
       }
       std::fflush(stdout);
+    }
+    if (zipLevels) {
+      // The frame rendered (every configuration renders the same pixels).
+      std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(folder + "/out.0001.exr");
+      std::vector<float> pixels(static_cast<size_t>(size.w) * static_cast<size_t>(size.h) * 4u);
+      if (in && in->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, pixels.data())) {
+        compareCompressions(size.label, pixels, size.w, size.h, folder, runs);
+      }
     }
   }
   const std::string cleanup = "rm -rf '" + folder + "'";
