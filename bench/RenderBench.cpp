@@ -16,11 +16,12 @@
 // side are the figures to trust. Figures are printed, never asserted.
 //
 // Usage: bench_render [runs, default 3] [--old RENDERER BUNDLE] [--grain] [--sequence]
-//                     [--threads N] [--sizes hd|4k|both] [--frames N] [--zip-levels]
+//                     [--threads N] [--sizes hd|4k|both] [--frames N] [--half] [--zip-levels]
 //                     [-- extra renderer arguments]
 //   --sequence  the inputs are frame sequences (read every frame) instead of stills (read once)
 //   --threads   passed to the renderer (default: the renderer's own choice)
 //   --frames    frames per run (default 8 at 1920x1080, 5 at 3840x2160)
+//   --half      the inputs are half OpenEXR files (a half plate) instead of float
 //   --zip-levels  also writes each size's first rendered frame as float OpenEXR with zip at
 //                 each compression level (OpenEXR's default is 4), and with the other lossless
 //                 compressions, on one thread: the CPU time and the file size of each
@@ -74,7 +75,8 @@ float grain(uint32_t key) {
 
 // The inputs of one frame: bench_frame's Source and Matte; the Source with film grain (what a
 // scanned or camera plate holds, and what makes its file large) when asked.
-void writeInputs(const std::string &folder, int w, int h, bool withGrain, const std::vector<std::string> &names) {
+void writeInputs(const std::string &folder, int w, int h, bool withGrain, bool half,
+                 const std::vector<std::string> &names) {
   auto source = frame_bench::sourcePicture(w, h);
   if (withGrain) {
     for (int y = 0; y < h; ++y) {
@@ -86,9 +88,11 @@ void writeInputs(const std::string &folder, int w, int h, bool withGrain, const 
     }
   }
   const auto matte = frame_bench::mattePicture(w, h);
+  ofxhost::ImageWriteOptions options;
+  options.exrType = half ? ofxhost::ExrPixelType::Half : ofxhost::ExrPixelType::Float;
   for (const std::string &name : names) {
-    ofxhost::writeImageFile(folder + "/src" + name, *source);
-    ofxhost::writeImageFile(folder + "/matte" + name, *matte);
+    ofxhost::writeImageFile(folder + "/src" + name, *source, options);
+    ofxhost::writeImageFile(folder + "/matte" + name, *matte, options);
   }
 }
 
@@ -234,7 +238,7 @@ std::string frameName(int frame) {
 int main(int argc, char **argv) {
   int runs = 3;
   std::string oldRenderer, oldBundle, threads, sizes = "both";
-  bool withGrain = false, sequence = false, zipLevels = false;
+  bool withGrain = false, sequence = false, zipLevels = false, half = false;
   int framesGiven = 0;
   std::vector<std::string> extra;
   for (int a = 1; a < argc; ++a) {
@@ -246,6 +250,8 @@ int main(int argc, char **argv) {
       withGrain = true;
     } else if (arg == "--sequence") {
       sequence = true;
+    } else if (arg == "--half") {
+      half = true;
     } else if (arg == "--zip-levels") {
       zipLevels = true;
     } else if (arg == "--threads" && a + 1 < argc) {
@@ -268,8 +274,8 @@ int main(int argc, char **argv) {
   if (mkdtemp(folderTemplate) == nullptr) return 1;
   const std::string folder = folderTemplate;
 
-  std::printf("the renderer's frames: %s inputs (float OpenEXR, zip)%s, %d runs per configuration%s%s\n",
-              sequence ? "sequence" : "still", withGrain ? " with grain" : "", runs,
+  std::printf("the renderer's frames: %s inputs (%s OpenEXR, zip)%s, %d runs per configuration%s%s\n",
+              sequence ? "sequence" : "still", half ? "half" : "float", withGrain ? " with grain" : "", runs,
               threads.empty() ? "" : (", --threads " + threads).c_str(),
               oldRenderer.empty() ? "" : ", new and old renderers alternating");
   std::printf(
@@ -295,7 +301,7 @@ int main(int argc, char **argv) {
     } else {
       names.push_back(".exr");
     }
-    writeInputs(folder, size.w, size.h, withGrain, names);
+    writeInputs(folder, size.w, size.h, withGrain, half, names);
     const std::string pattern = sequence ? ".%04d.exr" : ".exr";
     for (const std::vector<std::string> &output : outputs) {
       std::string label = output.empty() ? "default" : output[0] + " " + output[1];
