@@ -262,16 +262,10 @@ void EffectInstance::setProject(OfxPointD size, OfxPointD offset) {
   projectSet_ = true;
 }
 
-int EffectInstance::clipBytesPerPixel(const std::string &name) const {
-  auto it = clips_.find(name);
-  if (it == clips_.end()) throw HostError("no clip named " + name);
-  return std::max(1, bytesPerComponent(it->second.depth) * componentCount(it->second.components));
-}
-
 void EffectInstance::allocateOutput(const OfxRectI &bounds) {
   auto it = clips_.find(kOfxImageEffectOutputClipName);
   if (it == clips_.end()) throw HostError("the effect has no output clip");
-  const int bpp = clipBytesPerPixel(kOfxImageEffectOutputClipName);
+  const int bpp = std::max(1, bytesPerComponent(it->second.depth) * componentCount(it->second.components));
   const std::shared_ptr<Image> &current = it->second.image;
   if (current && current->bytesPerPixel() == bpp && current->bounds().x1 == bounds.x1 &&
       current->bounds().y1 == bounds.y1 && current->bounds().x2 == bounds.x2 && current->bounds().y2 == bounds.y2) {
@@ -326,7 +320,7 @@ void EffectInstance::prepareOutput(const RenderOptions &options) {
   if (it == clips_.end() || it->second.image) return;
   OfxRectI bounds = outputBounds();
   if (bounds.x2 <= bounds.x1 && options.window) bounds = *options.window;
-  const int bpp = clipBytesPerPixel(kOfxImageEffectOutputClipName);
+  const int bpp = std::max(1, bytesPerComponent(it->second.depth) * componentCount(it->second.components));
   setClipImage(kOfxImageEffectOutputClipName, std::make_shared<Image>(bounds, bpp, outputRowPadding_));
 }
 

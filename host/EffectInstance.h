@@ -141,8 +141,6 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // Gives the output clip a new picture of these bounds, in the clip's depth and components,
   // unless its picture already has them.
   void allocateOutput(const OfxRectI &bounds);
-  // The bytes per pixel of the clip's depth and components (16 for float RGBA).
-  int clipBytesPerPixel(const std::string &name) const;
   // Connects a clip to a float RGBA picture (as image files give); the plug-in receives it in the
   // clip's depth and components, converted when it first fetches it.
   void setClipSourcePicture(const std::string &name, std::shared_ptr<Image> picture);

@@ -1,5 +1,9 @@
 #include "host/FramePipeline.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -18,6 +22,16 @@ std::string resolvedPath(const std::string &path) {
   return std::string(resolved) + "/" + name;
 }
 
+// Has the system read the whole file into its cache. Regular files only (a FIFO would block
+// the opening, and the reading proper reports what is wrong with a file).
+void readIntoCache(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  close(fd);
+}
+
 }  // namespace
 
 FramePipeline::FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePool> pool)
@@ -27,7 +41,7 @@ FramePipeline::~FramePipeline() = default;
 
 bool FramePipeline::isBeingWritten(const std::vector<std::string> &paths, const std::string &unwritten) const {
   std::vector<std::string> written;
-  if (writingJob_.started()) written.push_back(resolvedPath(writing_.path));
+  if (writingJob_.started()) written.push_back(resolvedPath(committing_));
   if (!unwritten.empty()) written.push_back(resolvedPath(unwritten));
   for (const std::string &path : paths) {
     for (const std::string &file : written) {
@@ -37,32 +51,20 @@ bool FramePipeline::isBeingWritten(const std::vector<std::string> &paths, const 
   return false;
 }
 
-void FramePipeline::readAhead(long long frame, const std::string &unwritten) {
-  if (readingJob_.started() || isBeingWritten(reader_.sequencePaths(frame), unwritten)) return;
-  readingFrame_ = frame;
-  readingJob_.start([this, frame] {
-    try {
-      read_ = reader_.read(frame);
-    } catch (const FrameFailure &) {
-      throw;
-    } catch (const std::exception &e) {
-      throw FrameFailure(frame, e.what());
-    }
+void FramePipeline::prefetch(long long frame, const std::string &unwritten) {
+  if (readingJob_.started()) return;
+  std::vector<std::string> paths;
+  for (const std::string &path : reader_.sequencePaths(frame)) {
+    if (!isBeingWritten({path}, unwritten)) paths.push_back(path);
+  }
+  if (paths.empty()) return;
+  readingJob_.start([paths] {
+    for (const std::string &path : paths) readIntoCache(path);
   });
 }
 
 FrameInputs FramePipeline::takeInputs(long long frame) {
-  if (readingJob_.started()) {
-    const long long ahead = readingFrame_;
-    try {
-      readingJob_.wait();
-    } catch (const FrameFailure &) {
-      if (ahead == frame) throw;
-      // Another frame's inputs (not asked for after all): their error is theirs.
-    }
-    if (ahead == frame) return std::exchange(read_, FrameInputs{});
-    read_ = FrameInputs{};
-  }
+  readingJob_.wait();
   if (isBeingWritten(reader_.sequencePaths(frame))) finishWriting();
   try {
     return reader_.read(frame);
@@ -71,28 +73,24 @@ FrameInputs FramePipeline::takeInputs(long long frame) {
   }
 }
 
-void FramePipeline::prepareOutputPicture(EffectInstance &instance, const OfxRectI &region) {
-  const std::shared_ptr<Image> current = instance.clipImage(kOfxImageEffectOutputClipName);
-  const int bytesPerPixel = instance.clipBytesPerPixel(kOfxImageEffectOutputClipName);
-  if (current && current != writing_.picture && current->bytesPerPixel() == bytesPerPixel &&
-      current->bounds().x1 == region.x1 && current->bounds().y1 == region.y1 && current->bounds().x2 == region.x2 &&
-      current->bounds().y2 == region.y2) {
-    return;
-  }
-  instance.setClipImage(kOfxImageEffectOutputClipName, pool_->take(region, bytesPerPixel));
-}
-
-void FramePipeline::write(FrameOutput output, std::function<void(const FrameOutput &)> written) {
+void FramePipeline::write(const FrameOutput &output, std::function<void(const FrameOutput &)> written) {
   finishWriting();
-  writing_ = std::move(output);
-  // The job keeps its own copy: what it holds goes before the write counts as ended.
-  writingJob_.start([job = writing_, written = std::move(written)] {
+  std::shared_ptr<EncodedImageFile> encoded;
+  try {
+    encoded = encodeImageFile(output.path, *output.picture, output.options);
+  } catch (const std::exception &e) {
+    throw FrameFailure(output.frame, e.what());
+  }
+  committing_ = output.path;
+  // The job keeps what it reports, not the picture.
+  FrameOutput done{output.frame, output.path, nullptr, output.options};
+  writingJob_.start([encoded, done, written = std::move(written)] {
     try {
-      writeImageFile(job.path, *job.picture, job.options);
+      encoded->commit();
     } catch (const std::exception &e) {
-      throw FrameFailure(job.frame, e.what());
+      throw FrameFailure(done.frame, e.what());
     }
-    if (written) written(job);
+    if (written) written(done);
   });
 }
 
@@ -100,10 +98,10 @@ void FramePipeline::finishWriting() {
   try {
     writingJob_.wait();
   } catch (...) {
-    writing_ = FrameOutput{};
+    committing_.clear();
     throw;
   }
-  writing_ = FrameOutput{};
+  committing_.clear();
 }
 
 }  // namespace ofxhost

@@ -1,21 +1,23 @@
 #pragma once
-// The renderer's frames, overlapped: while frame N renders, the inputs of the next frame are
-// read on one thread and the output of frame N - 1 is written on another. Never more than that:
-// one frame's inputs read ahead and one frame's output being written, so the memory beyond a
-// renderer that does one thing at a time is one frame's input pictures (those read every frame)
-// and one output picture. The pictures go round: the inputs of a frame rendered are read into
-// again, the output picture written renders the frame after next (PicturePool.h).
+// The renderer's frames with the disk's waits taken out of the frame: while frame N renders, the
+// next frame's input files are read into the system's file cache on one thread, and frame
+// N - 1's file, encoded already, is flushed to disk and renamed into place on another. The
+// processor's work (decoding, rendering, encoding) stays one frame at a time, each step on all
+// the threads the renderer is given: overlapping it would run up to twice that many threads at
+// once, beyond the CPUs a farm gave the job, and where those CPUs are all in use it only slows
+// each step down.
 //
-// Frames are written in order, each once, and a write starts only after the write before it
-// has succeeded: once a frame fails, no later frame is written and every earlier one is
-// complete. A file that a frame reads and the frame before writes is read once written.
+// Frames are written in order, each once, and a file is committed only after the one before it
+// succeeded: once a frame fails, no later frame's file is put in place, and every earlier one
+// is complete on disk. A file that the frame before writes is read once it is in place. The
+// input pictures go round from frame to frame (PicturePool.h) instead of being made afresh.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/BackgroundJob.h"
-#include "host/EffectInstance.h"
 #include "host/FrameInputs.h"
 #include "host/HostError.h"
 #include "host/ImageFile.h"
@@ -44,41 +46,34 @@ struct FrameOutput {
 class FramePipeline {
  public:
   FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePool> pool);
-  // Waits for the reading and the writing under way (their errors are dropped).
+  // Waits for the reading and the committing under way (their errors are dropped: a file not
+  // committed is removed).
   ~FramePipeline();
   FramePipeline(const FramePipeline &) = delete;
   FramePipeline &operator=(const FramePipeline &) = delete;
 
-  // Starts reading `frame`'s inputs on the reading thread, unless a frame is being read already
-  // or one of its files is still to be written: the file being written, or `unwritten` (the
-  // output of the frame rendering, whose write comes first). takeInputs then reads the files
-  // once written.
-  void readAhead(long long frame, const std::string &unwritten);
-  // `frame`'s inputs: those read ahead, or read now. Throws FrameFailure when a file cannot be
-  // read.
+  // Has `frame`'s input files read into the file cache on the reading thread, except a file
+  // still to be written: the one being committed, or `unwritten` (the output of the frame
+  // rendering). Nothing happens when the reading thread is busy.
+  void prefetch(long long frame, const std::string &unwritten);
+  // `frame`'s inputs, read now, once the file being committed is in place when it is one of
+  // them. Throws FrameFailure when a file cannot be read.
   FrameInputs takeInputs(long long frame);
 
-  // Gives the instance's output clip a picture of `region` that no write is using, before
-  // the clip's picture is made (EffectInstance::allocateOutput keeps it).
-  void prepareOutputPicture(EffectInstance &instance, const OfxRectI &region);
-
-  // Waits for the write under way and throws FrameFailure when it failed; then starts writing
-  // `output` on the writing thread. `written` runs there once the file is complete.
-  void write(FrameOutput output, std::function<void(const FrameOutput &)> written);
-  // Waits for the write under way; throws FrameFailure when it failed.
+  // Waits for the file being committed and throws FrameFailure when that failed; then encodes
+  // `output` into its temporary file here, and flushes and renames it on the writing thread.
+  // `written` runs there once the file is in place. The picture is free again on return.
+  void write(const FrameOutput &output, std::function<void(const FrameOutput &)> written);
+  // Waits for the file being committed; throws FrameFailure when that failed.
   void finishWriting();
 
  private:
-  // True when one of `paths` names the file being written or `unwritten`.
+  // True when one of `paths` names the file being committed or `unwritten`.
   bool isBeingWritten(const std::vector<std::string> &paths, const std::string &unwritten = {}) const;
 
   FrameInputReader reader_;
   std::shared_ptr<PicturePool> pool_;
-  // The frame being read ahead and, once read, its inputs.
-  long long readingFrame_ = 0;
-  FrameInputs read_;
-  // The output being written.
-  FrameOutput writing_;
+  std::string committing_;  // the target of the file being committed, "" when none
   // Last: they end (waiting for their jobs) before what the jobs use.
   BackgroundJob readingJob_;
   BackgroundJob writingJob_;

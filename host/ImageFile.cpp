@@ -4,6 +4,7 @@
 #include <OpenImageIO/imageio.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include <initializer_list>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/HostError.h"
@@ -252,17 +255,17 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 
 namespace {
 
-// The temporary file being written, guarded by a mutex that the signal thread takes too: it
-// sees either no file or a file that exists under the recorded name, never a file being
-// created or renamed.
+// The temporary files being written or waiting to be renamed into place, guarded by a mutex that
+// the signal thread takes too: it sees either no file or a file that exists under the recorded
+// name, never a file being created or renamed.
 std::mutex gTemporaryMutex;
-std::string gTemporaryPath;
+std::set<std::string> gTemporaryPaths;
 
 const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void discardTemporaryFile(const std::string &temporary) {
   std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  gTemporaryPath.clear();
+  gTemporaryPaths.erase(temporary);
   std::remove(temporary.c_str());
 }
 
@@ -287,15 +290,21 @@ std::string openTemporaryOutput(OIIO::ImageOutput &out, const OIIO::ImageSpec &i
     std::remove(name.data());
     writeFailure(path, reason);
   }
-  gTemporaryPath = name.data();
+  gTemporaryPaths.insert(name.data());
   return std::string(name.data());
 }
 
+// Flushes the file to disk, then renames it over the target: a file in place is complete on
+// disk. A failure removes the temporary file.
 void commitTemporaryFile(const std::string &temporary, const std::string &path) {
+  std::string reason;
+  const int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) reason = std::strerror(errno);
+  if (fd >= 0) close(fd);
   std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  gTemporaryPath.clear();
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
+  gTemporaryPaths.erase(temporary);
+  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
+  if (!reason.empty()) {
     std::remove(temporary.c_str());
     writeFailure(path, reason);
   }
@@ -384,7 +393,17 @@ void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, con
 
 }  // namespace
 
-void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options) {
+EncodedImageFile::~EncodedImageFile() {
+  if (!temporary_.empty()) discardTemporaryFile(temporary_);
+}
+
+void EncodedImageFile::commit() {
+  const std::string temporary = std::exchange(temporary_, std::string());
+  commitTemporaryFile(temporary, path_);
+}
+
+std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &path, const Image &image,
+                                                  const ImageWriteOptions &options) {
   std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
   if (!out) writeFailure(path, "unknown image format (" + oiioError(OIIO::geterror(), "no writer for it") + ")");
   if (image.bytesPerPixel() != 16 || image.width() <= 0 || image.height() <= 0) {
@@ -403,8 +422,11 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
     discardTemporaryFile(temporary);
     throw;
   }
-  out.reset();
-  commitTemporaryFile(temporary, path);
+  return std::unique_ptr<EncodedImageFile>(new EncodedImageFile(path, temporary));
+}
+
+void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options) {
+  encodeImageFile(path, image, options)->commit();
 }
 
 void removeTemporaryFilesOnSignals() {
@@ -423,7 +445,7 @@ void removeTemporaryFilesOnSignals() {
     int signal = 0;
     if (sigwait(&handled, &signal) != 0) return;
     std::lock_guard<std::mutex> lock(gTemporaryMutex);  // held until the process ends
-    if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
+    for (const std::string &temporary : gTemporaryPaths) unlink(temporary.c_str());
     // End the way the signal ends a process, so the caller sees the conventional status.
     std::signal(signal, SIG_DFL);
     sigset_t only;

@@ -16,12 +16,15 @@
 // position, the display window and the file's metadata travel separately (ImageFileHeader) so
 // that an output can be written with the windows and metadata of an input.
 //
-// Writing is atomic: the picture goes to a temporary file next to the target, which is
-// renamed over the target only when complete, so a failure never leaves a half-written file.
+// Writing is atomic: the picture goes to a temporary file next to the target, which is flushed
+// to disk and renamed over the target only when complete, so a failure never leaves a
+// half-written file and a file in place is on disk. The two steps can be taken apart: encoding
+// (the processor's work) and committing (the disk's wait).
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/Image.h"
 
@@ -88,11 +91,40 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 // and messages as far as the header decides them (no pixel is read or allocated).
 ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits = {});
 
-// Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
+// Writes a float RGBA picture (any bounds; padded rows are fine): encodeImageFile, then
+// commit. Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});
 
+// A picture encoded into its temporary file beside the target, not yet in place.
+class EncodedImageFile {
+ public:
+  // Removes the temporary file unless it was committed.
+  ~EncodedImageFile();
+  EncodedImageFile(const EncodedImageFile &) = delete;
+  EncodedImageFile &operator=(const EncodedImageFile &) = delete;
+
+  const std::string &path() const { return path_; }
+  // Flushes the file to disk and renames it over the target. Throws HostError naming the
+  // target; the temporary file is then removed. Once only.
+  void commit();
+
+ private:
+  friend std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &, const Image &,
+                                                           const ImageWriteOptions &);
+  EncodedImageFile(std::string path, std::string temporary)
+      : path_(std::move(path)), temporary_(std::move(temporary)) {}
+
+  std::string path_;
+  std::string temporary_;
+};
+
+// Encodes a float RGBA picture into a temporary file for `path`. Throws HostError.
+std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &path, const Image &image,
+                                                  const ImageWriteOptions &options = {});
+
 // For programs that write pictures, called first thing in main, before any thread exists:
-// SIGINT, SIGTERM or SIGHUP removes the temporary file being written, if any, then ends the
+// SIGINT, SIGTERM or SIGHUP removes the temporary files being written or waiting to be renamed
+// into place, if any, then ends the
 // process as the signal would have (status 128 + signal in a shell). The signals are blocked
 // in every thread and taken by one waiting thread. Signals the process ignores stay ignored.
 void removeTemporaryFilesOnSignals();

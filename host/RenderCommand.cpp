@@ -319,9 +319,9 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     bool preferencesApplied = false;
     instance.timeline().setBounds(static_cast<double>(frames.first()), static_cast<double>(frames.last()));
     if (!request.quiet) instance.progress().setListener(&progressLine);
-    // The pictures of a frame's inputs and output go round: two of each size are in use at a
-    // time (one frame rendering, the next read or the last written).
-    const std::shared_ptr<PicturePool> pool = PicturePool::create(2 * request.inputs.size() + 2);
+    // The pictures of the inputs read every frame go round: the frame before lets its pictures
+    // go once the next frame's are connected, and the frame after is read into them.
+    const std::shared_ptr<PicturePool> pool = PicturePool::create(request.inputs.size());
     FramePipeline pipeline(FrameInputReader(request.inputs, layoutClip(request), request.limits, pool), pool);
     progressLine.start(total);
     FrameList::Cursor cursor(frames);
@@ -330,12 +330,12 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     try {
       for (long long position = 1; more; ++position, frame = next, more = haveNext) {
         const FrameInputs inputs = pipeline.takeInputs(frame);
-        // The frame before lets its pictures go here, and the next frame's inputs are read
-        // into them while this one renders.
+        // The frame before lets its pictures go here, for the next frame to be read into.
         connectFrameInputs(instance, inputs);
         const std::string path = pathForFrame(request.output, frame);
+        // The next frame's files come into the file cache while this frame renders.
         haveNext = cursor.next(next);
-        if (haveNext) pipeline.readAhead(next, path);
+        if (haveNext) pipeline.prefetch(next, path);
         writing.like = session.like ? session.like : inputs.layoutHeader;
         writing.exrType = outputExrType(request, inputs);
         sequenceFrames.feed(instance, frame);
@@ -352,7 +352,6 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
           if (!request.quiet) progressLine.frameSkipped(position, frame, path);
           continue;
         }
-        pipeline.prepareOutputPicture(instance, region);
         prepareOutput(instance, frame, region);
         progressLine.setFrame(framePrefix(position, total, frame));
         renderFrame(instance, frame, request.cuda);
@@ -360,18 +359,17 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
         std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
         if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
         const std::string size = std::to_string(result->width()) + "x" + std::to_string(result->height());
-        pipeline.write(
-            FrameOutput{frame, path, std::move(result), writing}, [&, position, size](const FrameOutput &written) {
-              ++rendered;
-              if (!request.quiet) {
-                progressLine.frameWritten(position, written.frame, written.path, size, request.cuda ? "CUDA" : "CPU");
-              }
-            });
+        pipeline.write(FrameOutput{frame, path, result, writing}, [&, position, size](const FrameOutput &written) {
+          ++rendered;
+          if (!request.quiet) {
+            progressLine.frameWritten(position, written.frame, written.path, size, request.cuda ? "CUDA" : "CPU");
+          }
+        });
       }
       pipeline.finishWriting();
     } catch (const std::exception &e) {
-      // The first frame that failed: a write still under way belongs to an earlier frame, and
-      // its failure comes first; otherwise the frame that threw.
+      // The first frame that failed: a file still being committed belongs to an earlier frame,
+      // and its failure comes first; otherwise the frame that threw.
       const FrameFailure *failure = dynamic_cast<const FrameFailure *>(&e);
       summary.stoppedAt = failure ? failure->frame() : frame;
       std::string message = e.what();

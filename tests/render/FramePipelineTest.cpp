@@ -1,7 +1,10 @@
-// The renderer's overlapped frames in one process, with real files: a background job hands back
-// what it threw; pictures come round from frame to frame; frames read ahead are each frame's own
-// and a read that failed ahead fails only that frame; a failed write stops every later write;
-// a file that the frame before writes is read once written; and the progress and summary lines.
+// The renderer's frames in one process, with real files: a background job hands back what it
+// threw; pictures come round from frame to frame; every frame gets its own inputs, fetched ahead
+// or not, and a file that cannot be read fails only its frame; a file that fails to go in place
+// stops every later write; a file that the frame before writes is read once in place; and the
+// progress and summary lines.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -122,13 +125,13 @@ class FramePipelineFiles : public ::testing::Test {
   const testsupport::TempFolder scratch_{"eb_pipeline"};
 };
 
-TEST_F(FramePipelineFiles, EachFrameGetsItsOwnInputsWhetherReadAheadOrNot) {
+TEST_F(FramePipelineFiles, EachFrameGetsItsOwnInputsWhetherFetchedAheadOrNot) {
   FramePipeline frames = pipeline();
-  // 1 read when asked, 2 read ahead, 3 read ahead but not taken in order (4 asked instead).
+  // 1 read when asked, 2 fetched ahead, 3 fetched ahead but 4 asked for instead.
   FrameInputs one = frames.takeInputs(1);
-  frames.readAhead(2, "");
+  frames.prefetch(2, "");
   FrameInputs two = frames.takeInputs(2);
-  frames.readAhead(3, "");
+  frames.prefetch(3, "");
   FrameInputs four = frames.takeInputs(4);
   for (const auto &check : {std::make_pair(&one, 1), std::make_pair(&two, 2), std::make_pair(&four, 4)}) {
     EXPECT_EQ(check.first->frame, check.second);
@@ -138,13 +141,12 @@ TEST_F(FramePipelineFiles, EachFrameGetsItsOwnInputsWhetherReadAheadOrNot) {
   }
 }
 
-TEST_F(FramePipelineFiles, AFrameThatFailsToReadAheadFailsAlone) {
+TEST_F(FramePipelineFiles, AFrameWhoseFileCannotBeReadFailsAlone) {
   std::ofstream(scratch_.file("in.3.exr")) << "not a picture";
   FramePipeline frames = pipeline();
-  frames.readAhead(3, "");
-  // Frame 3 was read ahead and failed, but frame 2 is asked first: it is read and renders.
+  frames.prefetch(3, "");
   EXPECT_EQ(firstValue(*frames.takeInputs(2).pictures[0].second.picture), 2.0f);
-  frames.readAhead(3, "");
+  frames.prefetch(3, "");
   try {
     frames.takeInputs(3);
     ADD_FAILURE() << "frame 3 read";
@@ -155,33 +157,36 @@ TEST_F(FramePipelineFiles, AFrameThatFailsToReadAheadFailsAlone) {
   }
 }
 
-TEST_F(FramePipelineFiles, AFailedWriteStopsEveryLaterWrite) {
+// Frame 2's file cannot be renamed into place (a folder has its name): frame 3 is not written,
+// and no temporary file is left.
+TEST_F(FramePipelineFiles, AFileThatFailsToGoInPlaceStopsEveryLaterWrite) {
+  ASSERT_EQ(mkdir(scratch_.file("taken.exr").c_str(), 0755), 0);
   FramePipeline frames = pipeline();
   std::vector<long long> written;
   const auto record = [&](const FrameOutput &output) { written.push_back(output.frame); };
   const auto picture = std::make_shared<Image>(flat(16, 8, 0.5f));
   frames.write(FrameOutput{1, scratch_.file("out.1.exr"), picture, {}}, record);
-  frames.write(FrameOutput{2, scratch_.file("missing/out.2.exr"), picture, {}}, record);
+  frames.write(FrameOutput{2, scratch_.file("taken.exr"), picture, {}}, record);
   try {
     frames.write(FrameOutput{3, scratch_.file("out.3.exr"), picture, {}}, record);
     ADD_FAILURE() << "the write after a failed one started";
   } catch (const FrameFailure &e) {
     EXPECT_EQ(e.frame(), 2);
+    EXPECT_NE(std::string(e.what()).find("cannot write image " + scratch_.file("taken.exr")), std::string::npos)
+        << e.what();
   }
   frames.finishWriting();
   EXPECT_EQ(written, std::vector<long long>{1});
-  EXPECT_TRUE(testsupport::pathExists(scratch_.file("out.1.exr")));
-  EXPECT_FALSE(testsupport::pathExists(scratch_.file("out.3.exr")));
+  std::vector<std::string> files = testsupport::folderEntries(scratch_.path());
+  EXPECT_EQ(files, (std::vector<std::string>{"in.1.exr", "in.2.exr", "in.3.exr", "in.4.exr", "out.1.exr", "taken.exr"}));
 }
 
 // Frame 1 writes the file frame 2 reads: frame 2 sees what frame 1 wrote, never the file before.
-TEST_F(FramePipelineFiles, AFileTheFrameBeforeWritesIsReadOnceWritten) {
+TEST_F(FramePipelineFiles, AFileTheFrameBeforeWritesIsReadOnceInPlace) {
   FramePipeline frames = pipeline();
   frames.takeInputs(1);
   const std::string second = scratch_.file("in.2.exr");
-  // Not read ahead while frame 1, which writes it, renders.
-  frames.readAhead(2, second);
-  // Large enough that the write is still going when frame 2's inputs are asked for.
+  frames.prefetch(2, second);
   const auto written = std::make_shared<Image>(flat(2048, 1024, 9.0f));
   frames.write(FrameOutput{1, second, written, {}}, nullptr);
   const FrameInputs two = frames.takeInputs(2);
