@@ -53,19 +53,12 @@ void GenericEffect::fetchClips() {
   }
 }
 
-bool GenericEffect::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args, OfxRectD& rod) {
-  const std::vector<XMLEffectDefinition::InputDef>& inputs = definition.getInputs();
-  if (inputs.empty()) return false;
-  auto source = clips.find(inputs.front().name);
-  if (source == clips.end() || !source->second->isConnected()) return false;
-  rod = source->second->getRegionOfDefinition(args.time);
-  return true;
-}
-
 GenericEffect::~GenericEffect() {
-  // GPU state goes in a fixed order: input and default textures, bundled resources, the
+  // GPU state goes in a fixed order: input textures, the placed input pictures they view,
+  // default textures, bundled resources, the
   // pipeline buffers' textures and buffers, then the pooled buffer managers.
   textureCaches.cleanupTextures();
+  inputPlacement.release();
   defaultTextures.release();
   bundledResources.freeBundledResources();
   pipelineBuffers.release();

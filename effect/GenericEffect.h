@@ -26,6 +26,7 @@
 #include "definition/XMLEffectDefinition.h"
 #include "effect/BundledResources.h"
 #include "effect/DefaultTextures.h"
+#include "effect/InputPlacement.h"
 #include "effect/InputTextures.h"
 #include "effect/ParameterValue.h"
 #include "effect/PipelineBuffers.h"
@@ -52,10 +53,15 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // True when one of the definition's identity conditions holds (OR, first in definition
   // order), passing the first input through at the same time.
   bool isIdentity(const OFX::IsIdentityArguments& args, OFX::Clip*& identityClip, double& identityTime) override;
-  // The output covers the first input (the source), whatever the other inputs' sizes: they are
-  // stretched over it. Without this answer a host's default in the general context would be
-  // the union of every input. The host's default when the first input is not connected.
+  // The region the output covers (GenericEffectRegions.cpp): by default the first input's (the
+  // source's), whatever the other inputs' regions; a definition with a choice "output_region"
+  // chooses the first input's (option 0), the project's (1) or the union of the connected
+  // inputs' (2), and one with a number "overscan" grows it by that many full-size pixels on
+  // every side. The host's default when the region would come from no connected input.
   bool getRegionOfDefinition(const OFX::RegionOfDefinitionArguments& args, OfxRectD& rod) override;
+  // Every connected input is read whole, whatever the window: kernels may read any pixel of
+  // it (a flood reads the whole matte, an extension samples the source anywhere).
+  void getRegionsOfInterest(const OFX::RegionsOfInterestArguments& args, OFX::RegionOfInterestSetter& rois) override;
   bool evaluateIdentityCondition(const XMLEffectDefinition::IdentityConditionDef& condition, double time);
   // Parameter changes: the preset and help controls handle theirs, the base the rest.
   void changedParam(const OFX::InstanceChangedArgs& args, const std::string& paramName) override;
@@ -94,9 +100,20 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   struct PipelineRun;
 
   void fetchClips();
+  // The clip of an input, or null.
+  OFX::Clip* inputClip(const std::string& name);
+  // Throws for a render scale or an output pixel aspect ratio that is not a positive number.
+  static void checkRenderGeometry(const OFX::RenderArguments& args, const OFX::Image& output);
+  // The project's frame in render pixels (SystemParameters::projectWidth); 0 x 0 when the host
+  // gives no usable project size.
+  void projectFrame(const OFX::RenderArguments& args, const OFX::Image& output, int& width, int& height);
   // The platform whose kernels the frame runs.
   static std::string platformName(const OFX::RenderArguments& args);
   void gatherInputs(FrameState& frame);
+  // The input's image as an output-sized picture (InputPlacement.h); a null picture when the
+  // image is not float RGBA (logged; the input then reads as its default texture). Throws for
+  // bounds that are inverted or beyond the limits, and when the runtime refuses the copy.
+  FramePicture inputPicture(FrameState& frame, const std::string& name, OFX::Image& image);
   void runPipelines(FrameState& frame);
   void runSinglePipeline(FrameState& frame, const PipelineRun& run);
   void applyFinalBlend(FrameState& frame);
@@ -113,6 +130,8 @@ class GenericEffect : public OFX::ImageEffect, public GenericEffectHooks {
   // Declared in release order reversed: members are destroyed bottom-up after the destructor
   // body has released the GPU state explicitly in its documented order.
   RenderBufferPool bufferPool;
+  // The placed input pictures outlive the textures that view them.
+  InputPlacement inputPlacement;
   InputTextureCache textureCaches;
   DefaultTextures defaultTextures;
   BundledResourceSet bundledResources;

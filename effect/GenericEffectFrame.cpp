@@ -1,5 +1,6 @@
 // GenericEffect: the set-up of one frame and the runs of its pipelines.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,6 +26,11 @@ struct GenericEffect::FrameState {
   std::string platform;
   int width = 0;
   int height = 0;
+  // The output image's bounds: the frame's pixel coordinates.
+  OfxRectI bounds{0, 0, 0, 0};
+  // The project's frame in render pixels (SystemParameters::projectWidth); 0 when unknown.
+  int projectWidth = 0;
+  int projectHeight = 0;
   OFX::Image* output = nullptr;
   float* outputPixels = nullptr;
   int outputRowBytes = 0;
@@ -32,6 +38,8 @@ struct GenericEffect::FrameState {
   // Every image fetched for the frame; destroying them returns them to the host.
   std::vector<std::unique_ptr<OFX::Image>> held;
   std::map<std::string, OFX::Image*> images;
+  // Every input with an image, as an output-sized picture (InputPlacement.h).
+  std::map<std::string, FramePicture> pictures;
   std::map<std::string, void*> textures;
   std::map<std::string, bool> connections;
   std::map<std::string, ParameterValue> parameters;
@@ -65,6 +73,20 @@ bool isOutOfMemory(const std::exception& e) {
   return failure != nullptr && (failure->status() == kOfxStatErrMemory || failure->status() == kOfxStatGPUOutOfMemory);
 }
 
+bool isPositiveNumber(double v) { return v > 0.0 && std::isfinite(v); }
+
+std::string numberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g", v);
+  return text;
+}
+
+// "(x1, y1)-(x2, y2)" for log lines and messages.
+std::string rectText(const OfxRectI& r) {
+  return "(" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + ", " +
+         std::to_string(r.y2) + ")";
+}
+
 void* textureValue(gpu::TextureObject texture) { return reinterpret_cast<void*>(static_cast<uintptr_t>(texture)); }
 
 // A choice whose chosen option reads an input (its "requires_input") cannot render without
@@ -90,6 +112,28 @@ void checkRequiredInputs(const XMLEffectDefinition& definition, const std::map<s
 
 }  // namespace
 
+void GenericEffect::checkRenderGeometry(const OFX::RenderArguments& args, const OFX::Image& output) {
+  const OfxPointD scale = args.renderScale;
+  if (!isPositiveNumber(scale.x) || !isPositiveNumber(scale.y)) {
+    throw std::runtime_error("Render scale " + numberText(scale.x) + " x " + numberText(scale.y) +
+                             " is not a positive number");
+  }
+  if (!isPositiveNumber(output.getPixelAspectRatio())) {
+    throw std::runtime_error("Pixel aspect ratio " + numberText(output.getPixelAspectRatio()) +
+                             " of the output image is not a positive number");
+  }
+}
+
+void GenericEffect::projectFrame(const OFX::RenderArguments& args, const OFX::Image& output, int& width, int& height) {
+  // Canonical coordinates count a pixel's height as 1 and its width as the pixel aspect ratio.
+  const OfxPointD size = getProjectSize();
+  const double w = std::round(size.x * args.renderScale.x / output.getPixelAspectRatio());
+  const double h = std::round(size.y * args.renderScale.y);
+  const bool usable = w >= 1.0 && h >= 1.0 && w <= kLargestBoundCoordinate && h <= kLargestBoundCoordinate;
+  width = usable ? static_cast<int>(w) : 0;
+  height = usable ? static_cast<int>(h) : 0;
+}
+
 std::string GenericEffect::platformName(const OFX::RenderArguments& args) {
   if (args.isEnabledCudaRender) return "cuda";
   if (args.isEnabledMetalRender) return "metal";
@@ -113,9 +157,15 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
     if (!output) throw std::runtime_error("Failed to fetch output image");
     frame.output = output.get();
     frame.held.push_back(std::move(output));
-    const OfxRectI& bounds = frame.output->getBounds();
-    frame.width = bounds.x2 - bounds.x1;
-    frame.height = bounds.y2 - bounds.y1;
+    frame.bounds = frame.output->getBounds();
+    const std::string problem = boundsProblem(frame.bounds);
+    if (!problem.empty()) {
+      throw std::runtime_error("Output image has bounds " + rectText(frame.bounds) + " that are " + problem);
+    }
+    frame.width = frame.bounds.x2 - frame.bounds.x1;
+    frame.height = frame.bounds.y2 - frame.bounds.y1;
+    checkRenderGeometry(args, *frame.output);
+    projectFrame(args, *frame.output, frame.projectWidth, frame.projectHeight);
     frame.outputPixels = static_cast<float*>(frame.output->getPixelData());
     frame.outputRowBytes = frame.output->getRowBytes();
     if (frame.width <= 0 || frame.height <= 0 || frame.outputPixels == nullptr) {
@@ -185,6 +235,7 @@ void GenericEffect::setupAndProcess(const OFX::RenderArguments& args) {
     // Nothing reads the pipeline buffers after the last run (the blend reads the host's images).
     pipelineBuffers.discardContents();
     applyFinalBlend(frame);
+    inputPlacement.discardContents();
   } catch (const std::exception& e) {
     log.logMessage(LOG_ERROR, "ERROR in setupAndProcess: %s", e.what());
     if (isOutOfMemory(e)) {
@@ -235,27 +286,57 @@ void GenericEffect::gatherInputs(FrameState& frame) {
     frame.held.push_back(std::move(image));
     frame.images[input.name] = raw;
 
-    const OfxRectI& bounds = raw->getBounds();
-    const int width = bounds.x2 - bounds.x1;
-    const int height = bounds.y2 - bounds.y1;
-    const float* pixels = static_cast<const float*>(raw->getPixelData());
-    const int rowBytes = raw->getRowBytes();
-    if (raw->getPixelDepth() != OFX::eBitDepthFloat || raw->getPixelComponents() != OFX::ePixelComponentRGBA ||
-        width <= 0 || height <= 0 || pixels == nullptr || !hasUsableRows(width, rowBytes)) {
-      // Kernels read float RGBA only; anything else is left to the input's default texture.
-      log.logMessage(LOG_ERROR, "Input %s is not a usable float RGBA image - using its default texture",
-                     input.name.c_str());
-      continue;
-    }
+    const FramePicture picture = inputPicture(frame, input.name, *raw);
+    if (picture.pixels == nullptr) continue;  // logged: the input reads as its default texture
+    frame.pictures[input.name] = picture;
     gpu::Error failure = gpu::Error::Success;
-    const gpu::TextureObject texture =
-        textureCaches.refreshInput(*frame.runtime, input.name, pixels, rowBytes, width, height, &failure);
+    const gpu::TextureObject texture = textureCaches.refreshInput(
+        *frame.runtime, input.name, picture.pixels, picture.rowBytes, frame.width, frame.height, &failure);
     // Kernels would sample nothing where the picture should be: the frame fails instead.
     if (texture == 0) {
       gpu::throwRenderFailure(*frame.runtime, failure, "Failed to make the texture of input " + input.name);
     }
     frame.textures[input.name] = textureValue(texture);
   }
+}
+
+FramePicture GenericEffect::inputPicture(FrameState& frame, const std::string& name, OFX::Image& image) {
+  Logger& log = Logger::getInstance();
+  const OfxRectI& bounds = image.getBounds();
+  const std::string problem = boundsProblem(bounds);
+  if (!problem.empty()) {
+    throw std::runtime_error("Input " + name + " has bounds " + rectText(bounds) + " that are " + problem);
+  }
+  const long long width = static_cast<long long>(bounds.x2) - bounds.x1;
+  const int rowBytes = image.getRowBytes();
+  const auto* origin = static_cast<const float*>(image.getPixelData());
+  const bool empty = bounds.x1 == bounds.x2 || bounds.y1 == bounds.y2;
+  if (image.getPixelDepth() != OFX::eBitDepthFloat || image.getPixelComponents() != OFX::ePixelComponentRGBA ||
+      (!empty && (origin == nullptr || !hasUsableRows(static_cast<int>(width), rowBytes)))) {
+    // Kernels read float RGBA only; anything else is left to the input's default texture.
+    log.logMessage(LOG_ERROR, "Input %s is not a usable float RGBA image - using its default texture", name.c_str());
+    return FramePicture{};
+  }
+  const OfxRectI& output = frame.bounds;
+  switch (coverageOf(bounds, output)) {
+    case InputCoverage::Same:
+      return FramePicture{origin, rowBytes};
+    case InputCoverage::Contains:
+      // The window over the output, read in place with the image's own row pitch.
+      return FramePicture{static_cast<const float*>(image.getPixelAddress(output.x1, output.y1)), rowBytes};
+    case InputCoverage::Partial:
+      break;
+  }
+  const bool overlap = bounds.x1 < output.x2 && bounds.x2 > output.x1 && bounds.y1 < output.y2 && bounds.y2 > output.y1;
+  log.logMessage(overlap ? LOG_DEBUG : LOG_INFO, "Input %s has bounds %s within the output's %s%s", name.c_str(),
+                 rectText(bounds).c_str(), rectText(output).c_str(),
+                 overlap ? "" : ": it covers none of it and reads as transparent black");
+  gpu::Error failure = gpu::Error::Success;
+  const FramePicture placed = inputPlacement.place(*frame.runtime, name, output, bounds, origin, rowBytes, &failure);
+  if (placed.pixels == nullptr) {
+    gpu::throwRenderFailure(*frame.runtime, failure, "Failed to place input " + name + " in the output's frame");
+  }
+  return placed;
 }
 
 void GenericEffect::runPipelines(FrameState& frame) {
@@ -360,6 +441,7 @@ void GenericEffect::runSinglePipeline(FrameState& frame, const PipelineRun& run)
   processor.setConnectionStatus(frame.connections);
   processor.setGPURenderArgs(frame.args);
   processor.setRenderWindow(frame.args.renderWindow);
+  processor.setProjectFrame(frame.projectWidth, frame.projectHeight);
   // The runtime the frame's textures and buffers live on.
   processor.setRuntime(*frame.runtime);
 
@@ -389,6 +471,7 @@ void GenericEffect::applyFinalBlend(FrameState& frame) {
 
   // The source: the first required input with an image, else the first optional one.
   OFX::Image* source = nullptr;
+  std::string sourceName;
   for (int pass = 0; pass < 2 && source == nullptr; ++pass) {
     const bool wantOptional = pass == 1;
     for (const XMLEffectDefinition::InputDef& input : definition.getInputs()) {
@@ -396,25 +479,22 @@ void GenericEffect::applyFinalBlend(FrameState& frame) {
       const auto found = frame.images.find(input.name);
       if (found != frame.images.end() && found->second != nullptr) {
         source = found->second;
+        sourceName = input.name;
         break;
       }
     }
   }
 
+  // The source as the kernels read it: at its bounds, transparent black elsewhere.
   float* sourcePixels = nullptr;
   int sourceRowBytes = 0;
   if (source != nullptr) {
-    // The blend reads the source at the output's pixels: it must cover them, as float RGBA.
-    const OfxRectI& sb = source->getBounds();
-    const OfxRectI& ob = frame.output->getBounds();
-    const bool covers = sb.x1 <= ob.x1 && sb.y1 <= ob.y1 && sb.x2 >= ob.x2 && sb.y2 >= ob.y2;
-    if (covers && source->getPixelDepth() == OFX::eBitDepthFloat &&
-        source->getPixelComponents() == OFX::ePixelComponentRGBA &&
-        hasUsableRows(sb.x2 - sb.x1, source->getRowBytes())) {
-      sourcePixels = static_cast<float*>(source->getPixelAddress(ob.x1, ob.y1));
-      sourceRowBytes = source->getRowBytes();
+    const auto picture = frame.pictures.find(sourceName);
+    if (picture != frame.pictures.end()) {
+      sourcePixels = const_cast<float*>(picture->second.pixels);
+      sourceRowBytes = picture->second.rowBytes;
     } else {
-      log.logMessage(LOG_ERROR, "Source image does not cover the output - blending skipped");
+      log.logMessage(LOG_ERROR, "Source image %s is not float RGBA - blending skipped", sourceName.c_str());
     }
   }
 

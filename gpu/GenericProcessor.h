@@ -55,6 +55,11 @@ class GenericProcessor : public OFX::ImageProcessor {
 
   // The runtime to render on, instead of the choice by GPU mode.
   void setRuntime(gpu::Runtime& runtime) { runtime_ = &runtime; }
+  // The project's frame in render pixels, for SystemParameters::projectWidth and projectHeight.
+  void setProjectFrame(int width, int height) {
+    state_.projectWidth = width;
+    state_.projectHeight = height;
+  }
   // Replaces the kernel registry's dispatch (tests).
   void setPassRunner(KernelPassRunner runner) { passRunner_ = std::move(runner); }
 

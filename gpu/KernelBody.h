@@ -55,6 +55,20 @@ EB_KERNEL_BODY int squaredDiagonal(int width, int height) {
   return static_cast<int>(w * w + h * h);
 }
 
+// The pixel aspect ratio kernels measure with (a pixel's width over its height): the host's
+// when it is a positive finite number, else 1 (a block built without an image).
+EB_KERNEL_BODY float pixelAspectOf(float aspect) { return aspect > 0.0f && aspect <= 1.0e30f ? aspect : 1.0f; }
+
+// The diagonal of a width x height frame in square units (a pixel's height):
+// sqrt((width * aspect)^2 + height^2), summed in double precision and rounded once to float. The
+// sum is exact for sides up to 32767, so with aspect 1 this is exactly
+// sqrtf(float(squaredDiagonal(width, height))).
+EB_KERNEL_BODY float squareDiagonal(int width, int height, float aspect) {
+  const double w = static_cast<double>(width) * static_cast<double>(aspect);
+  const double h = static_cast<double>(height);
+  return sqrtf(static_cast<float>(w * w + h * h));
+}
+
 // Texture-space centre of pixel (x, y): ((x + 0.5) / W, (y + 0.5) / H), correctly rounded.
 EB_KERNEL_BODY float pixelCentre(int x, int size) { return (static_cast<float>(x) + 0.5f) / static_cast<float>(size); }
 

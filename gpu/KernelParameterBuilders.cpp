@@ -108,6 +108,8 @@ SystemParameters buildSystemParameters(const ProcessorState& state, ProcessorEff
   p.reserved148 = 0;
   p.reserved152 = -1;
   p.reserved156 = -1;
+  p.projectWidth = state.projectWidth > 0 ? state.projectWidth : width;
+  p.projectHeight = state.projectHeight > 0 ? state.projectHeight : height;
 
   log.logMessage(LOG_DEBUG, "=== SYSTEMPARAMETERS STRUCT LAYOUT ===");
   log.logMessage(LOG_DEBUG, "Struct size: %zu bytes", sizeof(SystemParameters));

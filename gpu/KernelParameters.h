@@ -74,7 +74,13 @@ struct SystemParameters {
   int32_t reserved148;  // always 0
   int32_t reserved152;  // always -1
   int32_t reserved156;  // always -1
-  uint8_t reserved160[76];
+  // The project's frame in render pixels (its canonical size times the render scale, the width
+  // divided by the pixel aspect ratio): what a look measured against "the frame" refers to, so
+  // that an output with a tight, animated box keeps its look. The frame's own size when the host
+  // gives no project.
+  int32_t projectWidth;
+  int32_t projectHeight;
+  uint8_t reserved168[68];
 };
 
 struct PipelineParameters {
@@ -207,7 +213,9 @@ static_assert(offsetof(SystemParameters, padding145) == 145, "padding145");
 static_assert(offsetof(SystemParameters, reserved148) == 148, "reserved148");
 static_assert(offsetof(SystemParameters, reserved152) == 152, "reserved152");
 static_assert(offsetof(SystemParameters, reserved156) == 156, "reserved156");
-static_assert(offsetof(SystemParameters, reserved160) == 160, "reserved160");
+static_assert(offsetof(SystemParameters, projectWidth) == 160, "projectWidth");
+static_assert(offsetof(SystemParameters, projectHeight) == 164, "projectHeight");
+static_assert(offsetof(SystemParameters, reserved168) == 168, "reserved168");
 
 static_assert(sizeof(PipelineParameters) == 16, "PipelineParameters size");
 static_assert(alignof(PipelineParameters) == 8, "PipelineParameters alignment");

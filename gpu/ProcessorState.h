@@ -30,6 +30,9 @@ struct ProcessorState {
   OFX::RenderArguments renderArgs;
   bool hasRenderArgs = false;
   OfxRectI renderWindow{0, 0, 0, 0};
+  // The project's frame in render pixels (SystemParameters::projectWidth); 0: the frame's.
+  int projectWidth = 0;
+  int projectHeight = 0;
   // Pixel aspect ratio of the destination image (1.0 without one).
   double dstPixelAspectRatio = 1.0;
 

@@ -262,6 +262,12 @@ void EffectInstance::setProject(OfxPointD size, OfxPointD offset) {
   projectSet_ = true;
 }
 
+void EffectInstance::setPixelAspectRatio(double ratio) {
+  pixelAspect_ = ratio;
+  props().setDoubles(kOfxImageEffectPropProjectPixelAspectRatio, {ratio});
+  for (const auto &clip : object_.clips()) clip->props().setDoubles(kOfxImagePropPixelAspectRatio, {ratio});
+}
+
 void EffectInstance::allocateOutput(const OfxRectI &bounds) {
   auto it = clips_.find(kOfxImageEffectOutputClipName);
   if (it == clips_.end()) throw HostError("the effect has no output clip");
@@ -275,6 +281,11 @@ void EffectInstance::allocateOutput(const OfxRectI &bounds) {
 }
 
 void EffectInstance::disconnectClip(const std::string &name) { setClipImage(name, nullptr); }
+
+void EffectInstance::setDeliveredBounds(const std::string &name, std::optional<OfxRectI> bounds) {
+  if (object_.findClip(name) == nullptr) throw HostError("no clip named " + name);
+  clips_[name].deliveredBounds = bounds;
+}
 
 std::shared_ptr<Image> EffectInstance::clipImage(const std::string &name) {
   auto it = clips_.find(name);
@@ -359,7 +370,7 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
     data = fetched.device->data();
     rowBytes = fetched.device->rowBytes();
   }
-  const OfxRectI b = picture.bounds();
+  const OfxRectI b = state.deliveredBounds.value_or(picture.bounds());
   auto props = std::make_unique<PropertySet>(false);
   auditAgainstStandard(*props, PropertyHolder::Image);
   props->defineString(kOfxPropType, 1, {kOfxTypeImage});
@@ -367,7 +378,7 @@ OfxStatus EffectInstance::fetchImage(Clip &clip, double time, const OfxRectD *, 
   props->defineString(kOfxImageEffectPropComponents, 1, {state.components});
   props->defineString(kOfxImageEffectPropPreMultiplication, 1, {kOfxImagePreMultiplied});
   props->defineDouble(kOfxImageEffectPropRenderScale, 2, {renderScale_.x, renderScale_.y});
-  props->defineDouble(kOfxImagePropPixelAspectRatio, 1, {1.0});
+  props->defineDouble(kOfxImagePropPixelAspectRatio, 1, {pixelAspect_});
   props->definePointer(kOfxImagePropData, 1, {data});
   props->defineInt(kOfxImagePropBounds, 4, {b.x1, b.y1, b.x2, b.y2});
   props->defineInt(kOfxImagePropRegionOfDefinition, 4, {b.x1, b.y1, b.x2, b.y2});
@@ -412,8 +423,9 @@ OfxStatus EffectInstance::regionOfDefinition(Clip &clip, double time, OfxRectD *
     *bounds = OfxRectD{0.0, 0.0, 0.0, 0.0};  // no frame at that time
     return kOfxStatOK;
   }
-  OfxRectI b = picture ? picture->bounds() : outputBounds();
-  *bounds = OfxRectD{double(b.x1), double(b.y1), double(b.x2), double(b.y2)};
+  const OfxRectI b = picture ? picture->bounds() : outputBounds();
+  *bounds =
+      pixelsToCanonical(OfxRectD{double(b.x1), double(b.y1), double(b.x2), double(b.y2)}, renderScale_, pixelAspect_);
   return kOfxStatOK;
 }
 
@@ -508,7 +520,7 @@ OfxStatus EffectInstance::getRegionOfDefinition(double time, OfxRectD *rod) {
   const OfxRectD b = defaultRegionOfDefinition(*this, time);
   PropertySet in(false);
   in.defineDouble(kOfxPropTime, 1, {time});
-  in.defineDouble(kOfxImageEffectPropRenderScale, 2, {1.0, 1.0});
+  in.defineDouble(kOfxImageEffectPropRenderScale, 2, {renderScale_.x, renderScale_.y});
   PropertySet out(false);
   out.defineDouble(kOfxImageEffectPropRegionOfDefinition, 4, {b.x1, b.y1, b.x2, b.y2});
   const OfxStatus status = plugin_.callAction(kOfxImageEffectActionGetRegionOfDefinition, handle(), &in, &out);

@@ -126,6 +126,14 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // size), in canonical coordinates. Set before create(), it also converts normalised parameter
   // defaults (NormalisedDefaults.h). Without it, each render takes the output picture's bounds.
   void setProject(OfxPointD size, OfxPointD offset = {0.0, 0.0});
+  // The pixel aspect ratio of the project, every clip and every picture (1: square pixels).
+  // Pictures' bounds are in pixels; canonical coordinates are x * ratio / scale, y / scale.
+  void setPixelAspectRatio(double ratio);
+  double pixelAspectRatio() const { return pixelAspect_; }
+  // The render scale the pictures are at, for the actions run before a render (regions of
+  // definition and interest); render() sets it from its options.
+  void setRenderScale(OfxPointD scale) { renderScale_ = scale; }
+  OfxPointD renderScale() const { return renderScale_; }
 
   // ---- clips and pictures
   std::vector<std::string> clipNames() const;
@@ -150,6 +158,10 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // The depth and components the clip reports (float RGBA by default); pictures are sized to match.
   // A host-made output picture of another pixel size is dropped, to be made again at render.
   void setClipFormat(const std::string &name, const std::string &depth, const std::string &components);
+  // Delivers the clip's pictures with these bounds instead of their own (none: their own), the
+  // pixels staying where they are: a host that misreports bounds, for tests of how a plug-in
+  // copes with them.
+  void setDeliveredBounds(const std::string &name, std::optional<OfxRectI> bounds);
   // Extra bytes per row for output pictures the host allocates itself.
   void setOutputRowPadding(int bytes) { outputRowPadding_ = bytes; }
   int outstandingImages() const;  // fetched and not yet released
@@ -159,7 +171,8 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   // ---- actions
   OfxStatus render(const RenderOptions &options = {});
   IdentityResult isIdentity(const RenderOptions &options = {});
-  OfxStatus getRegionOfDefinition(double time, OfxRectD *rod);  // the region-of-definition action
+  // The region-of-definition action, at the render scale of the pictures (renderScale()).
+  OfxStatus getRegionOfDefinition(double time, OfxRectD *rod);
   void requestAbort(bool abort) { abort_ = abort; }
 
   // ---- progress and timeline suites
@@ -191,6 +204,7 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
     bool floatSource = false;                                  // `image` is float RGBA, converted for the plug-in
     std::shared_ptr<Image> converted;                          // `image` in the clip's format, made on first fetch
     std::map<double, std::shared_ptr<Image>> convertedFrames;  // `frames` in the clip's format
+    std::optional<OfxRectI> deliveredBounds;                   // setDeliveredBounds
   };
   struct FetchedImage {
     std::unique_ptr<PropertySet> props;
@@ -222,6 +236,7 @@ class EffectInstance : public ParamChangeListener, public ClipImageProvider {
   bool lastRenderDevice_ = false;
   bool abort_ = false;
   OfxPointD renderScale_{1.0, 1.0};
+  double pixelAspect_ = 1.0;
   std::string field_ = "OfxFieldNone";
   mutable std::mutex fetchedMutex_;
   std::map<OfxPropertySetHandle, FetchedImage> fetched_;

@@ -5,8 +5,12 @@
 namespace ofxhost {
 
 FrameInputReader::FrameInputReader(std::vector<std::pair<std::string, std::string>> inputs, std::string layoutClip,
-                                   ImageLimits limits, std::shared_ptr<PicturePool> pool)
-    : inputs_(std::move(inputs)), layoutClip_(std::move(layoutClip)), limits_(limits), pool_(std::move(pool)) {}
+                                   ImageLimits limits, ProjectFrame project, std::shared_ptr<PicturePool> pool)
+    : inputs_(std::move(inputs)),
+      layoutClip_(std::move(layoutClip)),
+      limits_(limits),
+      project_(project),
+      pool_(std::move(pool)) {}
 
 FrameInputs FrameInputReader::read(long long frame) {
   FrameInputs inputs;
@@ -17,7 +21,9 @@ FrameInputs FrameInputReader::read(long long frame) {
       auto found = stills_.begin();
       while (found != stills_.end() && found->first != input.first) ++found;
       if (found == stills_.end()) {
-        ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), limits_);
+        const std::string path = pathForFrame(input.second, frame);
+        ImageFileContents contents = readImageFileContents(path, limits_);
+        prepareInputPicture(contents, input.first, path, project_);
         stills_.emplace_back(input.first, InputPicture{std::move(contents.picture), contents.header});
         found = stills_.end() - 1;
       }
@@ -25,7 +31,9 @@ FrameInputs FrameInputReader::read(long long frame) {
     } else {
       PictureAllocator allocate;
       if (pool_) allocate = [this](const OfxRectI &bounds) { return pool_->takeUnique(bounds); };
-      ImageFileContents contents = readImageFileContents(pathForFrame(input.second, frame), limits_, allocate);
+      const std::string path = pathForFrame(input.second, frame);
+      ImageFileContents contents = readImageFileContents(path, limits_, allocate);
+      prepareInputPicture(contents, input.first, path, project_);
       picture.picture = pool_ ? pool_->share(std::move(contents.picture)) : std::move(contents.picture);
       picture.header = contents.header;
     }

@@ -11,6 +11,7 @@
 
 #include "host/EffectInstance.h"
 #include "host/ImageFile.h"
+#include "host/ImageWindows.h"
 #include "host/PicturePool.h"
 
 namespace ofxhost {
@@ -31,9 +32,10 @@ struct FrameInputs {
 class FrameInputReader {
  public:
   // `inputs` are CLIP=PATH as given; `layoutClip` names the clip of FrameInputs::layoutHeader.
-  // Pictures of paths with a frame pattern come from `pool` (null: fresh pictures).
+  // Pictures are read within `limits` and prepared for `project` (ImageWindows.h). Pictures of
+  // paths with a frame pattern come from `pool` (null: fresh pictures).
   FrameInputReader(std::vector<std::pair<std::string, std::string>> inputs, std::string layoutClip, ImageLimits limits,
-                   std::shared_ptr<PicturePool> pool);
+                   ProjectFrame project, std::shared_ptr<PicturePool> pool);
 
   // Reads the pictures of `frame`. Throws HostError naming the file that cannot be read. Not
   // for two threads at once (the pictures read once are kept here).
@@ -46,6 +48,7 @@ class FrameInputReader {
   std::vector<std::pair<std::string, std::string>> inputs_;
   std::string layoutClip_;
   ImageLimits limits_;
+  ProjectFrame project_;
   std::shared_ptr<PicturePool> pool_;
   // The pictures of paths without a frame pattern, by clip, once read.
   std::vector<std::pair<std::string, InputPicture>> stills_;

@@ -107,9 +107,14 @@ void SequenceFrames::feed(EffectInstance &instance, long long frame) {
     for (long long t : wanted) {
       if (t == frame) continue;
       auto cached = input.cache.find(t);
-      kept[t] = cached != input.cache.end()
-                    ? cached->second
-                    : std::shared_ptr<Image>(readImageFile(pathForFrame(input.pattern, t), limits_));
+      if (cached != input.cache.end()) {
+        kept[t] = cached->second;
+        continue;
+      }
+      const std::string path = pathForFrame(input.pattern, t);
+      ImageFileContents contents = readImageFileContents(path, limits_);
+      prepareInputPicture(contents, clip, path, project_);
+      kept[t] = std::shared_ptr<Image>(std::move(contents.picture));
     }
     instance.clearClipFrames(clip);
     for (const auto &picture : kept) instance.setClipFrame(clip, double(picture.first), picture.second);

@@ -12,6 +12,7 @@
 
 #include "host/EffectInstance.h"
 #include "host/ImageFile.h"
+#include "host/ImageWindows.h"
 
 namespace ofxhost {
 
@@ -21,7 +22,8 @@ std::set<long long> existingFrames(const std::string &pattern);
 
 class SequenceFrames {
  public:
-  explicit SequenceFrames(ImageLimits limits) : limits_(limits) {}
+  // Pictures are read within `limits` and prepared for `project` (ImageWindows.h).
+  explicit SequenceFrames(ImageLimits limits, ProjectFrame project = {}) : limits_(limits), project_(project) {}
 
   // Adds an input clip fed from a pattern, with the frames that exist of it. Sets the clip's
   // frame range properties to the first and last of them.
@@ -41,6 +43,7 @@ class SequenceFrames {
     std::map<long long, std::shared_ptr<Image>> cache;
   };
   ImageLimits limits_;
+  ProjectFrame project_;
   std::map<std::string, Input> inputs_;
 };
 

@@ -66,6 +66,12 @@ Image Image::filled(OfxRectI bounds, float r, float g, float b, float a, int row
   return image;
 }
 
+void Image::moveTo(int x1, int y1) {
+  const long long x2 = static_cast<long long>(x1) + width(), y2 = static_cast<long long>(y1) + height();
+  if (x2 > INT_MAX || y2 > INT_MAX) throw HostError("image bounds would pass the largest int");
+  bounds_ = OfxRectI{x1, y1, static_cast<int>(x2), static_cast<int>(y2)};
+}
+
 float *Image::pixel(int x, int y) {
   if (bytesPerPixel_ != 16 || x < bounds_.x1 || x >= bounds_.x2 || y < bounds_.y1 || y >= bounds_.y2) return nullptr;
   unsigned char *row = reinterpret_cast<unsigned char *>(storage_.get()) +

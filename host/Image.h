@@ -40,6 +40,9 @@ class Image {
   void *data() { return storage_.get(); }
   const void *data() const { return storage_.get(); }
 
+  // Moves the picture's bounds so that their corner is (x1, y1); the pixels stay as they are.
+  void moveTo(int x1, int y1);
+
   // The pixel at absolute coordinates (x, y) of a float RGBA picture; null outside the bounds.
   float *pixel(int x, int y);
   const float *pixel(int x, int y) const;

@@ -24,12 +24,9 @@
 #include <vector>
 
 #include "host/HostError.h"
+#include "host/ImageFileHeader.h"
 
 namespace ofxhost {
-
-struct ImageFileHeader {
-  OIIO::ImageSpec imageFormat;
-};
 
 namespace {
 

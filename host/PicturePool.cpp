@@ -12,12 +12,12 @@ std::unique_ptr<Image> PicturePool::takeUnique(const OfxRectI &bounds, int bytes
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = free_.begin(); it != free_.end(); ++it) {
-      const Image &picture = **it;
-      const OfxRectI &b = picture.bounds();
-      if (b.x1 == bounds.x1 && b.y1 == bounds.y1 && b.x2 == bounds.x2 && b.y2 == bounds.y2 &&
+      Image &picture = **it;
+      if (picture.width() == bounds.x2 - bounds.x1 && picture.height() == bounds.y2 - bounds.y1 &&
           picture.bytesPerPixel() == bytesPerPixel) {
         std::unique_ptr<Image> found = std::move(*it);
         free_.erase(it);
+        found->moveTo(bounds.x1, bounds.y1);
         return found;
       }
     }

@@ -19,9 +19,9 @@ class PicturePool : public std::enable_shared_from_this<PicturePool> {
   // At most `kept` pictures wait for reuse; more are freed.
   static std::shared_ptr<PicturePool> create(size_t kept);
 
-  // A picture of these bounds and pixel size: a kept one (its pixels left as they were) or a
-  // new one (zero). It comes back to the pool when its last owner releases it, for as long as
-  // the pool exists.
+  // A picture of these bounds and pixel size: a kept one of the same width and height (moved to
+  // these bounds, its pixels left as they were) or a new one (zero). It comes back to the pool when its last owner
+  // releases it, for as long as the pool exists.
   std::shared_ptr<Image> take(const OfxRectI &bounds, int bytesPerPixel = 16);
   // The same as a unique picture; give() hands it back.
   std::unique_ptr<Image> takeUnique(const OfxRectI &bounds, int bytesPerPixel = 16);

@@ -35,6 +35,16 @@ int roundedOut(double value, bool down) {
 
 }  // namespace
 
+OfxRectD pixelsToCanonical(const OfxRectD &bounds, OfxPointD renderScale, double pixelAspect) {
+  const double sx = pixelAspect / renderScale.x, sy = 1.0 / renderScale.y;
+  return OfxRectD{bounds.x1 * sx, bounds.y1 * sy, bounds.x2 * sx, bounds.y2 * sy};
+}
+
+OfxRectD canonicalToPixels(const OfxRectD &region, OfxPointD renderScale, double pixelAspect) {
+  const double sx = renderScale.x / pixelAspect, sy = renderScale.y;
+  return OfxRectD{region.x1 * sx, region.y1 * sy, region.x2 * sx, region.y2 * sy};
+}
+
 OfxRectD defaultRegionOfDefinition(EffectInstance &instance, double time) {
   OfxRectD rod{0.0, 0.0, 0.0, 0.0};
   bool anyInput = false;
@@ -62,22 +72,25 @@ OfxRectI outputRegion(EffectInstance &instance, double time) {
   if (std::isnan(rod.x1) || std::isnan(rod.y1) || std::isnan(rod.x2) || std::isnan(rod.y2)) {
     throw HostError("the region of definition action answered a region that is not a number");
   }
+  rod = canonicalToPixels(rod, instance.renderScale(), instance.pixelAspectRatio());
   return OfxRectI{roundedOut(rod.x1, true), roundedOut(rod.y1, true), roundedOut(rod.x2, false),
                   roundedOut(rod.y2, false)};
 }
 
 std::map<std::string, OfxRectD> regionsOfInterest(EffectInstance &instance, double time, const OfxRectD &window,
                                                   OfxStatus *status) {
+  const OfxPointD scale = instance.renderScale();
+  const OfxRectD region = pixelsToCanonical(window, scale, instance.pixelAspectRatio());
   PropertySet in(false);
   in.defineDouble(kOfxPropTime, 1, {time});
-  in.defineDouble(kOfxImageEffectPropRenderScale, 2, {1.0, 1.0});
-  in.defineDouble(kOfxImageEffectPropRegionOfInterest, 4, {window.x1, window.y1, window.x2, window.y2});
+  in.defineDouble(kOfxImageEffectPropRenderScale, 2, {scale.x, scale.y});
+  in.defineDouble(kOfxImageEffectPropRegionOfInterest, 4, {region.x1, region.y1, region.x2, region.y2});
   PropertySet out(false);
   std::vector<std::string> inputs;
   for (const auto &clip : instance.object().clips()) {
     if (clip->name() == kOfxImageEffectOutputClipName) continue;
     inputs.push_back(clip->name());
-    out.defineDouble("OfxImageClipPropRoI_" + clip->name(), 4, {window.x1, window.y1, window.x2, window.y2});
+    out.defineDouble("OfxImageClipPropRoI_" + clip->name(), 4, {region.x1, region.y1, region.x2, region.y2});
   }
   const OfxStatus result =
       instance.plugin().callAction(kOfxImageEffectActionGetRegionsOfInterest, instance.handle(), &in, &out);

@@ -23,6 +23,7 @@
 #include "host/FrameSequence.h"
 #include "host/HostError.h"
 #include "host/ImageFile.h"
+#include "host/ImageWindows.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
 #include "host/PicturePool.h"
@@ -45,6 +46,9 @@ struct Session {
   std::map<std::string, std::set<long long>> sequences;
   // The picture file --like names, whose windows and metadata the output takes.
   std::shared_ptr<const ImageFileHeader> like;
+  // The project's display window, the render scale and the resizing of inputs (ImageWindows.h).
+  ProjectFrame frame;
+  double pixelAspect = 1.0;
 };
 
 std::string directoryOf(const std::string &path) {
@@ -123,10 +127,19 @@ std::map<std::string, std::set<long long>> findSequences(const RenderRequest &re
   return sequences;
 }
 
-// The project's size: --size, the picture --like names, or the layout input's picture (its
-// first frame for a sequence); none (0 x 0) for an effect without inputs given neither.
+// The project's size in canonical coordinates: --size, the display window of the picture
+// --like names, or of the layout input's picture (its first frame for a sequence), each
+// pixel as wide as the pixel aspect ratio; none (0 x 0) for an effect without inputs given
+// neither. Fills the session's frame and pixel aspect ratio.
 OfxPointD projectSize(const RenderRequest &request, Session &session) {
-  if (request.width > 0) return OfxPointD{double(request.width), double(request.height)};
+  session.frame.renderScale = request.renderScale;
+  session.frame.resizeInputs = request.resizeInputs;
+  session.pixelAspect = request.pixelAspect > 0.0 ? request.pixelAspect : 1.0;
+  if (request.width > 0) {
+    session.frame.width = request.width;
+    session.frame.height = request.height;
+    return OfxPointD{request.width * session.pixelAspect, double(request.height)};
+  }
   std::string path = request.like;
   const std::string layout = layoutClip(request);
   if (path.empty() && !layout.empty()) {
@@ -144,7 +157,16 @@ OfxPointD projectSize(const RenderRequest &request, Session &session) {
   // The header alone: the layout input's pixels are read when its frame is rendered.
   ImageFileInfo info = readImageFileInfo(path, request.limits);
   if (!request.like.empty()) session.like = info.header;
-  return OfxPointD{double(info.width), double(info.height)};
+  FileWindows windows;
+  try {
+    windows = fileWindows(*info.header);
+  } catch (const HostError &e) {
+    throw HostError(path + ": " + e.what());
+  }
+  session.frame.width = windows.displayWidth;
+  session.frame.height = windows.displayHeight;
+  if (request.pixelAspect <= 0.0) session.pixelAspect = windows.pixelAspect;
+  return OfxPointD{windows.displayWidth * session.pixelAspect, double(windows.displayHeight)};
 }
 
 // Creates the instance with its project known first: its normalised defaults depend on it.
@@ -154,6 +176,8 @@ void createInstance(const RenderRequest &request, Session &session) {
   session.instance.reset(
       new EffectInstance(*session.plugin, *session.plugin->contextDescriptor(session.context), session.context));
   session.instance->setProject(project);
+  session.instance->setPixelAspectRatio(session.pixelAspect);
+  session.instance->setRenderScale(OfxPointD{request.renderScale, request.renderScale});
   const OfxStatus status = session.instance->create();
   if (status != kOfxStatOK) {
     session.instance.reset();
@@ -165,6 +189,7 @@ void createInstance(const RenderRequest &request, Session &session) {
 void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   RenderOptions options;
   options.time = static_cast<double>(frame);
+  options.renderScale = instance.renderScale();
   options.cudaEnabled = cuda;
   options.sequentialRender = true;
 
@@ -301,7 +326,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
                       std::to_string(frames.last()) +
                       ": --output needs a frame pattern such as out.%04d.exr (or give --frame N)");
     }
-    SequenceFrames sequenceFrames(request.limits);
+    SequenceFrames sequenceFrames(request.limits, session.frame);
     for (const auto &input : request.inputs) {
       auto sequence = session.sequences.find(input.first);
       if (sequence != session.sequences.end())
@@ -322,7 +347,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     // The pictures of the inputs read every frame go round: the frame before lets its pictures
     // go once the next frame's are connected, and the frame after is read into them.
     const std::shared_ptr<PicturePool> pool = PicturePool::create(request.inputs.size());
-    FramePipeline pipeline(FrameInputReader(request.inputs, layoutClip(request), request.limits, pool), pool);
+    FramePipeline pipeline(FrameInputReader(request.inputs, layoutClip(request), request.limits, session.frame, pool),
+                           pool);
     progressLine.start(total);
     FrameList::Cursor cursor(frames);
     long long frame = 0, next = 0;
@@ -359,6 +385,8 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
         std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
         if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
         const std::string size = std::to_string(result->width()) + "x" + std::to_string(result->height());
+        // The output holds its region (the effect's region of definition) in the display window.
+        if (writing.like) writing.like = headerForBounds(*writing.like, result->bounds(), request.renderScale);
         pipeline.write(FrameOutput{frame, path, result, writing}, [&, position, size](const FrameOutput &written) {
           ++rendered;
           if (!request.quiet) {

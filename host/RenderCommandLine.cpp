@@ -91,6 +91,17 @@ std::string unescapePercent(const std::string &text) {
   return out;
 }
 
+// A finite number above 0 and at most `largest`, written whole (no text after it).
+bool parseRatio(const std::string &text, double largest, double &value) {
+  if (text.empty()) return false;
+  char *end = nullptr;
+  errno = 0;
+  const double number = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !(number > 0.0) || !(number <= largest)) return false;
+  value = number;
+  return true;
+}
+
 }  // namespace
 
 bool hasFramePattern(const std::string &path) {
@@ -140,6 +151,18 @@ RenderRequest parseRenderCommandLine(const std::vector<std::string> &arguments) 
                         text + "'");
       }
       request.threads = static_cast<int>(threads);
+    } else if (arg == "--resize-inputs") {
+      request.resizeInputs = true;
+    } else if (arg == "--render-scale" || arg == "--pixel-aspect") {
+      const std::string &text = value(i, arg);
+      const bool scale = arg == "--render-scale";
+      double number = 0.0;
+      if (!parseRatio(text, scale ? 1.0 : 100.0, number)) {
+        throw HostError(
+            arg + (scale ? " expects a number above 0 and at most 1" : " expects a number above 0 and at most 100") +
+            ", got '" + text + "'");
+      }
+      (scale ? request.renderScale : request.pixelAspect) = number;
     } else if (arg == "--input" || arg == "-i") {
       request.inputs.push_back(splitAssignment(arg, value(i, arg)));
     } else if (arg == "--preset") {

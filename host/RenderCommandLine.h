@@ -6,6 +6,7 @@
 //                     [--frame N | --frames LIST] --output FILE [--skip-existing]
 //                     [--exr-type half|float] [--exr-compression NAME] [--max-pixels COUNT[,SIDE]]
 //                     [--threads N] [--cuda] [--quiet] [--print-frames]
+//                     [--render-scale S] [--pixel-aspect P] [--resize-inputs]
 //   edge_bleed_render <bundle> --list        (or: edge_bleed_render --list <bundle>)
 //
 // Parsing checks only the form of the arguments; files, clips and parameters are checked
@@ -60,6 +61,12 @@ struct RenderRequest {
   bool quiet = false;
   // Print each frame of --frame/--frames with its output file and render nothing.
   bool printFrames = false;
+  // A proxy render: pictures and output at this scale of the project's frame (0 < S <= 1).
+  double renderScale = 1.0;
+  // The pixel aspect ratio; 0: the layout input's (its PixelAspectRatio, else 1).
+  double pixelAspect = 0.0;
+  // Inputs whose display window is not the project's are resized to it (ImageWindows.h).
+  bool resizeInputs = false;
 };
 
 // Throws HostError with the message to print after "error: " for a malformed command line.

@@ -21,6 +21,7 @@ add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FramePipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PicturePool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamSetting.cpp

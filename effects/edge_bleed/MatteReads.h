@@ -79,6 +79,15 @@ EB_KERNEL_BODY float matteValue(int channel, float4 texel) {
 // (a block built without render arguments, or a host bug), so the controls keep their size.
 EB_KERNEL_BODY float renderScaleOf(float scale) { return scale > 0.0f && scale <= 1.0e30f ? scale : 1.0f; }
 
+// The diagonal Max Distance is a fraction of, and the Distance Field's grey scale a tenth of:
+// the project's frame in square units. It stays the same while an output's box changes from
+// frame to frame, and on hosts whose images are the whole frame it is the frame's diagonal.
+EB_KERNEL_BODY float lookDiagonal(const SystemParameters& sp) {
+  const int width = sp.projectWidth > 0 ? sp.projectWidth : sp.width;
+  const int height = sp.projectHeight > 0 ? sp.projectHeight : sp.height;
+  return gpu::squareDiagonal(width, height, gpu::pixelAspectOf(sp.pixelAspectRatio));
+}
+
 // Erode is active when its value is a non-zero number. The flood's pass count (the kernel's
 // executionsForFrame hook) and the flood body both decide with this, so they cannot disagree.
 EB_KERNEL_BODY bool erodeActive(const AnimatedParameters& ap) {

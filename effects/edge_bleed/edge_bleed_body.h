@@ -67,7 +67,7 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
   p.preserveInside = slots::preserveInside(ap);
   p.du = 1.0f / static_cast<float>(sp.width);
   p.dv = 1.0f / static_cast<float>(sp.height);
-  const float diag = sqrtf(static_cast<float>(gpu::squaredDiagonal(sp.width, sp.height)));
+  const float diag = lookDiagonal(sp);
   p.greyScale = diag * 0.1f;
   const float maxFraction = slots::maxDistance(ap);
   p.limit = maxFraction > 0.0f ? maxFraction * diag : EXTEND_NO_LIMIT;

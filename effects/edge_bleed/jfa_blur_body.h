@@ -50,9 +50,13 @@ EB_KERNEL_BODY JfaBlurPass makeJfaBlurPass(const SystemParameters& sp, gpu::Text
   p.field = gpu::frameTexture(input, sp.width, sp.height);
   p.output = output;
   // Edge Blur is in full-size pixels: a proxy render blurs as much of the picture as a full
-  // one. Each direction takes the host's render scale along its own axis.
-  const float radius =
-      slots::blurRadius(ap) * renderScaleOf(sp.currentExecution == 1 ? sp.renderScaleY : sp.renderScaleX);
+  // one. Each direction takes the host's render scale along its own axis; the horizontal
+  // radius counts pixels as wide as the pixel aspect ratio, so the blur is round in the
+  // picture whatever the pixels' shape.
+  float radius = slots::blurRadius(ap) * renderScaleOf(sp.currentExecution == 1 ? sp.renderScaleY : sp.renderScaleX);
+  if (sp.currentExecution != 1) {
+    radius = radius / gpu::pixelAspectOf(sp.pixelAspectRatio);
+  }
   p.copyOnly = radius < BLUR_MIN_RADIUS;
   p.direction = sp.currentExecution;
   p.halfWidth = gpu::truncToInt(ceilf(radius + radius));

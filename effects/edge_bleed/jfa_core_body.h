@@ -50,6 +50,9 @@ struct JfaCorePass {
   gpu::SurfaceObject output;
   float threshold;
   float fwidth, fheight;
+  // The frame's width in square units (W times the pixel aspect ratio): distances are measured
+  // in pixel heights, so they mean the same on anamorphic and square pixels.
+  float squareWidth;
   float du, dv;       // one pixel in texture space
   float su, sv;       // one jump in texture space
   float maxDistance;  // 0: no cap
@@ -81,6 +84,7 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.threshold = slots::threshold(ap);
   p.fwidth = static_cast<float>(sp.width);
   p.fheight = static_cast<float>(sp.height);
+  p.squareWidth = p.fwidth * gpu::pixelAspectOf(sp.pixelAspectRatio);
   p.du = 1.0f / p.fwidth;
   p.dv = 1.0f / p.fheight;
   p.step = getJFAStepSize(sp.width, sp.height, execution);
@@ -88,8 +92,7 @@ EB_KERNEL_BODY JfaCorePass makeJfaCorePass(const SystemParameters& sp, gpu::Text
   p.sv = p.dv * static_cast<float>(p.step);
   // The cap uses the exact float diagonal, not getDiagonal's truncated one.
   const float maxFraction = slots::maxDistance(ap);
-  p.maxDistance =
-      maxFraction > 0.0f ? maxFraction * sqrtf(static_cast<float>(gpu::squaredDiagonal(sp.width, sp.height))) : 0.0f;
+  p.maxDistance = maxFraction > 0.0f ? maxFraction * lookDiagonal(sp) : 0.0f;
   return p;
 }
 
@@ -141,7 +144,7 @@ EB_KERNEL_BODY float measuredDistance(const JfaCorePass& p, float4 texel, float 
   if (!(texel.x >= 0.0f)) {
     return texel.z;
   }
-  const float ex = (u - texel.x) * p.fwidth;
+  const float ex = (u - texel.x) * p.squareWidth;
   const float ey = (v - texel.y) * p.fheight;
   const float d = sqrtf(ex * ex + ey * ey);
   return texel.z < 0.0f ? -d : d;
@@ -209,7 +212,7 @@ EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
     if (candidate.x < 0.0f) {
       continue;  // no seed known there
     }
-    const float ex = (u - candidate.x) * p.fwidth;
+    const float ex = (u - candidate.x) * p.squareWidth;
     const float ey = (v - candidate.y) * p.fheight;
     const float squared = ex * ex + ey * ey;
     // A candidate whose squared distance reaches bestSquaredBound cannot be nearer (see

@@ -78,7 +78,7 @@ struct SeedRun {
 };
 
 struct FloodConstants {
-  float fwidth, fheight;
+  float squareWidth, fheight;  // the body's squareWidth and fheight: a distance's scales
   float threshold;
   float maxDistance;
   int matteChannel;  // MATTE_CHANNEL_...
@@ -241,7 +241,7 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  const V fwidth = hn::Set(d, c.fwidth);
+  const V squareWidth = hn::Set(d, c.squareWidth);
   const V fheight = hn::Set(d, c.fheight);
   const V threshold = hn::Set(d, c.threshold);
   const V maxDistance = hn::Set(d, c.maxDistance);
@@ -268,7 +268,7 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
       }
       V cu, cv, cz, cw;
       hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
-      const V ex = hn::Mul(hn::Sub(u, cu), fwidth);
+      const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
       const V ey = hn::Mul(hn::Sub(v, cv), fheight);
       const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
       const V dist = hn::Sqrt(squared);
@@ -481,7 +481,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   }
   const std::vector<int> cuts = runCuts(columns, width);
 
-  const FloodConstants constants{pass.fwidth,      pass.fheight,      pass.threshold,
+  const FloodConstants constants{pass.squareWidth, pass.fheight,      pass.threshold,
                                  pass.maxDistance, pass.matteChannel, pass.erodePhase};
   const int step = pass.step;
   // Beyond the proven size, the pixels whose reads (the candidates', and their own and the

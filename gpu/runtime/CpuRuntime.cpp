@@ -698,6 +698,16 @@ Error CpuRuntime::memcpy2D(void* dst, size_t dstPitch, const void* src, size_t s
   return Error::Success;
 }
 
+Error CpuRuntime::memset2D(void* devPtr, size_t pitch, int value, size_t widthBytes, size_t height) {
+  if (Error e = checkCall(FaultSite::LinearCopy); e != Error::Success) return e;
+  if (widthBytes == 0 || height == 0) return Error::Success;
+  if (devPtr == nullptr) return fail(Error::InvalidValue);
+  if (pitch < widthBytes) return fail(Error::InvalidPitchValue);
+  auto* row = static_cast<unsigned char*>(devPtr);
+  for (size_t r = 0; r < height; ++r, row += pitch) std::memset(row, value, widthBytes);
+  return Error::Success;
+}
+
 Error CpuRuntime::memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) {
   return copyLinear(dst, src, bytes, kind);
 }

@@ -44,7 +44,7 @@ class CpuRuntime final : public Runtime {
     ObjectCreation,     // createTextureObject and createSurfaceObject
     CopyToArray,        // memcpy2DToArray(+Async)
     CopyFromArray,      // memcpy2DFromArray(+Async)
-    LinearCopy,         // memcpy, memcpyAsync, memcpy2D
+    LinearCopy,         // memcpy, memcpyAsync, memcpy2D, memset2D
     Synchronize,        // streamSynchronize, deviceSynchronize
     Launch,             // launch()
     PointerAttributes,  // pointerGetAttributes
@@ -86,6 +86,7 @@ class CpuRuntime final : public Runtime {
                                size_t height, MemcpyKind kind, Stream stream) override;
   Error memcpy2D(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes, size_t height,
                  MemcpyKind kind) override;
+  Error memset2D(void* devPtr, size_t pitch, int value, size_t widthBytes, size_t height) override;
   Error memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) override;
   Error memcpyAsync(void* dst, const void* src, size_t bytes, MemcpyKind kind, Stream stream) override;
   Error pointerGetAttributes(MemoryType* type, const void* ptr) override;

@@ -111,6 +111,9 @@ class CudaRuntime final : public Runtime {
                  MemcpyKind kind) override {
     return toError(cudaMemcpy2D(dst, dstPitch, src, srcPitch, widthBytes, height, toKind(kind)));
   }
+  Error memset2D(void* devPtr, size_t pitch, int value, size_t widthBytes, size_t height) override {
+    return toError(cudaMemset2D(devPtr, pitch, value, widthBytes, height));
+  }
   Error memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) override {
     return toError(cudaMemcpy(dst, src, bytes, toKind(kind)));
   }

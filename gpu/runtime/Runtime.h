@@ -71,6 +71,10 @@ class Runtime {
   virtual Error memcpy2D(void* dst, size_t dstPitch, const void* src, size_t srcPitch, size_t widthBytes, size_t height,
                          MemcpyKind kind) = 0;
 
+  // cudaMemset2D: sets `height` rows of `widthBytes` bytes (row pitch `pitch`) of linear
+  // memory to `value`.
+  virtual Error memset2D(void* devPtr, size_t pitch, int value, size_t widthBytes, size_t height) = 0;
+
   // cudaMemcpy / cudaMemcpyAsync
   virtual Error memcpy(void* dst, const void* src, size_t bytes, MemcpyKind kind) = 0;
   virtual Error memcpyAsync(void* dst, const void* src, size_t bytes, MemcpyKind kind, Stream stream) = 0;

@@ -62,4 +62,11 @@ struct RegionOfDefinitionArguments {
   OfxPointD renderScale{1.0, 1.0};
 };
 
+struct RegionsOfInterestArguments {
+  double time = 0.0;
+  OfxPointD renderScale{1.0, 1.0};
+  // The region to render, in canonical coordinates.
+  OfxRectD regionOfInterest{0.0, 0.0, 0.0, 0.0};
+};
+
 }  // namespace OFX

@@ -46,10 +46,10 @@ ImageBase::ImageBase(OfxPropertySetHandle props)
       rowBytes_(props_.propGetInt(kOfxImagePropRowBytes)),
       field_(mapFieldStringToEnum(props_.propGetString(kOfxImagePropField, 0, false))),
       uniqueIdentifier_(props_.propGetString(kOfxImagePropUniqueIdentifier, 0, false)) {
-  // A host that leaves these out means the neutral values.
-  if (pixelAspectRatio_ <= 0.0) pixelAspectRatio_ = 1.0;
-  if (renderScale_.x <= 0.0) renderScale_.x = 1.0;
-  if (renderScale_.y <= 0.0) renderScale_.y = 1.0;
+  // A host that leaves these out means the neutral values; values it gives are kept as they
+  // are, so that an effect can refuse a scale or ratio that is no positive number.
+  if (props_.propGetDimension(kOfxImagePropPixelAspectRatio, false) < 1) pixelAspectRatio_ = 1.0;
+  if (props_.propGetDimension(kOfxImageEffectPropRenderScale, false) < 2) renderScale_ = OfxPointD{1.0, 1.0};
 }
 
 int ImageBase::getPixelComponentCount() const {

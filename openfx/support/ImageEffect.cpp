@@ -29,6 +29,7 @@ bool ImageEffect::isIdentity(const IsIdentityArguments&, Clip*&, double&) { retu
 void ImageEffect::beginSequenceRender(const BeginSequenceRenderArguments&) {}
 void ImageEffect::endSequenceRender(const EndSequenceRenderArguments&) {}
 bool ImageEffect::getRegionOfDefinition(const RegionOfDefinitionArguments&, OfxRectD&) { return false; }
+void ImageEffect::getRegionsOfInterest(const RegionsOfInterestArguments&, RegionOfInterestSetter&) {}
 bool ImageEffect::getTimeDomain(OfxRangeD&) { return false; }
 void ImageEffect::beginChanged(InstanceChangeReason) {}
 void ImageEffect::endChanged(InstanceChangeReason) {}
@@ -38,6 +39,19 @@ void ImageEffect::purgeCaches() {}
 void ImageEffect::syncPrivateData() {}
 
 double ImageEffect::getFrameRate() const { return props_.propGetDouble(kOfxImageEffectPropFrameRate, 0, false); }
+
+namespace {
+OfxPointD readPoint(const PropertySet& props, const char* name) {
+  return OfxPointD{props.propGetDouble(name, 0, false), props.propGetDouble(name, 1, false)};
+}
+}  // namespace
+
+OfxPointD ImageEffect::getProjectOffset() const { return readPoint(props_, kOfxImageEffectPropProjectOffset); }
+OfxPointD ImageEffect::getProjectSize() const { return readPoint(props_, kOfxImageEffectPropProjectSize); }
+OfxPointD ImageEffect::getProjectExtent() const { return readPoint(props_, kOfxImageEffectPropProjectExtent); }
+double ImageEffect::getProjectPixelAspectRatio() const {
+  return props_.propGetDouble(kOfxImageEffectPropProjectPixelAspectRatio, 0, false);
+}
 
 bool ImageEffect::abort() const {
   return Private::gEffectSuite != nullptr && Private::gEffectSuite->abort(handle_) != 0;

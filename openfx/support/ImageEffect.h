@@ -18,6 +18,13 @@
 
 namespace OFX {
 
+// Where an effect answers the regions-of-interest action: the part of each input clip it reads.
+class RegionOfInterestSetter {
+ public:
+  virtual ~RegionOfInterestSetter() = default;
+  virtual void setRegionOfInterest(const Clip& clip, const OfxRectD& region) = 0;
+};
+
 class ImageEffect : public ParamSet {
  public:
   // Reads the instance's property and parameter sets and records this object
@@ -35,6 +42,9 @@ class ImageEffect : public ParamSet {
   virtual void endSequenceRender(const EndSequenceRenderArguments& args);
   // Returns true after setting rod; false keeps the host's default.
   virtual bool getRegionOfDefinition(const RegionOfDefinitionArguments& args, OfxRectD& rod);
+  // Sets the region each input clip is read in to render args.regionOfInterest; clips it
+  // leaves alone keep the host's default (the region to render). The default sets none.
+  virtual void getRegionsOfInterest(const RegionsOfInterestArguments& args, RegionOfInterestSetter& rois);
   // Returns true after setting range (generator effects); false keeps the default.
   virtual bool getTimeDomain(OfxRangeD& range);
   virtual void beginChanged(InstanceChangeReason reason);
@@ -49,6 +59,12 @@ class ImageEffect : public ParamSet {
   ContextEnum getContext() const { return context_; }
   // The frame rate of the project/effect as the host reports it (0 when it does not).
   double getFrameRate() const;
+  // The project's offset, size and extent in canonical coordinates, and its pixel aspect
+  // ratio, as the host reports them (0 when it does not).
+  OfxPointD getProjectOffset() const;
+  OfxPointD getProjectSize() const;
+  OfxPointD getProjectExtent() const;
+  double getProjectPixelAspectRatio() const;
   // True when the host asks the effect to stop rendering early.
   bool abort() const;
 

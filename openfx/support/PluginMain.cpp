@@ -66,12 +66,12 @@ PluginRegistry& initialisedRegistry() {
 
 // --- reading action arguments
 
+// The render scale of an action; (1, 1) when the host leaves it out. A scale the host gives is
+// kept as it is, so that the effect can refuse one that is no positive number.
 OfxPointD readScale(const PropertySet& args) {
-  OfxPointD scale{args.propGetDouble(kOfxImageEffectPropRenderScale, 0, false),
-                  args.propGetDouble(kOfxImageEffectPropRenderScale, 1, false)};
-  if (scale.x <= 0.0) scale.x = 1.0;
-  if (scale.y <= 0.0) scale.y = 1.0;
-  return scale;
+  if (args.propGetDimension(kOfxImageEffectPropRenderScale, false) < 2) return OfxPointD{1.0, 1.0};
+  return OfxPointD{args.propGetDouble(kOfxImageEffectPropRenderScale, 0, false),
+                   args.propGetDouble(kOfxImageEffectPropRenderScale, 1, false)};
 }
 
 OfxRectI readWindow(const PropertySet& args) {
@@ -170,6 +170,39 @@ OfxStatus regionOfDefinition(ImageEffect& instance, const PropertySet& in, Prope
   return kOfxStatOK;
 }
 
+// Writes each region an effect sets into the action's out-arguments ("OfxImageClipPropRoI_"
+// followed by the clip's name).
+class RegionsOfInterestOut : public RegionOfInterestSetter {
+ public:
+  explicit RegionsOfInterestOut(PropertySet& out) : out_(out) {}
+  void setRegionOfInterest(const Clip& clip, const OfxRectD& region) override {
+    const std::string name = "OfxImageClipPropRoI_" + clip.name();
+    out_.propSetDouble(name.c_str(), region.x1, 0);
+    out_.propSetDouble(name.c_str(), region.y1, 1);
+    out_.propSetDouble(name.c_str(), region.x2, 2);
+    out_.propSetDouble(name.c_str(), region.y2, 3);
+    any_ = true;
+  }
+  bool any() const { return any_; }
+
+ private:
+  PropertySet& out_;
+  bool any_ = false;
+};
+
+OfxStatus regionsOfInterest(ImageEffect& instance, const PropertySet& in, PropertySet& out) {
+  RegionsOfInterestArguments args;
+  args.time = in.propGetDouble(kOfxPropTime, 0, false);
+  args.renderScale = readScale(in);
+  args.regionOfInterest = OfxRectD{in.propGetDouble(kOfxImageEffectPropRegionOfInterest, 0, false),
+                                   in.propGetDouble(kOfxImageEffectPropRegionOfInterest, 1, false),
+                                   in.propGetDouble(kOfxImageEffectPropRegionOfInterest, 2, false),
+                                   in.propGetDouble(kOfxImageEffectPropRegionOfInterest, 3, false)};
+  RegionsOfInterestOut rois(out);
+  instance.getRegionsOfInterest(args, rois);
+  return rois.any() ? kOfxStatOK : kOfxStatReplyDefault;
+}
+
 OfxStatus timeDomain(ImageEffect& instance, PropertySet& out) {
   OfxRangeD range{0.0, 0.0};
   if (!instance.getTimeDomain(range)) return kOfxStatReplyDefault;
@@ -215,6 +248,7 @@ OfxStatus instanceAction(const std::string& action, ImageEffect& instance, const
     return kOfxStatOK;
   }
   if (action == kOfxImageEffectActionGetRegionOfDefinition) return regionOfDefinition(instance, in, out);
+  if (action == kOfxImageEffectActionGetRegionsOfInterest) return regionsOfInterest(instance, in, out);
   if (action == kOfxImageEffectActionGetTimeDomain) return timeDomain(instance, out);
   if (action == kOfxActionPurgeCaches) {
     instance.purgeCaches();

@@ -4,8 +4,11 @@
 //
 // Writes source.png and matte.png (a colourful element with unusable dark stripes around
 // it, and its matte), then one picture per factory preset, named after the preset in lower
-// case with blanks turned into '-' ("Soft Stretch.xml" gives soft-stretch.png). Exits with
-// status 1 and a message on the first failure.
+// case with blanks turned into '-' ("Soft Stretch.xml" gives soft-stretch.png), and the pair
+// tight-box-source.png / tight-box-project.png: the element delivered in the tight box around
+// its matte (a grey checker where the image has no pixels), and Output Region "Project" filling
+// it out to the format. Exits with status 1 and a message on the first failure.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -19,6 +22,7 @@
 #include "host/EffectInstance.h"
 #include "host/Image.h"
 #include "host/ImageFile.h"
+#include "host/Regions.h"
 #include "presets/PresetManager.h"
 
 namespace {
@@ -130,6 +134,66 @@ void applyPreset(ofxhost::EffectInstance& instance, const std::string& presetPat
   }
 }
 
+// The box around the matte's non-zero pixels, two pixels wider on every side.
+OfxRectI matteBox(const ofxhost::Image& matte) {
+  OfxRectI box{kWidth, kHeight, 0, 0};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (matte.pixel(x, y)[3] <= 0.0f) continue;
+      box =
+          OfxRectI{std::min(box.x1, x - 2), std::min(box.y1, y - 2), std::max(box.x2, x + 3), std::max(box.y2, y + 3)};
+    }
+  }
+  return box;
+}
+
+// `picture`'s pixels inside `box` as an image of that box.
+ofxhost::Image cropped(const ofxhost::Image& picture, const OfxRectI& box) {
+  ofxhost::Image image(box);
+  for (int y = box.y1; y < box.y2; ++y) {
+    for (int x = box.x1; x < box.x2; ++x) {
+      for (int c = 0; c < 4; ++c) image.pixel(x, y)[c] = picture.pixel(x, y)[c];
+    }
+  }
+  return image;
+}
+
+// A frame-sized picture of `element` at its bounds, with a grey checker where it has no pixels.
+ofxhost::Image onChecker(const ofxhost::Image& element) {
+  ofxhost::Image image({0, 0, kWidth, kHeight});
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      float* p = image.pixel(x, y);
+      const float* e = element.pixel(x, y);
+      const float checker = ((x / 8 + y / 8) % 2 == 0) ? 0.55f : 0.7f;
+      for (int c = 0; c < 3; ++c) p[c] = e != nullptr ? e[c] : checker;
+      p[3] = 1.0f;
+    }
+  }
+  return image;
+}
+
+// The element in the tight box around its matte, filled out to the format by Output Region
+// "Project" (the project is the format; the output is the region the plug-in declares).
+void renderTightBox(ofxhost::Bundle& bundle, const ofxhost::Image& source, const std::shared_ptr<ofxhost::Image>& matte,
+                    const std::string& folder) {
+  const auto element = std::make_shared<ofxhost::Image>(cropped(source, matteBox(*matte)));
+  ofxhost::writeImageFile(folder + "/tight-box-source.png", onChecker(*element));
+  OfxStatus status = kOfxStatOK;
+  std::unique_ptr<ofxhost::EffectInstance> instance =
+      bundle.plugin(0).createInstance("OfxImageEffectContextGeneral", &status);
+  if (instance == nullptr) throw std::runtime_error("cannot create an instance: status " + std::to_string(status));
+  instance->setProject(OfxPointD{double(kWidth), double(kHeight)});
+  instance->setInt("output_region", 1);
+  instance->setClipImage("Source", element);
+  instance->setClipImage("Matte", matte);
+  instance->allocateOutput(ofxhost::outputRegion(*instance, 1.0));
+  status = instance->render();
+  if (status != kOfxStatOK)
+    throw std::runtime_error("rendering the tight box failed: status " + std::to_string(status));
+  ofxhost::writeImageFile(folder + "/tight-box-project.png", *instance->clipImage("Output"));
+}
+
 void run(const std::string& bundlePath, const std::string& folder, const std::vector<std::string>& presets) {
   const auto source = std::make_shared<ofxhost::Image>(makeSource());
   const auto matte = std::make_shared<ofxhost::Image>(makeMatte());
@@ -138,6 +202,7 @@ void run(const std::string& bundlePath, const std::string& folder, const std::ve
 
   std::unique_ptr<ofxhost::Bundle> bundle = ofxhost::Bundle::open(bundlePath);
   if (bundle->pluginCount() != 1) throw std::runtime_error("expected one plug-in in " + bundlePath);
+  renderTightBox(*bundle, *source, matte, folder);
   for (const std::string& preset : presets) {
     // A fresh instance per preset, so every picture starts from the defaults.
     OfxStatus status = kOfxStatOK;

@@ -106,6 +106,13 @@ const ExpectedParameter kParameters[] = {
     {"premultiply_output", "bool", "Premultiply", "Multiply the result's colour by the output alpha", 0, 0, 0, 0, 0,
      false},
     {"output_alpha", "choice", "Output Alpha", "What the result's alpha channel holds", 0, 0, 0, 0, 0, false},
+    {"output_region", "choice", "Output Region",
+     "The region the result covers. Source: the Source's. Project: the whole format, so an element with a tight box "
+     "is filled out to it. Source and Matte: both",
+     0, 0, 0, 0, 0, false},
+    {"overscan", "int", "Overscan",
+     "Full-size pixels added to the output region on every side, for a lens distortion or a reformat downstream", 0, 0,
+     2048, 0, 256, false},
 };
 
 class EdgeBleedParameterTest : public EdgeBleedDefinitionTest, public ::testing::WithParamInterface<size_t> {};
@@ -132,7 +139,10 @@ TEST_P(EdgeBleedParameterTest, ParameterFields) {
   EXPECT_DOUBLE_EQ(p.maxValue, e.maxValue);
   EXPECT_DOUBLE_EQ(p.displayMin, e.displayMin);
   EXPECT_DOUBLE_EQ(p.displayMax, e.displayMax);
-  EXPECT_DOUBLE_EQ(p.increment, std::string(e.type) == "float" ? 0.1 : 0.0);
+  // Numbers (float and int) step by 0.1 unless the definition says otherwise; choices and
+  // booleans have no step.
+  const std::string type = e.type;
+  EXPECT_DOUBLE_EQ(p.increment, type == "float" || type == "int" ? 0.1 : 0.0);
   EXPECT_EQ(p.defaultBool, e.defaultBool);
   EXPECT_TRUE(p.components.empty());
 }
@@ -160,6 +170,7 @@ TEST_F(EdgeBleedDefinitionTest, ChoiceOptions) {
         {"5", "Matte Luminance", "Matte"},
         {"6", "Matte Inverted Luminance", "Matte"}}},
       {"output_alpha", {{"0", "Source", ""}, {"1", "Matte", ""}, {"2", "Opaque", ""}}},
+      {"output_region", {{"0", "Source", ""}, {"1", "Project", ""}, {"2", "Source and Matte", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameter);
@@ -175,17 +186,20 @@ TEST_F(EdgeBleedDefinitionTest, ChoiceOptions) {
 
 TEST_F(EdgeBleedDefinitionTest, Groups) {
   const auto& groups = def().getUIGroups();
-  ASSERT_EQ(groups.size(), 3u);
+  ASSERT_EQ(groups.size(), 4u);
   EXPECT_EQ(groups[0].name, "Edge Bleeding");
   EXPECT_TRUE(groups[0].open);
   EXPECT_EQ(groups[1].name, "Alpha");
   EXPECT_TRUE(groups[1].open);
-  EXPECT_EQ(groups[2].name, "Debug");
-  EXPECT_FALSE(groups[2].open);
+  EXPECT_EQ(groups[2].name, "Region");
+  EXPECT_TRUE(groups[2].open);
+  EXPECT_EQ(groups[3].name, "Debug");
+  EXPECT_FALSE(groups[3].open);
 
   const std::vector<std::vector<std::string>> expected = {
       {"matte_source", "mode", "threshold", "max_distance", "preserve_inside", "blur_radius", "erode"},
       {"source_premultiplied", "premultiply_output", "output_alpha"},
+      {"output_region", "overscan"},
       {"output_mode"}};
   for (size_t g = 0; g < groups.size(); ++g) {
     EXPECT_TRUE(groups[g].columns.empty());

@@ -238,6 +238,20 @@ const FastCase kCases[] = {
        s.maxDistance = 0.05f;
        s.mode = 1;
      })},
+    // Anamorphic pixels and a proxy's render scale: distances in square units, the horizontal
+    // blur radius divided by the pixel aspect ratio, Erode and Edge Blur scaled.
+    {"AnamorphicErodeBlurCapped", 61, 37, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.pixelAspect = 2.0f;
+       s.erode = 3.0f;
+       s.blurRadius = 2.37f;
+       s.maxDistance = 0.1f;
+     })},
+    {"ProxyAnamorphicMirror", 53, 41, Matte::Noise, Source::Gradient, with([](EffectSettings& s) {
+       s.pixelAspect = 1.33f;
+       s.renderScale = 0.5f;
+       s.mode = 1;
+       s.blurRadius = 3.0f;
+     })},
     {"PreserveInsideOff", 53, 29, Matte::Disc, Source::Gradient,
      with([](EffectSettings& s) { s.preserveInside = false; })},
     {"ThresholdZero", 53, 29, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.threshold = 0.0f; })},

@@ -88,7 +88,10 @@ TEST(SystemParametersTest, WithoutRenderArgumentsUsesNeutralValues) {
   EXPECT_TRUE(allZero(p.padding125, sizeof(p.padding125)));
   EXPECT_TRUE(allZero(p.padding133, sizeof(p.padding133)));
   EXPECT_TRUE(allZero(p.padding145, sizeof(p.padding145)));
-  EXPECT_TRUE(allZero(p.reserved160, sizeof(p.reserved160)));
+  EXPECT_TRUE(allZero(p.reserved168, sizeof(p.reserved168)));
+  // Without a project frame from the set-up, the frame's own size.
+  EXPECT_EQ(p.projectWidth, p.width);
+  EXPECT_EQ(p.projectHeight, p.height);
   EXPECT_TRUE(log.contains("=== SYSTEMPARAMETERS STRUCT LAYOUT ==="));
   EXPECT_TRUE(log.contains("Struct size: 236 bytes"));
   EXPECT_TRUE(log.contains("  currentPipeline offset: 96, value: 0"));

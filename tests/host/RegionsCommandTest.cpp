@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::NameField());
 
 // --like a file whose data window is not at the origin, alone or as the first of two parts of
-// other sizes: the frame is the first part's data window, and the output takes its windows.
+// other sizes: the frame is the first part's display window (the project, as a compositor's
+// format), and the output takes it.
 struct LikeFileCase {
   const char *name;
   int parts;
@@ -91,7 +92,7 @@ struct LikeFileCase {
 
 class GeneratorLikeFile : public RegionsCommand, public ::testing::WithParamInterface<LikeFileCase> {};
 
-TEST_P(GeneratorLikeFile, TheFrameIsTheFirstPartsDataWindow) {
+TEST_P(GeneratorLikeFile, TheFrameIsTheFirstPartsDisplayWindow) {
   const LikeFileCase &c = GetParam();
   OIIO::ImageSpec first(5, 4, 4, OIIO::TypeDesc::HALF);
   first.x = c.x;
@@ -118,15 +119,15 @@ TEST_P(GeneratorLikeFile, TheFrameIsTheFirstPartsDataWindow) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   std::unique_ptr<OIIO::ImageInput> written = OIIO::ImageInput::open(file("out.exr"));
   ASSERT_TRUE(written) << OIIO::geterror();
-  EXPECT_EQ(written->spec().width, 5);
-  EXPECT_EQ(written->spec().height, 4);
-  EXPECT_EQ(written->spec().x, c.x);
-  EXPECT_EQ(written->spec().y, c.y);
+  EXPECT_EQ(written->spec().width, 40);
+  EXPECT_EQ(written->spec().height, 30);
+  EXPECT_EQ(written->spec().x, 0);
+  EXPECT_EQ(written->spec().y, 0);
   EXPECT_EQ(written->spec().full_width, 40);
   EXPECT_EQ(written->spec().full_height, 30);
   const std::unique_ptr<Image> picture = ofxhost::readImageFile(file("out.exr"));
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) {
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
       EXPECT_EQ(picture->pixel(x, y)[0], float(x)) << x << "," << y;
       EXPECT_EQ(picture->pixel(x, y)[1], float(y)) << x << "," << y;
     }

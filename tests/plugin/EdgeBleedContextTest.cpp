@@ -26,6 +26,9 @@ const char kMatteSourceHint[] =
     "Matte Inverted Alpha: Matte Inverted Alpha\nMatte Luminance: Matte Luminance\n"
     "Matte Inverted Luminance: Matte Inverted Luminance";
 const char kOutputAlphaHint[] = "What the result's alpha channel holds\n\nSource: Source\nMatte: Matte\nOpaque: Opaque";
+const char kOutputRegionHint[] =
+    "The region the result covers. Source: the Source's. Project: the whole format, so an element with a tight box is "
+    "filled out to it. Source and Matte: both\n\nSource: Source\nProject: Project\nSource and Matte: Source and Matte";
 
 const ExpectedParam kExpectedParams[] = {
     {"presetsHelp", kOfxParamTypeGroup, "Presets & Help", "Save and load effect presets, access documentation", ""},
@@ -60,8 +63,13 @@ const ExpectedParam kExpectedParams[] = {
     {"premultiply_output", kOfxParamTypeBoolean, "Premultiply", "Multiply the result's colour by the output alpha",
      "Alpha"},
     {"output_alpha", kOfxParamTypeChoice, "Output Alpha", kOutputAlphaHint, "Alpha"},
+    {"output_region", kOfxParamTypeChoice, "Output Region", kOutputRegionHint, "Region"},
+    {"overscan", kOfxParamTypeInteger, "Overscan",
+     "Full-size pixels added to the output region on every side, for a lens distortion or a reformat downstream",
+     "Region"},
     {"Edge Bleeding", kOfxParamTypeGroup, "Edge Bleeding", "", ""},
     {"Alpha", kOfxParamTypeGroup, "Alpha", "", ""},
+    {"Region", kOfxParamTypeGroup, "Region", "", ""},
     {"Debug", kOfxParamTypeGroup, "Debug", "", ""},
     {"Global Blend", kOfxParamTypeGroup, "Global Blend", "Blend the effect with the original image", ""},
     {"Blend", kOfxParamTypeDouble, "Blend", "Amount of effect to apply (0.0 = original image, 1.0 = full effect)",
@@ -95,6 +103,7 @@ const ExpectedChoice kExpectedChoices[] = {
       "Matte Inverted Luminance"},
      0},
     {"output_alpha", {"Source", "Matte", "Opaque"}, 0},
+    {"output_region", {"Source", "Project", "Source and Matte"}, 0},
 };
 
 class EdgeBleedContext : public ::testing::TestWithParam<const char*> {
@@ -148,10 +157,11 @@ TEST_P(EdgeBleedContext, DeclaresTheParametersInOrderWithLabelsHintsAndParents) 
 
 TEST_P(EdgeBleedContext, OnlyTheDefinitionGroupsAreOnThePageWithTheirOpenStates) {
   EXPECT_EQ(param(*described, "Main").props().getStrings(kOfxParamPropPageChild),
-            (std::vector<std::string>{"Edge Bleeding", "Alpha", "Debug"}));
+            (std::vector<std::string>{"Edge Bleeding", "Alpha", "Region", "Debug"}));
   EXPECT_EQ(param(*described, "presetsHelp").props().getInt(kOfxParamPropGroupOpen), 0);
   EXPECT_EQ(param(*described, "Edge Bleeding").props().getInt(kOfxParamPropGroupOpen), 1);
   EXPECT_EQ(param(*described, "Alpha").props().getInt(kOfxParamPropGroupOpen), 1);
+  EXPECT_EQ(param(*described, "Region").props().getInt(kOfxParamPropGroupOpen), 1);
   EXPECT_EQ(param(*described, "Debug").props().getInt(kOfxParamPropGroupOpen), 0);
   EXPECT_EQ(param(*described, "Global Blend").props().getInt(kOfxParamPropGroupOpen), 1);
 }
@@ -180,6 +190,9 @@ TEST_P(EdgeBleedContext, ChoicesCarryTheirOptionsAndDefaults) {
 
 TEST_P(EdgeBleedContext, TheRemainingDefaults) {
   EXPECT_EQ(param(*described, "preserve_inside").props().getInt(kOfxParamPropDefault), 1);
+  EXPECT_EQ(param(*described, "overscan").props().getInt(kOfxParamPropDefault), 0);
+  EXPECT_EQ(param(*described, "overscan").props().getInt(kOfxParamPropMin), 0);
+  EXPECT_EQ(param(*described, "overscan").props().getInt(kOfxParamPropMax), 2048);
   EXPECT_EQ(param(*described, "preset_name").props().getString(kOfxParamPropDefault), "");
   EXPECT_EQ(param(*described, "preset_name").props().getString(kOfxParamPropStringMode), kOfxParamStringIsSingleLine);
 }

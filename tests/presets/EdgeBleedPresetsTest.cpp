@@ -85,6 +85,8 @@ TEST(EdgeBleedPresetsTest, DefaultValuesAreSavedByteForByte) {
       "\t\t<param name=\"erode\" type=\"float\" value=\"0\" />\n"
       "\t\t<param name=\"premultiply_output\" type=\"bool\" value=\"false\" />\n"
       "\t\t<param name=\"output_alpha\" type=\"choice\" value=\"0\" />\n"
+      "\t\t<param name=\"output_region\" type=\"choice\" value=\"0\" />\n"
+      "\t\t<param name=\"overscan\" type=\"int\" value=\"0\" />\n"
       "\t</parameters>\n"
       "</preset>\n";
   EXPECT_EQ(text, expected);

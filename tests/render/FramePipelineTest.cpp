@@ -86,9 +86,15 @@ TEST(PicturePool, APictureLetGoServesTheNextRequestOfItsSize) {
   first->pixel(1, 1)[0] = 7.0f;
   first.reset();
   EXPECT_EQ(pool->keptBytes(), 8u * 4u * 16u);
-  const std::shared_ptr<Image> again = pool->take(OfxRectI{0, 0, 8, 4});
+  std::shared_ptr<Image> again = pool->take(OfxRectI{0, 0, 8, 4});
   EXPECT_EQ(again->data(), memory);
   EXPECT_EQ(again->pixel(1, 1)[0], 7.0f) << "a kept picture keeps its pixels (it is written whole before use)";
+  // The same size elsewhere: the same picture, moved.
+  again.reset();
+  again = pool->take(OfxRectI{10, 20, 18, 24});
+  EXPECT_EQ(again->data(), memory);
+  EXPECT_EQ(again->bounds().x1, 10);
+  EXPECT_EQ(again->bounds().y2, 24);
   // Another size or pixel size is a new picture, zero.
   const std::shared_ptr<Image> other = pool->take(OfxRectI{0, 0, 4, 8});
   EXPECT_NE(other->data(), memory);
@@ -119,7 +125,7 @@ class FramePipelineFiles : public ::testing::Test {
 
   FramePipeline pipeline(const std::string &pattern = "in.%d.exr") {
     const auto pool = PicturePool::create(4);
-    return FramePipeline(FrameInputReader({{"Source", scratch_.file(pattern)}}, "Source", {}, pool), pool);
+    return FramePipeline(FrameInputReader({{"Source", scratch_.file(pattern)}}, "Source", {}, {}, pool), pool);
   }
 
   const testsupport::TempFolder scratch_{"eb_pipeline"};
@@ -178,7 +184,8 @@ TEST_F(FramePipelineFiles, AFileThatFailsToGoInPlaceStopsEveryLaterWrite) {
   frames.finishWriting();
   EXPECT_EQ(written, std::vector<long long>{1});
   std::vector<std::string> files = testsupport::folderEntries(scratch_.path());
-  EXPECT_EQ(files, (std::vector<std::string>{"in.1.exr", "in.2.exr", "in.3.exr", "in.4.exr", "out.1.exr", "taken.exr"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"in.1.exr", "in.2.exr", "in.3.exr", "in.4.exr", "out.1.exr", "taken.exr"}));
 }
 
 // Frame 1 writes the file frame 2 reads: frame 2 sees what frame 1 wrote, never the file before.

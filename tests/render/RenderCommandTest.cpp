@@ -152,8 +152,7 @@ TEST_F(RenderCommand, WritesOpenExrAsAsked) {
                         Case{" --exr-type float --exr-compression piz", OIIO::TypeDesc::FLOAT, "piz"},
                         Case{" --exr-type half --exr-compression dwaa", OIIO::TypeDesc::HALF, "dwaa"}}) {
     const std::string out = outputs_ + "/windowed.exr";
-    const CommandResult r = runTool(bundle_ + " --input Source=" + source + " --input Matte=" + inputs_ +
-                                    "/matte.png --output " + out + c.arguments);
+    const CommandResult r = runTool(bundle_ + " --input Source=" + source + " --output " + out + c.arguments);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(out);
     ASSERT_TRUE(in) << OIIO::geterror();
@@ -192,43 +191,6 @@ TEST_F(RenderCommand, AHalfSourceRendersToHalf) {
   }
   EXPECT_EQ(pixels[""], pixels[" --exr-type half"]);
   EXPECT_NE(pixels[""], pixels[" --exr-type float"]) << "the ramp must hold values half cannot, for the test to tell";
-}
-
-// Source and Matte of different sizes: the output has the Source's size, and the Matte is
-// stretched over it. A Matte at a quarter of the resolution, opaque in its left half, gives
-// the picture a full-size Matte opaque in its left half gives.
-TEST_F(RenderCommand, TheOutputHasTheSourcesSizeAndTheMatteIsStretchedOverIt) {
-  ofxhost::writeImageFile(inputs_ + "/big.exr", rampPicture(OfxRectI{0, 0, 48, 32}));
-  const auto leftHalf = [](int width, int height) {
-    ofxhost::Image matte = flatPicture(OfxRectI{0, 0, width, height}, 1, 1, 1, 0);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width / 2; ++x) matte.pixel(x, y)[3] = 1.0f;
-    return matte;
-  };
-  ofxhost::writeImageFile(inputs_ + "/matte_full.exr", leftHalf(48, 32));
-  ofxhost::writeImageFile(inputs_ + "/matte_quarter.exr", leftHalf(12, 8));
-  ofxhost::writeImageFile(inputs_ + "/matte_tall.exr", leftHalf(12, 64));
-
-  std::map<std::string, std::unique_ptr<ofxhost::Image>> results;
-  for (const char* matte : {"matte_full.exr", "matte_quarter.exr", "matte_tall.exr"}) {
-    const std::string out = outputs_ + "/" + matte;
-    const CommandResult r = runTool(bundle_ + " --input Source=" + inputs_ + "/big.exr --input Matte=" + inputs_ + "/" +
-                                    matte + " --set preserve_inside=off --output " + out);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    results[matte] = ofxhost::readImageFile(out);
-    EXPECT_EQ(results[matte]->width(), 48) << matte;
-    EXPECT_EQ(results[matte]->height(), 32) << matte;
-  }
-  const ofxhost::Image& full = *results["matte_full.exr"];
-  for (const char* matte : {"matte_quarter.exr", "matte_tall.exr"}) {
-    double largest = 0.0;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 48; ++x)
-        for (int c = 0; c < 4; ++c)
-          largest =
-              std::max(largest, std::fabs(static_cast<double>(results[matte]->pixel(x, y)[c]) - full.pixel(x, y)[c]));
-    EXPECT_LT(largest, 1e-3) << matte;
-  }
 }
 
 struct ErrorCase {
@@ -270,6 +232,14 @@ const ErrorCase kErrorCases[] = {
     {"UnknownOutputFormat", kIn + " --output $OUT/a.xyz", 1,
      "--output $OUT/a.xyz: no image format writes files of this extension"},
     {"BadExrType", kIn + " --exr-type double --output $OUT/a.exr", 2, "--exr-type expects half or float, got 'double'"},
+    {"RenderScaleZero", kIn + " --render-scale 0 --output $OUT/a.exr", 2,
+     "--render-scale expects a number above 0 and at most 1, got '0'"},
+    {"RenderScaleAboveOne", kIn + " --render-scale 2 --output $OUT/a.exr", 2,
+     "--render-scale expects a number above 0 and at most 1, got '2'"},
+    {"PixelAspectNaN", kIn + " --pixel-aspect nan --output $OUT/a.exr", 2,
+     "--pixel-aspect expects a number above 0 and at most 100, got 'nan'"},
+    {"PixelAspectNegative", kIn + " --pixel-aspect -2 --output $OUT/a.exr", 2,
+     "--pixel-aspect expects a number above 0 and at most 100, got '-2'"},
     {"BadExrCompression", kIn + " --exr-compression lzma --output $OUT/a.exr", 2,
      "--exr-compression expects one of none, rle, zips, zip, piz, pxr24, b44, b44a, dwaa, dwab, got 'lzma'"},
     {"MissingOutputFolder", kIn + " --output $OUT/none/a.png", 1,

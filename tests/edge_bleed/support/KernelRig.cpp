@@ -174,7 +174,9 @@ const DeviceImage& KernelRig::runKernel(const char* kernelFile, int executions, 
     const DeviceImage& written = pass % 2 == 0 ? *pingA_ : *pingB_;
     const DeviceImage& read = pass % 2 == 0 ? *pingB_ : *pingA_;
     void* input = pass == 0 ? nullptr : gpu::pointerFromHandle(read.texture());
-    const SystemParameters system = makeSystemParameters(width_, height_, pipeline, pass, executions);
+    SystemParameters system = makeSystemParameters(width_, height_, pipeline, pass, executions);
+    system.pixelAspectRatio = pixelAspect_;
+    system.renderScaleX = system.renderScaleY = renderScale_;
     RunGenericKernelPass(backend_, nullptr, system, pipelineParameters_, sources, animated, resources_, *definition_,
                          kernelFile, input, gpu::pointerFromHandle(written.surface()));
     if (afterPass) {
@@ -212,6 +214,8 @@ int KernelRig::floodExecutions(const EffectSettings& settings) const {
 
 void KernelRig::runFramePasses(const EffectSettings& settings, int floodExecutions) {
   if (floodExecutions <= 0) floodExecutions = this->floodExecutions(settings);
+  pixelAspect_ = settings.pixelAspect;
+  renderScale_ = settings.renderScale;
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),
@@ -237,6 +241,8 @@ KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, co
     return [&afterPass, kernelFile](int pass, const Image& image) { afterPass(kernelFile, pass, image); };
   };
   uploadInputs(source, matte);
+  pixelAspect_ = settings.pixelAspect;
+  renderScale_ = settings.renderScale;
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),

@@ -84,6 +84,10 @@ struct EffectSettings {
   float erode = 0.0f;
   bool premultiplyOutput = false;
   int outputAlpha = 0;
+  // The host's pixel aspect ratio and render scale, which runFrame and runFramePasses give
+  // every pass's SystemParameters.
+  float pixelAspect = 1.0f;
+  float renderScale = 1.0f;
 };
 AnimatedParameters makeAnimatedParameters(const EffectSettings& settings);
 
@@ -150,6 +154,9 @@ class KernelRig {
   std::unique_ptr<PitchedImage> effectOutput_, processOutputs_[3];
   BundledResources resources_{};
   PipelineParameters pipelineParameters_{};
+  // The frame geometry of the settings runFrame or runFramePasses was given last.
+  float pixelAspect_ = 1.0f;
+  float renderScale_ = 1.0f;
 };
 
 }  // namespace kernel_rig
