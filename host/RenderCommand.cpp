@@ -349,6 +349,15 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     const std::shared_ptr<PicturePool> pool = PicturePool::create(request.inputs.size());
     FramePipeline pipeline(FrameInputReader(request.inputs, layoutClip(request), request.limits, session.frame, pool),
                            pool);
+    // The run's closing line, once its frames are done or one has failed.
+    const auto printSummary = [&] {
+      summary.rendered = rendered;
+      summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      summary.peakKilobytes = peakResidentKilobytes();
+      progressLine.finish();
+      out << summaryLine(summary) << "\n";
+      out.flush();
+    };
     progressLine.start(total);
     FrameList::Cursor cursor(frames);
     long long frame = 0, next = 0;
@@ -408,20 +417,10 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
         message = earlier.what();
       }
       summary.failed = 1;
-      summary.rendered = rendered;
-      summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      summary.peakKilobytes = peakResidentKilobytes();
-      progressLine.finish();
-      out << summaryLine(summary) << "\n";
-      out.flush();
+      printSummary();
       throw HostError(message);
     }
-    summary.rendered = rendered;
-    summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    summary.peakKilobytes = peakResidentKilobytes();
-    progressLine.finish();
-    out << summaryLine(summary) << "\n";
-    out.flush();
+    printSummary();
     return 0;
   } catch (const HostError &e) {
     err << "error: " << e.what() << "\n";
