@@ -27,6 +27,9 @@ struct FrameInputs {
   std::vector<std::pair<std::string, InputPicture>> pictures;
   // The header of the layout clip's file (the clip whose windows and metadata the output takes).
   std::shared_ptr<const ImageFileHeader> layoutHeader;
+  // About the files read for this frame: "input Source (src.0001.exr): 3 pixels hold NaN or
+  // infinite values" (a file read once warns once).
+  std::vector<std::string> warnings;
 };
 
 class FrameInputReader {

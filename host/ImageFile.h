@@ -16,11 +16,12 @@
 // position, the display window and the file's metadata travel separately (ImageFileHeader) so
 // that an output can be written with the windows and metadata of an input.
 //
-// Writing is atomic: the picture goes to a temporary file next to the target, which is flushed
-// to disk and renamed over the target only when complete, so a failure never leaves a
-// half-written file and a file in place is on disk. The two steps can be taken apart: encoding
-// (the processor's work) and committing (the disk's wait).
+// Writing is atomic (AtomicOutputFile.h): the picture goes to a temporary file next to the
+// target, every write is checked and the file flushed to disk before it is renamed over the
+// target, so a failure never leaves a half-written file nor touches the one in place. The two
+// steps can be taken apart: encoding (the processor's work) and committing (the disk's wait).
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@
 #include "host/Image.h"
 
 namespace ofxhost {
+
+class AtomicOutputFile;
 
 // The windows and metadata of a file as read (OpenImageIO's description of it).
 struct ImageFileHeader;
@@ -47,6 +50,8 @@ constexpr long long kLargestImagePixels = 1LL << 40;
 struct ImageFileContents {
   std::unique_ptr<Image> picture;
   std::shared_ptr<const ImageFileHeader> header;
+  // Pixels with a NaN or infinite value in any channel (only floating-point files have any).
+  long long nonFinitePixels = 0;
 };
 
 // A file's picture size (its data window) and its header, from the header alone.
@@ -83,9 +88,15 @@ using PictureAllocator = std::function<std::unique_ptr<Image>(const OfxRectI &bo
 // Reads a picture as float RGBA with bounds (0, 0, width, height), into a picture of
 // `allocate` when given. Throws HostError with a message naming the file ("cannot read image
 // ...: <reason>"), also for a file whose header describes a picture beyond `limits` (nothing is
-// allocated for it).
+// allocated for it), a file the checks of PictureFileCheck.h refuse, and a file the library
+// reports damaged while reading it (cut short, corrupt data): no picture is made up from what
+// the file does not hold.
 ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {},
                                         const PictureAllocator &allocate = {});
+// The same for a file held in memory, `name` giving its format (by extension) and naming it in
+// messages: what the renderer does with a file, from its bytes (for fuzzing and tests).
+ImageFileContents readImageMemoryContents(const std::string &name, const void *data, size_t size,
+                                          const ImageLimits &limits = {});
 std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits = {});
 // Reads only the header: the size and header readImageFileContents gives, with the same checks
 // and messages as far as the header decides them (no pixel is read or allocated).
@@ -104,29 +115,21 @@ class EncodedImageFile {
   EncodedImageFile &operator=(const EncodedImageFile &) = delete;
 
   const std::string &path() const { return path_; }
-  // Flushes the file to disk and renames it over the target. Throws HostError naming the
-  // target; the temporary file is then removed. Once only.
+  // Checks every write, flushes the file to disk and renames it over the target. Throws
+  // HostError naming the target; the temporary file is then removed. Once only.
   void commit();
 
  private:
   friend std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &, const Image &,
                                                            const ImageWriteOptions &);
-  EncodedImageFile(std::string path, std::string temporary)
-      : path_(std::move(path)), temporary_(std::move(temporary)) {}
+  EncodedImageFile(std::string path, std::unique_ptr<AtomicOutputFile> file);
 
   std::string path_;
-  std::string temporary_;
+  std::unique_ptr<AtomicOutputFile> file_;
 };
 
 // Encodes a float RGBA picture into a temporary file for `path`. Throws HostError.
 std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &path, const Image &image,
                                                   const ImageWriteOptions &options = {});
-
-// For programs that write pictures, called first thing in main, before any thread exists:
-// SIGINT, SIGTERM or SIGHUP removes the temporary files being written or waiting to be renamed
-// into place, if any, then ends the
-// process as the signal would have (status 128 + signal in a shell). The signals are blocked
-// in every thread and taken by one waiting thread. Signals the process ignores stay ignored.
-void removeTemporaryFilesOnSignals();
 
 }  // namespace ofxhost

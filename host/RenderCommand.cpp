@@ -27,12 +27,15 @@
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
 #include "host/PicturePool.h"
+#include "host/PathParts.h"
 #include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
+#include "host/PresetFiles.h"
 #include "host/Regions.h"
 #include "host/RenderProgress.h"
 #include "host/RenderSummary.h"
 #include "host/RenderThreads.h"
+#include "host/StaleTemporaryFiles.h"
 
 namespace ofxhost {
 namespace {
@@ -51,17 +54,11 @@ struct Session {
   double pixelAspect = 1.0;
 };
 
-std::string directoryOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void checkOutputPath(const std::string &pattern) {
   if (!canWriteImageFormat(pattern)) {
     throw HostError("--output " + pattern + ": no image format writes files of this extension");
   }
-  const std::string folder = directoryOf(pattern);
+  const std::string folder = folderOf(pattern);
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     throw HostError("--output " + pattern + ": folder " + folder + " does not exist");
@@ -314,7 +311,10 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     createInstance(request, session);
     EffectInstance &instance = *session.instance;
     // The preset first, so that --set adjusts it.
-    if (!request.preset.empty()) applyPresetByName(instance, request.preset);
+    if (!request.preset.empty()) {
+      const ChosenPreset preset = applyPresetByName(instance, request.preset);
+      if (!preset.applied) throw HostError(presetLoadFailure(instance, request.preset, preset.factory));
+    }
     for (const auto &setting : request.settings) {
       const std::string warning = setParameterFromText(instance, setting.first, setting.second);
       if (!warning.empty()) err << "warning: " << warning << "\n";
@@ -325,6 +325,11 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       throw HostError("the effect renders frames " + std::to_string(frames.first()) + "-" +
                       std::to_string(frames.last()) +
                       ": --output needs a frame pattern such as out.%04d.exr (or give --frame N)");
+    }
+    // Before anything is written: what an interrupted earlier run left beside these outputs.
+    for (const std::string &stale :
+         removeStaleTemporaryFiles(request.output, [&](long long frame) { return frames.contains(frame); })) {
+      out << "removed " << stale << " (a temporary file an interrupted write left behind)\n";
     }
     SequenceFrames sequenceFrames(request.limits, session.frame);
     for (const auto &input : request.inputs) {
@@ -365,6 +370,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     try {
       for (long long position = 1; more; ++position, frame = next, more = haveNext) {
         const FrameInputs inputs = pipeline.takeInputs(frame);
+        for (const std::string &warning : inputs.warnings) progressLine.warn(err, warning);
         // The frame before lets its pictures go here, for the next frame to be read into.
         connectFrameInputs(instance, inputs);
         const std::string path = pathForFrame(request.output, frame);
