@@ -208,12 +208,13 @@ void compareCompressions(const char *size, const std::vector<float> &pixels, int
     std::vector<double> ms;
     long bytes = 0;
     for (int r = 0; r < runs; ++r) {
-      OIIO::ImageSpec spec(w, h, 4, OIIO::TypeDesc::FLOAT);
-      spec.attribute("compression", compression);
+      OIIO::ImageSpec imageFormat(w, h, 4, OIIO::TypeDesc::FLOAT);
+      imageFormat.attribute("compression", compression);
       const std::string path = folder + "/levels.exr";
       const double start = processCpuMs();
       std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
-      if (!out || !out->open(path, spec) || !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) || !out->close()) {
+      if (!out || !out->open(path, imageFormat) || !out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) ||
+          !out->close()) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return;
       }
