@@ -149,6 +149,47 @@ TEST_F(OverlappedFrames, EachFrameIsWrittenOnceWithItsOwnRender) {
   }
 }
 
+// What a frame's file holds does not depend on the frames around it: the files of the frames
+// that overlapped others (the second read ahead while the first rendered, the third read while
+// the second's file was written) are, byte for byte, the files runs of those frames alone write,
+// for each output pixel type and compression.
+struct OutputCase {
+  const char *name;
+  const char *arguments;  // after the run's own
+  const char *extension;
+};
+
+class OutputOfARun : public OverlappedFrames, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputOfARun, IsTheFileOfTheFrameRenderedAlone) {
+  const OutputCase &c = GetParam();
+  const std::string sources = "'" + bundlePath("edge_bleed") + "' --input Source=" + scratch_.file("src.%04d.exr") +
+                              " --input Matte=" + scratch_.file("matte.%04d.exr") + " --quiet " + c.arguments;
+  const std::string pattern = std::string("/f.%04d.") + c.extension;
+  const CommandResult run = runTool(sources + " --frames 1-3 --output " + out() + pattern);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string alone = scratch_.file("alone");
+  ASSERT_EQ(mkdir(alone.c_str(), 0755), 0);
+  std::string before;
+  for (int frame = 2; frame <= 3; ++frame) {
+    const CommandResult single =
+        runTool(sources + " --frames " + std::to_string(frame) + " --output " + alone + pattern);
+    ASSERT_EQ(single.exitCode, 0) << single.output;
+    const std::string name = "/f." + pad4(frame) + "." + c.extension;
+    const std::string written = testsupport::readFile(out() + name);
+    EXPECT_EQ(written, testsupport::readFile(alone + name)) << "frame " << frame;
+    EXPECT_NE(written, before) << "frames must differ for the test to tell them apart";
+    before = written;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputOfARun,
+                         ::testing::Values(OutputCase{"FloatZip", "", "exr"},
+                                           OutputCase{"HalfPiz", "--exr-type half --exr-compression piz", "exr"},
+                                           OutputCase{"FloatUncompressed", "--exr-compression none", "exr"},
+                                           OutputCase{"Tiff", "", "tif"}),
+                         testsupport::NameField());
+
 struct FailureCase {
   const char *name;
   // What goes wrong at frame 3: its Source file is no picture, or its output is larger than
