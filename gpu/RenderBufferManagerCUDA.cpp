@@ -153,7 +153,7 @@ bool copyBufferToArray(gpu::Runtime& rt, CUstream_st* stream, float* src, cudaAr
 
 bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemParameters* systemParameters,
                           float* source, float* output, int width, int height, int sourcePitch, int outputPitch,
-                          gpu::Error* failure) {
+                          gpu::Error* failure, const FinalPassMask* mask) {
   Logger& log = Logger::getInstance();
   if (systemParameters == nullptr) {
     log.logMessage(LOG_ERROR, "Final processing called without system parameters");
@@ -164,11 +164,15 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
 
   cudaArray* outputArray = nullptr;
   cudaArray* sourceArray = nullptr;
-  unsigned long long outputSurface = 0, sourceSurface = 0;
-  // Releases in the documented order: surfaces (source first), then arrays (source first).
+  cudaArray* maskArray = nullptr;
+  unsigned long long outputSurface = 0, sourceSurface = 0, maskSurface = 0;
+  const bool masked = mask != nullptr && mask->pixels != nullptr;
+  // Releases in the documented order: surfaces (mask, then source first), then arrays.
   auto releaseAll = [&] {
+    if (maskSurface != 0) (void)rt.destroySurfaceObject(maskSurface);
     if (sourceSurface != 0) (void)rt.destroySurfaceObject(sourceSurface);
     if (outputSurface != 0) (void)rt.destroySurfaceObject(outputSurface);
+    if (maskArray != nullptr) (void)rt.freeArray(maskArray);
     if (sourceArray != nullptr) (void)rt.freeArray(sourceArray);
     if (outputArray != nullptr) (void)rt.freeArray(outputArray);
   };
@@ -192,7 +196,7 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
     return fail(failure, e);
   }
 
-  if (source != nullptr && systemParameters->globalBlend < 1.0f) {
+  if (source != nullptr && (systemParameters->globalBlend < 1.0f || masked)) {
     e = rt.mallocArray(&sourceArray, desc, width, height, gpu::kArraySurfaceLoadStore);
     if (e != gpu::Error::Success) {
       log.logMessage(LOG_ERROR, "Failed to allocate source array for final processing: %s", text(rt, e));
@@ -214,9 +218,32 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
     }
   }
 
+  if (masked) {
+    e = rt.mallocArray(&maskArray, desc, width, height, gpu::kArraySurfaceLoadStore);
+    if (e != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to allocate mask array for final processing: %s", text(rt, e));
+      releaseAll();
+      return fail(failure, e);
+    }
+    e = rt.memcpy2DToArrayAsync(maskArray, 0, 0, mask->pixels, static_cast<size_t>(mask->pitch), rowBytes,
+                                static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
+    if (e != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to copy mask buffer to array: %s", text(rt, e));
+      releaseAll();
+      return fail(failure, e);
+    }
+    e = rt.createSurfaceObject(&maskSurface, maskArray);
+    if (e != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to create mask surface: %s", text(rt, e));
+      releaseAll();
+      return fail(failure, e);
+    }
+  }
+
   const dim3 block(16, 16, 1);
   const dim3 grid((static_cast<unsigned>(width) + 15) / 16, (static_cast<unsigned>(height) + 15) / 16, 1);
-  gpu::enqueueFinalProcessing(rt, stream, grid, block, outputSurface, sourceSurface, *systemParameters);
+  gpu::enqueueFinalProcessing(rt, stream, grid, block, outputSurface, sourceSurface, *systemParameters, maskSurface,
+                              masked && mask->invert);
 
   e = rt.getLastError();
   if (e != gpu::Error::Success) {
