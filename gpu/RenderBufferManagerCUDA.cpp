@@ -196,45 +196,36 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
     return fail(failure, e);
   }
 
+  // A picture the pass reads ("source" or "mask"): copied into a new array with a surface.
+  auto stage = [&](const char* what, const float* pixels, int pitch, cudaArray** array,
+                   unsigned long long* surface) -> gpu::Error {
+    gpu::Error step = rt.mallocArray(array, desc, width, height, gpu::kArraySurfaceLoadStore);
+    if (step != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to allocate %s array for final processing: %s", what, text(rt, step));
+      return step;
+    }
+    step = rt.memcpy2DToArrayAsync(*array, 0, 0, pixels, static_cast<size_t>(pitch), rowBytes,
+                                   static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
+    if (step != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to copy %s buffer to array: %s", what, text(rt, step));
+      return step;
+    }
+    step = rt.createSurfaceObject(surface, *array);
+    if (step != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to create %s surface: %s", what, text(rt, step));
+    }
+    return step;
+  };
   if (source != nullptr && (systemParameters->globalBlend < 1.0f || masked)) {
-    e = rt.mallocArray(&sourceArray, desc, width, height, gpu::kArraySurfaceLoadStore);
+    e = stage("source", source, sourcePitch, &sourceArray, &sourceSurface);
     if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to allocate source array for final processing: %s", text(rt, e));
-      releaseAll();
-      return fail(failure, e);
-    }
-    e = rt.memcpy2DToArrayAsync(sourceArray, 0, 0, source, static_cast<size_t>(sourcePitch), rowBytes,
-                                static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
-    if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to copy source buffer to array: %s", text(rt, e));
-      releaseAll();
-      return fail(failure, e);
-    }
-    e = rt.createSurfaceObject(&sourceSurface, sourceArray);
-    if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to create source surface: %s", text(rt, e));
       releaseAll();
       return fail(failure, e);
     }
   }
-
   if (masked) {
-    e = rt.mallocArray(&maskArray, desc, width, height, gpu::kArraySurfaceLoadStore);
+    e = stage("mask", mask->pixels, mask->pitch, &maskArray, &maskSurface);
     if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to allocate mask array for final processing: %s", text(rt, e));
-      releaseAll();
-      return fail(failure, e);
-    }
-    e = rt.memcpy2DToArrayAsync(maskArray, 0, 0, mask->pixels, static_cast<size_t>(mask->pitch), rowBytes,
-                                static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
-    if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to copy mask buffer to array: %s", text(rt, e));
-      releaseAll();
-      return fail(failure, e);
-    }
-    e = rt.createSurfaceObject(&maskSurface, maskArray);
-    if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to create mask surface: %s", text(rt, e));
       releaseAll();
       return fail(failure, e);
     }
