@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <ctime>
 
+#include "gpu/RenderBufferManagerCUDA.h"
 #include "gpu/runtime/CpuRuntime.h"
 
 struct SystemParameters;
@@ -61,9 +62,10 @@ class RenderBufferManager {
   void discardArrayContents(int totalPasses, bool resultToo);
 
   // The final blend pass (RenderBufferManagerCUDA::applyFinalProcessing); systemParameters
-  // points to a SystemParameters.
+  // points to a SystemParameters; mask may be null (no mask).
   bool applyFinalProcessing(void* stream, void* systemParameters, float* source, float* output, int width, int height,
-                            int sourcePitch, int outputPitch);
+                            int sourcePitch, int outputPitch,
+                            const RenderBufferManagerCUDA::FinalPassMask* mask = nullptr);
 
   // Releases all GPU objects; nothing happens when none exist.
   void cleanup();
