@@ -146,8 +146,8 @@ EB_FORCEINLINE float4 sample(const TextureObject* t, float u, float v) {
   } else if (t->filter == FilterMode::Linear) {
     // On a texel centre inside the texture the fraction bits are 0 and fx < width * 256 (one
     // unsigned compare also rejects negatives); the texel is then at byte fx / 16 of its row.
-    const int fx = fixedPoint(u, t->fixedScaleX);
-    const int fy = fixedPoint(v, t->fixedScaleY);
+    const int fx = fixedPointUnheld(u, t->fixedScaleX);
+    const int fy = fixedPointUnheld(v, t->fixedScaleY);
     if (fixedPointOnCentre(fx | fy) && static_cast<unsigned>(fx) < t->fixedLimitX &&
         static_cast<unsigned>(fy) < t->fixedLimitY) {
       p = t->base + static_cast<size_t>(fixedPointTexel(fy)) * t->pitch + (static_cast<unsigned>(fx) >> 4);

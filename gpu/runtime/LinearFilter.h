@@ -51,6 +51,18 @@ EB_HOST_DEVICE EB_FORCEINLINE int fixedPoint(float coordinate, float fixedScale)
 #endif
 }
 
+// fixedPoint without the held range, for a test that rejects every coordinate outside the
+// texture anyway (the CPU runtime's check for a texel centre inside it, on every fetch): the
+// same value wherever fixedPoint's lies strictly within +-kFixedPointLimit; beyond it, and for
+// NaN, a value outside every texture (INT_MIN, or the held limit without SSE2).
+EB_HOST_DEVICE EB_FORCEINLINE int fixedPointUnheld(float coordinate, float fixedScale) {
+#if !EB_DEVICE_PASS && defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(coordinate * fixedScale - 128.0f));
+#else
+  return fixedPoint(coordinate, fixedScale);
+#endif
+}
+
 // The first texel a fixed-point coordinate blends (floor: an arithmetic shift).
 EB_HOST_DEVICE EB_FORCEINLINE int fixedPointTexel(int fixed) { return fixed >> 8; }
 

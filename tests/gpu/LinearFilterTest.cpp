@@ -73,6 +73,14 @@ TEST_P(FixedPointAtTexelBoundaries, RoundsToTheNearestStepAndSplitsIntoTexelAndF
   EXPECT_EQ(kScale, gpu::fixedPointScale(static_cast<float>(kTexels)));
   const int fixed = gpu::fixedPoint(c.coordinate, kScale);
   EXPECT_EQ(c.fixed, fixed);
+  // Without the held range (the runtime's centre check): the same value inside it, a value
+  // outside every texture beyond it.
+  const int unheld = gpu::fixedPointUnheld(c.coordinate, kScale);
+  if (c.fixed > -2000000000 && c.fixed < 2000000000) {
+    EXPECT_EQ(c.fixed, unheld);
+  } else {
+    EXPECT_TRUE(unheld <= -2000000000 || unheld >= 2000000000) << unheld;
+  }
   const gpu::TexelAxis axis = gpu::clampedTexelAxis(c.coordinate, kScale, kTexels);
   EXPECT_EQ(c.first, axis.first);
   EXPECT_EQ(c.second, axis.second);
