@@ -1,6 +1,8 @@
 #include "gpu/KernelPassLoop.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "gpu/KernelRegistry.h"
 #include "gpu/RenderBufferManager.h"
@@ -29,8 +31,16 @@ KernelPassRunner registryKernelPassRunner() {
   };
 }
 
+KernelRunRunner registryKernelRunRunner() {
+  return [](gpu::Runtime& runtime, void* stream, const KernelRunPass* passes, int count, const PipelineParameters& pp,
+            const SourceConnections& sc, const AnimatedParameters& ap, const BundledResources& br,
+            const XMLEffectDefinition& definition, const char* kernelFile) {
+    return RunGenericKernelPasses(runtime.backend(), stream, passes, count, pp, sc, ap, br, definition, kernelFile);
+  };
+}
+
 KernelPassLoop::KernelPassLoop(ProcessorState& state, ProcessorEffectAccess& effect, KernelPassRunner runner)
-    : state_(state), effect_(effect), runner_(runner ? std::move(runner) : registryKernelPassRunner()) {}
+    : state_(state), effect_(effect), runner_(std::move(runner)), runRunner_(registryKernelRunRunner()) {}
 
 void KernelPassLoop::logOutputDiagnostics(gpu::Runtime& runtime, const float* output, int width, int height,
                                           int rowBytes) {
@@ -138,12 +148,14 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
     const XMLEffectDefinition::KernelDef& kernel = kernels[static_cast<size_t>(kernelIndex)];
     log.logMessage(LOG_DEBUG, "CUDA Kernel %d/%d (%s): %d executions", kernelIndex + 1, kernelCount,
                    kernel.file.c_str(), kernel.executions);
+    std::vector<KernelRunPass> run;
     for (int execution = 0; execution < kernel.executions; ++execution) {
-      void* inputTexture =
+      KernelRunPass step;
+      step.inputTexture =
           pass == 0 ? nullptr : reinterpret_cast<void*>(static_cast<uintptr_t>(manager->getInputTexture(pass)));
-      void* outputSurface = reinterpret_cast<void*>(static_cast<uintptr_t>(manager->getOutputSurface(pass)));
-
-      SystemParameters sp = buildSystemParameters(state_, effect_, width, height);
+      step.outputSurface = reinterpret_cast<void*>(static_cast<uintptr_t>(manager->getOutputSurface(pass)));
+      SystemParameters& sp = step.system;
+      sp = buildSystemParameters(state_, effect_, width, height);
       sp.currentExecution = execution;
       sp.totalExecutions = kernel.executions;
       sp.currentKernel = kernelIndex;
@@ -151,7 +163,15 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
       sp.currentPass = pass;
       sp.totalPasses = totalPasses;
       log.logMessage(LOG_DEBUG, "Pass %d/%d: Kernel %d, Execution %d", pass + 1, totalPasses, kernelIndex, execution);
-
+      run.push_back(step);
+      ++pass;
+    }
+    // With its own pass runner the loop hands it one pass at a time; otherwise the kernel's
+    // passes go to the registry as one run.
+    const int runLength = runner_ ? 1 : static_cast<int>(run.size());
+    for (size_t first = 0; first < run.size(); first += static_cast<size_t>(runLength)) {
+      const int count = std::min(runLength, static_cast<int>(run.size() - first));
+      const KernelRunPass& head = run[first];
       const Clock::time_point paramsStart = Clock::now();
       const PipelineParameters pp = buildPipelineParameters(state_);
       const long long paramsTime = microsecondsSince(paramsStart);
@@ -162,17 +182,26 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
       log.logMessage(LOG_ERROR, "[TIMING] Setup: params=%lld μs, sources=%lld μs", paramsTime, sourcesTime);
 
       const Clock::time_point passStart = Clock::now();
-      const gpu::Error passError = runner_(runtime, stream, sp, pp, sc, ap, state_.bundledResources, state_.definition,
-                                           kernel.file.c_str(), inputTexture, outputSurface);
-      log.logMessage(LOG_ERROR, "⏱️  %s (exec %d/%d) took: %lldms", kernel.file.c_str(), execution + 1,
-                     kernel.executions, millisecondsSince(passStart));
+      const gpu::Error passError =
+          runner_ ? runner_(runtime, stream, head.system, pp, sc, ap, state_.bundledResources, state_.definition,
+                            kernel.file.c_str(), head.inputTexture, head.outputSurface)
+                  : runRunner_(runtime, stream, &head, count, pp, sc, ap, state_.bundledResources, state_.definition,
+                               kernel.file.c_str());
+      const int firstExecution = head.system.currentExecution + 1;
+      if (count == 1) {
+        log.logMessage(LOG_ERROR, "⏱️  %s (exec %d/%d) took: %lldms", kernel.file.c_str(), firstExecution,
+                       kernel.executions, millisecondsSince(passStart));
+      } else {
+        log.logMessage(LOG_ERROR, "⏱️  %s (exec %d-%d/%d) took: %lldms", kernel.file.c_str(), firstExecution,
+                       firstExecution + count - 1, kernel.executions, millisecondsSince(passStart));
+      }
       // Later passes would read what this one failed to write.
       if (passError != gpu::Error::Success) {
-        log.logMessage(LOG_ERROR, "Kernel pass %d failed - aborting: %s", pass, runtime.getErrorString(passError));
+        log.logMessage(LOG_ERROR, "Kernel pass %d failed - aborting: %s", head.system.currentPass,
+                       runtime.getErrorString(passError));
         error_ = passError;
         return Outcome::PassFailed;
       }
-      ++pass;
     }
   }
 
