@@ -168,17 +168,17 @@ void launchRunOnCpu(void* stream, const KernelRunPass* passes, int count, const 
   std::vector<typename CpuPreparation<Kernel>::Scratch> scratch(static_cast<size_t>(count));
   made.reserve(static_cast<size_t>(count));
   for (int p = 0; p < count; ++p) {
-    made.push_back(makeCpuPass<Kernel>(passes[p].system, sourceConnections, animatedParameters,
-                                       passes[p].inputTexture, passes[p].outputSurface));
+    made.push_back(makeCpuPass<Kernel>(passes[p].system, sourceConnections, animatedParameters, passes[p].inputTexture,
+                                       passes[p].outputSurface));
     CpuPreparation<Kernel>::prepare(made.back(), scratch[static_cast<size_t>(p)]);
   }
   const CpuFastRun<Kernel> fastRun = cpuFastPathsEnabled() ? cpuFastRun<Kernel>() : nullptr;
   int done = 0;
   while (done < count) {
     const SystemParameters& system = passes[done].system;
-    const int taken = fastRun != nullptr ? fastRun(made.data() + done, count - done,
-                                                   CpuFrameRows(system, stream), cpuRows<Kernel>())
-                                         : 0;
+    const int taken = fastRun != nullptr
+                          ? fastRun(made.data() + done, count - done, CpuFrameRows(system, stream), cpuRows<Kernel>())
+                          : 0;
     if (taken > 0) {
       done += taken;
       continue;
@@ -225,26 +225,26 @@ void launchRunOnCpu(void* stream, const KernelRunPass* passes, int count, const 
 // instruction set (chosen once), after offering the pass to the fast variant that
 // `fastChooser()` returns (called once; null: none), and the launcher of its runs of passes,
 // offering them to the fast run variant that `runChooser()` returns (called once; null: none).
-#define EB_CPU_KERNEL_UNIT_WITH_FAST_RUN(Kernel, fastChooser, runChooser)                              \
-  template <>                                                                                          \
-  gpu::CpuRowFunction<Kernel> gpu::cpuRows<Kernel>() {                                                 \
-    static const CpuRowFunction<Kernel> rows = gpu::cpu::chooseInstructionSet<CpuRowFunction<Kernel>>( \
-        EB_CPU_AVX2_BUILD(gpu::cpu_rows, rowsOf), &gpu::cpu_rows::HWY_STATIC_DISPATCH(rowsOf));        \
-    return rows;                                                                                       \
-  }                                                                                                    \
-  template <>                                                                                          \
-  gpu::CpuFastPass<Kernel> gpu::cpuFastPass<Kernel>() {                                                \
-    static const CpuFastPass<Kernel> fast = fastChooser();                                             \
-    return fast;                                                                                       \
-  }                                                                                                    \
-  template <>                                                                                          \
-  gpu::CpuFastRun<Kernel> gpu::cpuFastRun<Kernel>() {                                                  \
-    static const CpuFastRun<Kernel> run = runChooser();                                                \
-    return run;                                                                                        \
-  }                                                                                                    \
-  template void gpu::launchOnCpu<Kernel>(EB_KERNEL_PASS_PARAMETERS);                                   \
+#define EB_CPU_KERNEL_UNIT_WITH_FAST_RUN(Kernel, fastChooser, runChooser)                                \
+  template <>                                                                                            \
+  gpu::CpuRowFunction<Kernel> gpu::cpuRows<Kernel>() {                                                   \
+    static const CpuRowFunction<Kernel> rows = gpu::cpu::chooseInstructionSet<CpuRowFunction<Kernel>>(   \
+        EB_CPU_AVX2_BUILD(gpu::cpu_rows, rowsOf), &gpu::cpu_rows::HWY_STATIC_DISPATCH(rowsOf));          \
+    return rows;                                                                                         \
+  }                                                                                                      \
+  template <>                                                                                            \
+  gpu::CpuFastPass<Kernel> gpu::cpuFastPass<Kernel>() {                                                  \
+    static const CpuFastPass<Kernel> fast = fastChooser();                                               \
+    return fast;                                                                                         \
+  }                                                                                                      \
+  template <>                                                                                            \
+  gpu::CpuFastRun<Kernel> gpu::cpuFastRun<Kernel>() {                                                    \
+    static const CpuFastRun<Kernel> run = runChooser();                                                  \
+    return run;                                                                                          \
+  }                                                                                                      \
+  template void gpu::launchOnCpu<Kernel>(EB_KERNEL_PASS_PARAMETERS);                                     \
   template void gpu::launchRunOnCpu<Kernel>(void*, const KernelRunPass*, int, const PipelineParameters&, \
-                                            const SourceConnections&, const AnimatedParameters&,        \
+                                            const SourceConnections&, const AnimatedParameters&,         \
                                             const BundledResources&, const char*)
 
 // The launcher of a kernel with a fast variant of its passes only.

@@ -32,9 +32,9 @@ void launchOnCpu(EB_KERNEL_PASS_PARAMETERS);
 
 // The CPU backend's launcher of a run of passes (CpuLauncher.h), instantiated with launchOnCpu.
 template <class Kernel>
-void launchRunOnCpu(void* stream, const KernelRunPass* passes, int count, const PipelineParameters& pipelineParameters,
-                    const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
-                    const BundledResources& bundledResources, const char* kernelFile);
+void launchRunOnCpu(void *stream, const KernelRunPass *passes, int count, const PipelineParameters &pipelineParameters,
+                    const SourceConnections &sourceConnections, const AnimatedParameters &animatedParameters,
+                    const BundledResources &bundledResources, const char *kernelFile);
 
 // The CUDA launcher (CudaLauncher.cuh), instantiated by the kernel's CUDA unit.
 template <class Kernel>

@@ -31,10 +31,10 @@ using KernelPassRunner = std::function<gpu::Error(
 KernelPassRunner registryKernelPassRunner();
 
 // Runs the consecutive passes of one kernel; returns the first runtime error.
-using KernelRunRunner = std::function<gpu::Error(gpu::Runtime& runtime, void* stream, const KernelRunPass* passes,
-                                                 int count, const PipelineParameters&, const SourceConnections&,
-                                                 const AnimatedParameters&, const BundledResources&,
-                                                 const XMLEffectDefinition&, const char* kernelFile)>;
+using KernelRunRunner =
+    std::function<gpu::Error(gpu::Runtime& runtime, void* stream, const KernelRunPass* passes, int count,
+                             const PipelineParameters&, const SourceConnections&, const AnimatedParameters&,
+                             const BundledResources&, const XMLEffectDefinition&, const char* kernelFile)>;
 
 // RunGenericKernelPasses (KernelRegistry.h) on the runtime's backend.
 KernelRunRunner registryKernelRunRunner();

@@ -232,10 +232,9 @@ gpu::Error RunGenericKernelPasses(gpu::Backend backend, void* stream, const Kern
                      getCpuKernelRunFunction(kernelFile != nullptr ? kernelFile : "") != nullptr;
   if (!asRun) {
     for (int p = 0; p < count; ++p) {
-      const gpu::Error error =
-          RunGenericKernelPass(backend, stream, passes[p].system, pipelineParameters, sourceConnections,
-                               animatedParameters, bundledResources, definition, kernelFile, passes[p].inputTexture,
-                               passes[p].outputSurface);
+      const gpu::Error error = RunGenericKernelPass(backend, stream, passes[p].system, pipelineParameters,
+                                                    sourceConnections, animatedParameters, bundledResources, definition,
+                                                    kernelFile, passes[p].inputTexture, passes[p].outputSurface);
       if (error != gpu::Error::Success) {
         return error;
       }

@@ -198,7 +198,6 @@ std::vector<unsigned char> centredPixels(int size, const JumpRange (&ranges)[3],
   return exact;
 }
 
-
 // Where a flood pass's jumps stay in the frame: per column offset and row offset, and the runs
 // of a row between which no jump changes.
 struct FloodGeometry {
@@ -266,23 +265,24 @@ int maxFusedStep() {
   return value != nullptr ? std::atoi(value) : kMaxFusedStep;
 }
 
-// The bands of rows through which runFusedFlood carries a group of `levels` flood passes.
+// The bands through which runFusedFlood carries a group of `levels` flood passes.
 //
-// Level 0 is the group's input field in planar rows (u, v and distance in rows of their own),
-// level j (1..levels) the output of the group's pass j - 1. A band is a range of output rows;
-// for it level j must give the band's rows widened on both sides by halo[j], the jumps of the
-// passes after it (level j + 1 reads rows y - step, y and y + step of level j), cut to the
-// frame. Levels but the last keep their rows in a ring of 2 * step + 1 rows (step: the next
-// pass's jump), which is what the next pass reads around its row; the last level's row goes
-// to a row of its own and from there to the output texels. A band walks its rows top down,
-// each level as far as the level before has gone and the level after has read (Walk::run).
+// Level 0 is the group's input field (its texels), level j (1..levels) the output of the
+// group's pass j - 1, in planar rows (u, v and distance in rows of their own). A band is a range
+// of the frame's columns, walked top down over every row; for it level j must give the band's
+// columns widened on both sides by halo[j], the jumps of the passes after it (level j + 1 reads
+// columns x - step, x and x + step of level j), cut to the frame. Levels below the last keep
+// their rows in a ring of 2 * step + 1 rows (step: the next pass's jump), what the next pass
+// reads around its row; the last level's row goes to a row of its own and from there to the
+// output's texels. Each level's row is made as soon as the rows it reads of the level before
+// are there and the row it replaces in its ring has been read (Walk::run). The band's rings
+// are a few dozen rows as wide as the band: they stay in a core's caches, and the passes
+// between the first and the last never reach memory.
 class FusedBands {
  public:
   FusedBands(const JfaCorePass* passes, int levels, int lanes, int threads)
-      : height_(passes[0].height), levels_(levels) {
-    const size_t width = static_cast<size_t>(passes[0].width);
-    const size_t vector = static_cast<size_t>(lanes > 0 ? lanes : 1);
-    stride = (width + vector - 1) / vector * vector + vector;
+      : width_(passes[0].width), height_(passes[0].height), levels_(levels) {
+    lanes_ = static_cast<size_t>(lanes > 0 ? lanes : 1);
     steps_.assign(static_cast<size_t>(levels) + 1, 0);
     halo_.assign(static_cast<size_t>(levels) + 1, 0);
     for (int j = 1; j <= levels; ++j) {
@@ -291,25 +291,27 @@ class FusedBands {
     for (int j = levels; j >= 1; --j) {
       halo_[static_cast<size_t>(j) - 1] = halo_[static_cast<size_t>(j)] + steps_[static_cast<size_t>(j)];
     }
-    size_t offset = 0;
-    for (int j = 0; j < levels; ++j) {
-      const int depth = std::min(height_, 2 * steps_[static_cast<size_t>(j) + 1] + 1);
-      ringRows_.push_back(depth);
-      ringOffset_.push_back(offset);
-      offset += static_cast<size_t>(depth) * 3u * stride;
+    ringRows_.assign(static_cast<size_t>(levels) + 1, 1);
+    for (int j = 1; j < levels; ++j) {
+      ringRows_[static_cast<size_t>(j)] = std::min(height_, 2 * steps_[static_cast<size_t>(j) + 1] + 1);
     }
-    ringOffset_.push_back(offset);  // the last level's row
-    floats_ = offset + 3u * stride;
-    // A few bands per thread, so that a thread slowed down by others leaves less to wait for,
-    // and no thinner than 64 rows, so that the halos' rows, computed by both bands beside
-    // them, stay few.
-    const int perThread = 4;
-    bandRows_ = std::max(64, (height_ + perThread * std::max(1, threads) - 1) / (perThread * std::max(1, threads)));
+    // Two bands per thread, so that a thread slowed down by others leaves less to wait for,
+    // and no narrower than 128 columns, so that the halos' columns, which the bands beside each
+    // other both compute, stay few.
+    const int perFrame = 2 * std::max(1, threads);
+    bandColumns_ = std::max(128, (width_ + perFrame - 1) / perFrame);
+    const size_t widest = static_cast<size_t>(std::min(width_, bandColumns_ + 2 * halo_[1]));
+    stride_ = (widest + lanes_ - 1) / lanes_ * lanes_ + lanes_;
+    size_t offset = 0;
+    ringOffset_.assign(static_cast<size_t>(levels) + 1, 0);
+    for (int j = 1; j <= levels; ++j) {
+      ringOffset_[static_cast<size_t>(j)] = offset;
+      offset += static_cast<size_t>(ringRows_[static_cast<size_t>(j)]) * 3u * stride_;
+    }
+    floats_ = offset;
   }
 
-  size_t stride = 0;  // floats of a planar row: the width rounded up to vectors, and one vector more
-
-  int bandCount() const { return (height_ + bandRows_ - 1) / bandRows_; }
+  int bandCount() const { return (width_ + bandColumns_ - 1) / bandColumns_; }
   size_t floatsPerBand() const { return floats_; }
 
   // Buffers that bands take in turn: as many are made as bands run at once.
@@ -338,67 +340,59 @@ class FusedBands {
     std::vector<std::vector<float>*> free_;
   };
 
-  // A band's buffer, given back when the band ends.
-  class Buffer {
+  // One band: its columns per level and its rings in a buffer of the scratch, given back when
+  // the band ends.
+  class Band {
    public:
-    explicit Buffer(Scratch& scratch) : scratch_(scratch), buffer_(scratch.take()) {}
-    ~Buffer() { scratch_.give(buffer_); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    float* data() const { return buffer_->data(); }
+    Band(const FusedBands& bands, int band, Scratch& scratch)
+        : bands_(bands), scratch_(scratch), buffer_(scratch.take()) {
+      first = band * bands.bandColumns_;
+      last = std::min(bands.width_, first + bands.bandColumns_);
+      base_ = std::max(0, first - bands.halo_[1]);
+    }
+    ~Band() { scratch_.give(buffer_); }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
 
-   private:
-    Scratch& scratch_;
-    std::vector<float>* buffer_;
-  };
+    int first = 0, last = 0;  // the band's own columns
 
-  // The rows of one band, level by level.
-  class Walk {
-   public:
-    Walk(const FusedBands& bands, int band) : bands_(bands) {
-      const int first = band * bands.bandRows_;
-      const int last = std::min(bands.height_, first + bands.bandRows_);
-      for (int j = 0; j <= bands.levels_; ++j) {
-        const int halo = bands.halo_[static_cast<size_t>(j)];
-        lo_.push_back(std::max(0, first - halo));
-        hi_.push_back(std::min(bands.height_, last + halo));
-      }
+    // The columns level j computes.
+    int lo(int level) const { return std::max(0, first - bands_.halo_[static_cast<size_t>(level)]); }
+    int hi(int level) const { return std::min(bands_.width_, last + bands_.halo_[static_cast<size_t>(level)]); }
+
+    // Plane c (0: u, 1: v, 2: distance) of row r of a level (1 or more), at column x.
+    float* plane(int level, int r, int c, int x) const {
+      const size_t at = static_cast<size_t>(level);
+      const int slot = r % bands_.ringRows_[at];
+      return buffer_->data() + bands_.ringOffset_[at] +
+             (static_cast<size_t>(slot) * 3u + static_cast<size_t>(c)) * bands_.stride_ +
+             static_cast<size_t>(x - base_);
     }
 
-    // Plane c (0: u, 1: v, 2: distance) of row r of a level in a band's buffer.
-    float* plane(float* base, int level, int r, int c) const {
-      const size_t offset = bands_.ringOffset_[static_cast<size_t>(level)];
-      if (level == bands_.levels_) {
-        return base + offset + static_cast<size_t>(c) * bands_.stride;
-      }
-      const int slot = r % bands_.ringRows_[static_cast<size_t>(level)];
-      return base + offset + (static_cast<size_t>(slot) * 3u + static_cast<size_t>(c)) * bands_.stride;
-    }
-
-    // Calls produce(level, r) for every row r of every level of the band, a level's rows in
-    // order, each once the rows it reads of the level before are there and before a row of
-    // its own ring that the level after still reads is written over.
+    // Calls produce(level, r) for every row r of every level (1 or more), a level's rows in
+    // order, each once the rows it reads of the level before are there (level 0, the input, is
+    // there from the start) and before a row of its own ring that the level after still reads
+    // is written over.
     template <class Produce>
-    void run(Produce&& produce) {
+    void run(Produce&& produce) const {
       const int levels = bands_.levels_;
-      std::vector<int> next(lo_);
+      const int height = bands_.height_;
+      std::vector<int> next(static_cast<size_t>(levels) + 1, 0);
+      next[0] = height;
       bool progress = true;
       while (progress) {
         progress = false;
-        for (int j = 0; j <= levels; ++j) {
+        for (int j = 1; j <= levels; ++j) {
           const size_t at = static_cast<size_t>(j);
           const int r = next[at];
-          if (r >= hi_[at]) {
+          if (r >= height) {
             continue;
           }
-          if (j > 0) {
-            // Rows up to r + step of the level before (those in the frame and its range).
-            const int needed = std::min(r + bands_.steps_[at], hi_[at - 1] - 1);
-            if (next[at - 1] <= needed) {
-              continue;
-            }
+          // Rows up to r + step of the level before (those in the frame).
+          if (next[at - 1] <= std::min(r + bands_.steps_[at], height - 1)) {
+            continue;
           }
-          if (j < levels && next[at + 1] < hi_[at + 1] && r > next[at + 1] + bands_.steps_[at + 1]) {
+          if (j < levels && next[at + 1] < height && r > next[at + 1] + bands_.steps_[at + 1]) {
             continue;  // the row it would replace in its ring is still to be read
           }
           produce(j, r);
@@ -410,17 +404,21 @@ class FusedBands {
 
    private:
     const FusedBands& bands_;
-    std::vector<int> lo_;
-    std::vector<int> hi_;
+    Scratch& scratch_;
+    std::vector<float>* buffer_;
+    int base_ = 0;  // the first column of the planes
   };
 
  private:
+  int width_;
   int height_;
   int levels_;
-  int bandRows_ = 1;
+  int bandColumns_ = 1;
+  size_t lanes_ = 1;
+  size_t stride_ = 0;  // floats of a planar row: the widest level's columns in whole vectors, and one more
   size_t floats_ = 0;
   std::vector<int> steps_;  // steps_[j]: the jump of level j's pass (j >= 1)
-  std::vector<int> halo_;   // halo_[j]: the rows level j covers beyond the band on each side
+  std::vector<int> halo_;   // halo_[j]: the columns level j covers beyond the band on each side
   std::vector<int> ringRows_;
   std::vector<size_t> ringOffset_;
 };
@@ -501,6 +499,15 @@ struct FloodChoice {
   V u, v, distance;
 };
 
+// Square roots are the costliest part of the scan, and one per pixel is enough: the square
+// root rounds monotonically, so the least distance is the root of the least squared distance m,
+// and the first candidate of least squared distance is the first of least distance unless an
+// earlier one's squared distance lies above m with the same root. Two squared distances with
+// one root lie within a factor 1 + 2^-22 of each other (the root's rounding interval, half an
+// ulp each way, relative 2^-24 at most), so where no candidate's squared distance lies in
+// (m, m * (1 + 2^-20)] the first of least squared distance is the scan's, at distance sqrt(m);
+// a vector with such a candidate takes every candidate's root as the scan does. (Denormal
+// squared distances have no two with one root; m * (1 + 2^-20) stays m there.)
 template <class D, class V, class CandidateAt>
 HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
                                       hn::Mask<D> inside, const CandidateAt& candidateAt) {
@@ -508,7 +515,7 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   const V fheight = hn::Set(d, c.fheight);
   const V infinity = hn::Set(d, INFINITY);
   const V zero = hn::Zero(d);
-  Candidate<V> candidates[8];
+  Candidate<V> candidates[8];  // squared distances here, until the roots are taken
   for (int k = 0; k < 8; ++k) {
     V cu, cv;
     if (!candidateAt(k, cu, cv)) {
@@ -518,14 +525,30 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
     const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
     const V ey = hn::Mul(hn::Sub(v, cv), fheight);
     const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
-    const V dist = hn::Sqrt(squared);
-    // Measured where seeded (not below 0) and a number.
-    const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(dist)));
-    candidates[k] = Candidate<V>{hn::IfThenElse(measured, dist, infinity), cu, cv};
+    // Measured where seeded (not below 0) and a number (the root of a NaN is NaN).
+    const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(squared)));
+    candidates[k] = Candidate<V>{hn::IfThenElse(measured, squared, infinity), cu, cv};
   }
-  const Candidate<V> pairs[4] = {nearer(d, candidates[0], candidates[1]), nearer(d, candidates[2], candidates[3]),
-                                 nearer(d, candidates[4], candidates[5]), nearer(d, candidates[6], candidates[7])};
-  const Candidate<V> nearest = nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
+  const auto reduce = [&d](const Candidate<V>(&all)[8]) {
+    const Candidate<V> pairs[4] = {nearer(d, all[0], all[1]), nearer(d, all[2], all[3]), nearer(d, all[4], all[5]),
+                                   nearer(d, all[6], all[7])};
+    return nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
+  };
+  Candidate<V> nearest = reduce(candidates);
+  const V least = nearest.dist;
+  const V tieBound = hn::Mul(least, hn::Set(d, 1.00000095f));
+  auto sameRoot = hn::Lt(zero, zero);
+  for (int k = 0; k < 8; ++k) {
+    sameRoot = hn::Or(sameRoot, hn::And(hn::Gt(candidates[k].dist, least), hn::Le(candidates[k].dist, tieBound)));
+  }
+  if (hn::AllFalse(d, sameRoot)) {
+    nearest.dist = hn::Sqrt(least);
+  } else {
+    for (Candidate<V>& candidate : candidates) {
+      candidate.dist = hn::Sqrt(candidate.dist);
+    }
+    nearest = reduce(candidates);
+  }
   const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
   const V best = chosen.dist;
   V distance = hn::IfThenElse(inside, hn::Neg(best), best);
@@ -564,8 +587,8 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
       hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
       inside = hn::Ge(matteValues(d, c.matteChannel, matteR, matteG, matteB, matteAlpha), threshold);
     }
-    const FloodChoice<V> chosen = floodVector(
-        d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance, inside, [&](int k, V& cu, V& cv) {
+    const FloodChoice<V> chosen =
+        floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance, inside, [&](int k, V& cu, V& cv) {
           if (run.candidates[k] == nullptr) return false;
           V cz, cw;
           hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
@@ -588,14 +611,13 @@ void floodPlanarRun(const PlanarRun& run, const FloodConstants& c) {
     const V ownU = hn::LoadU(d, run.ownU + n);
     const V ownV = hn::LoadU(d, run.ownV + n);
     const V ownDistance = hn::LoadU(d, run.ownDistance + n);
-    const FloodChoice<V> chosen =
-        floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance, negativeSigns(d, ownDistance),
-                    [&](int k, V& cu, V& cv) {
-                      if (run.candidateU[k] == nullptr) return false;
-                      cu = hn::LoadU(d, run.candidateU[k] + n);
-                      cv = hn::LoadU(d, run.candidateV[k] + n);
-                      return true;
-                    });
+    const FloodChoice<V> chosen = floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance,
+                                              negativeSigns(d, ownDistance), [&](int k, V& cu, V& cv) {
+                                                if (run.candidateU[k] == nullptr) return false;
+                                                cu = hn::LoadU(d, run.candidateU[k] + n);
+                                                cv = hn::LoadU(d, run.candidateV[k] + n);
+                                                return true;
+                                              });
     if (n + lanes <= run.count) {
       hn::StoreU(chosen.u, d, run.outU + n);
       hn::StoreU(chosen.v, d, run.outV + n);
@@ -610,8 +632,8 @@ void floodPlanarRun(const PlanarRun& run, const FloodConstants& c) {
 }
 
 // A row of field texels as planar rows: u, v and the distance, whose sign becomes the matte's
-// inside test where `matte` is given (the first pass of a group, whose input the group did not
-// write) and stays as it is otherwise (see FusedFlood).
+// inside test where `matte` is given and stays as it is otherwise (the flood reads only the
+// distance's magnitude besides).
 void planarFromTexels(const float* texels, const float* matte, const FloodConstants& c, int width, float* u, float* v,
                       float* distance) {
   const hn::ScalableTag<float> d;
@@ -649,6 +671,74 @@ void planarFromTexels(const float* texels, const float* matte, const FloodConsta
       distance[x] = inside ? -std::fabs(t[2]) : std::fabs(t[2]);
     }
   }
+}
+
+// A run of field texels (FloodRun, whose `out` is not used) flooded into planar rows. Inside is
+// the matte's, or the sign of each pixel's own distance where the run has no matte. A run
+// shorter than a vector is copied into padded planar rows first.
+void floodTexelsToPlanar(const FloodRun& run, const FloodConstants& c, float* outU, float* outV, float* outDistance) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  if (run.count >= lanes) {
+    const V threshold = hn::Set(d, c.threshold);
+    const V v = hn::Set(d, run.v);
+    for (int start = 0; start < run.count; start += lanes) {
+      const int n = std::min(start, run.count - lanes);  // the last vector ends with the run
+      const size_t i = static_cast<size_t>(n) * 4u;
+      V ownU, ownV, ownDistance, ownAlpha;
+      hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
+      hn::Mask<decltype(d)> inside;
+      if (run.matte == nullptr) {
+        inside = negativeSigns(d, ownDistance);
+      } else {
+        V matteR, matteG, matteB, matteAlpha;
+        hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
+        inside = hn::Ge(matteValues(d, c.matteChannel, matteR, matteG, matteB, matteAlpha), threshold);
+      }
+      const FloodChoice<V> chosen = floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance,
+                                                inside, [&](int k, V& cu, V& cv) {
+                                                  if (run.candidates[k] == nullptr) return false;
+                                                  V cz, cw;
+                                                  hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
+                                                  return true;
+                                                });
+      hn::StoreU(chosen.u, d, outU + n);
+      hn::StoreU(chosen.v, d, outV + n);
+      hn::StoreU(chosen.distance, d, outDistance + n);
+    }
+    return;
+  }
+  constexpr int kPadded = 2 * static_cast<int>(HWY_MAX_BYTES / sizeof(float));
+  HWY_ALIGN float centres[kPadded] = {};
+  HWY_ALIGN float own[3][kPadded] = {};
+  HWY_ALIGN float candidates[8][2][kPadded] = {};
+  planarFromTexels(run.own, run.matte, c, run.count, own[0], own[1], own[2]);
+  PlanarRun staged;
+  for (int n = 0; n < run.count; ++n) {
+    centres[n] = run.centresU[n];
+  }
+  staged.centresU = centres;
+  staged.ownU = own[0];
+  staged.ownV = own[1];
+  staged.ownDistance = own[2];
+  for (int k = 0; k < 8; ++k) {
+    staged.candidateU[k] = nullptr;
+    staged.candidateV[k] = nullptr;
+    if (run.candidates[k] == nullptr) continue;
+    for (int n = 0; n < run.count; ++n) {
+      candidates[k][0][n] = run.candidates[k][static_cast<size_t>(n) * 4u];
+      candidates[k][1][n] = run.candidates[k][static_cast<size_t>(n) * 4u + 1u];
+    }
+    staged.candidateU[k] = candidates[k][0];
+    staged.candidateV[k] = candidates[k][1];
+  }
+  staged.outU = outU;
+  staged.outV = outV;
+  staged.outDistance = outDistance;
+  staged.count = run.count;
+  staged.v = run.v;
+  floodPlanarRun(staged, c);
 }
 
 // Planar rows back into a row of texels, each with the alpha of `alphas` (texels of the same
@@ -933,58 +1023,82 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
         !floodGeometry(pass, centresU, centresV, &geometry[static_cast<size_t>(p)])) {
       return false;
     }
-    if (!proven && !centredReads(pass, geometry[static_cast<size_t>(p)], centresU, centresV, false, fieldTexels)
-                        .everywhere()) {
+    if (!proven &&
+        !centredReads(pass, geometry[static_cast<size_t>(p)], centresU, centresV, false, fieldTexels).everywhere()) {
       return false;
     }
   }
   const hn::ScalableTag<float> d;
   const FusedBands bands(passes, count, static_cast<int>(hn::Lanes(d)), gpu::CpuFrameRows::threads());
-  // Pixel centres padded like the planar rows, for the loads of a run's last vector.
-  std::vector<float> paddedCentresU(bands.stride, 0.0f);
+  // Pixel centres padded for the loads of a run's last vector.
+  std::vector<float> paddedCentresU(centresU.size() + hn::Lanes(d), 0.0f);
   std::copy(centresU.begin(), centresU.end(), paddedCentresU.begin());
   FusedBands::Scratch scratch(bands.floatsPerBand());
 
-  frame.runItems(bands.bandCount(), [&](int band) {
-    FusedBands::Buffer buffer(scratch);
-    FusedBands::Walk walk(bands, band);
-    walk.run([&](int level, int r) {
-      float* u = walk.plane(buffer.data(), level, r, 0);
-      float* v = walk.plane(buffer.data(), level, r, 1);
-      float* distance = walk.plane(buffer.data(), level, r, 2);
-      if (level == 0) {
-        planarFromTexels(field.row(r), readsMatte ? matte.row(r) : nullptr, constants, width, u, v, distance);
-        return;
-      }
+  frame.runItems(bands.bandCount(), [&](int index) {
+    const FusedBands::Band band(bands, index, scratch);
+    band.run([&](int level, int r) {
       const JfaCorePass& pass = passes[level - 1];
       const FloodGeometry& g = geometry[static_cast<size_t>(level - 1)];
       const int step = pass.step;
+      const int lo = band.lo(level);
+      const int hi = band.hi(level);
       const std::vector<int>& cuts = g.cuts;
       for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-        const int x0 = cuts[c];
-        const int x1 = cuts[c + 1];
+        // A run of the pass cut to the level's columns: the jumps that stay in the frame for
+        // the whole run stay in it for any part of it.
+        const int x0 = std::max(cuts[c], lo);
+        const int x1 = std::min(cuts[c + 1], hi);
+        if (x0 >= x1) {
+          continue;
+        }
+        float* outU = band.plane(level, r, 0, x0);
+        float* outV = band.plane(level, r, 1, x0);
+        float* outDistance = band.plane(level, r, 2, x0);
+        if (level == 1) {
+          // The group's input texels.
+          const size_t at = static_cast<size_t>(x0) * 4u;
+          FloodRun run;
+          run.centresU = centresU.data() + x0;
+          run.own = field.row(r) + at;
+          run.matte = readsMatte ? matte.row(r) + at : nullptr;
+          run.out = nullptr;
+          run.count = x1 - x0;
+          run.v = centresV[static_cast<size_t>(r)];
+          for (int k = 0; k < 8; ++k) {
+            const int dx = jfa_offsets[k][0];
+            const int dy = jfa_offsets[k][1];
+            run.candidates[k] = g.jumps(dx, dy, x0, x1, r)
+                                    ? field.row(r + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u
+                                    : nullptr;
+          }
+          floodTexelsToPlanar(run, constants, outU, outV, outDistance);
+          continue;
+        }
         PlanarRun run;
         run.centresU = paddedCentresU.data() + x0;
-        run.ownU = walk.plane(buffer.data(), level - 1, r, 0) + x0;
-        run.ownV = walk.plane(buffer.data(), level - 1, r, 1) + x0;
-        run.ownDistance = walk.plane(buffer.data(), level - 1, r, 2) + x0;
-        run.outU = u + x0;
-        run.outV = v + x0;
-        run.outDistance = distance + x0;
+        run.ownU = band.plane(level - 1, r, 0, x0);
+        run.ownV = band.plane(level - 1, r, 1, x0);
+        run.ownDistance = band.plane(level - 1, r, 2, x0);
+        run.outU = outU;
+        run.outV = outV;
+        run.outDistance = outDistance;
         run.count = x1 - x0;
         run.v = centresV[static_cast<size_t>(r)];
         for (int k = 0; k < 8; ++k) {
           const int dx = jfa_offsets[k][0];
           const int dy = jfa_offsets[k][1];
           const bool jumps = g.jumps(dx, dy, x0, x1, r);
-          const int column = x0 + step * dx;
-          run.candidateU[k] = jumps ? walk.plane(buffer.data(), level - 1, r + step * dy, 0) + column : nullptr;
-          run.candidateV[k] = jumps ? walk.plane(buffer.data(), level - 1, r + step * dy, 1) + column : nullptr;
+          run.candidateU[k] = jumps ? band.plane(level - 1, r + step * dy, 0, x0 + step * dx) : nullptr;
+          run.candidateV[k] = jumps ? band.plane(level - 1, r + step * dy, 1, x0 + step * dx) : nullptr;
         }
         floodPlanarRun(run, constants);
       }
       if (level == count) {
-        texelsFromPlanar(u, v, distance, field.row(r), width, output.row(r));
+        const size_t at = static_cast<size_t>(band.first) * 4u;
+        texelsFromPlanar(band.plane(level, r, 0, band.first), band.plane(level, r, 1, band.first),
+                         band.plane(level, r, 2, band.first), field.row(r) + at, band.last - band.first,
+                         output.row(r) + at);
       }
     });
   });
@@ -1017,13 +1131,14 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
     ++end;
   }
   // The group: the last passes of short jumps, at least two, its input array other than its
-  // output array (an odd number of passes, as they alternate between two arrays).
+  // output array (an odd number of passes, as they alternate between two arrays: one pass
+  // more, of the next longer jump, where the count is even).
   int group = end;
   while (group > done && passes[group - 1].step <= maxFusedStep()) {
     --group;
   }
-  if (end - group >= 2 && !arraysDisjoint(passes[group], passes[end - 1])) {
-    ++group;
+  if (end - group >= 1 && !arraysDisjoint(passes[group], passes[end - 1])) {
+    group += group > done ? -1 : 1;
   }
   if (end - group < 2) {
     group = end;

@@ -274,14 +274,15 @@ const FastCase kCases[] = {
     {"WidthNotAVectorMultiple", 67, 19, Matte::Noise, Source::Gradient, EffectSettings()},
     {"WideDisc", 200, 90, Matte::Disc, Source::Gradient, EffectSettings()},
     {"TallEdge", 24, 131, Matte::Edge, Source::Gradient, EffectSettings()},
-    // Frames of several bands of rows (64 rows or more each) for the flood's run, which carries
-    // its short jumps band by band: the rows around each band's edges are read by both bands.
-    {"TallNoiseBands", 45, 300, Matte::Noise, Source::Gradient, EffectSettings()},
-    {"TallDiscBandsAnamorphicCapped", 83, 270, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+    // Frames of several bands of columns (128 or more each) for the flood's run, which carries
+    // its short jumps band by band: the columns around each band's edges are computed by both
+    // bands beside them.
+    {"WideNoiseBands", 300, 45, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"WideDiscBandsAnamorphicCapped", 270, 83, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.pixelAspect = 2.0f;
        s.maxDistance = 0.03f;
      })},
-    {"TallNoiseBandsErodeNonFinite", 38, 200, Matte::NonFinite, Source::NonFinite,
+    {"WideNoiseBandsErodeNonFinite", 261, 38, Matte::NonFinite, Source::NonFinite,
      with([](EffectSettings& s) { s.erode = 2.0f; })},
     {"Mirror", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; })},
     {"DistanceOutput", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 1; })},
