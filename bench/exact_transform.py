@@ -13,13 +13,23 @@ Matte, bench/FramePictures.h), per frame:
 That is the simplest tool that extends colours beyond a matte: no sub-pixel edge, no blur, no
 Mirror. The median of the timed frames is printed per size, after one untimed warm-up frame.
 
-Usage: exact_transform.py [frames per size, default 5] [threads, default 2]
+Usage: exact_transform.py [--frames N] [--threads N] [--rounds N] [--bench-frame PATH ...]
+  --frames N       timed frames per size and round (default 5)
+  --threads N      OpenCV's threads, and the CPU backend's for bench_frame (default 2)
+  --rounds N       rounds (default 1): every round times each program once per size, in turn,
+                   so that builds and the exact transform meet the same load
+  --bench-frame P  also time Edge Bleed's fast CPU path with that bench_frame program (a Release
+                   build's build/bench/bench_frame); may be given more than once (old and new)
+Prints, per size, the median over the rounds of each round's median frame time, and each
+bench_frame's ratio to the exact transform measured in the same run (below 1: faster).
 Needs OpenCV for Python (Debian: python3-opencv) and NumPy; run it with the Python those are
 installed for (Debian's python3).
 """
 
+import argparse
+import os
 import statistics
-import sys
+import subprocess
 import time
 
 import cv2
@@ -78,23 +88,67 @@ def check(source, alpha):
         raise SystemExit("distanceTransformWithLabels did not number the boundary pixels in row-major order")
 
 
+def time_exact(source, alpha, frames):
+    """The median of `frames` timed frames, in ms, after one warm-up frame."""
+    extend(source, alpha)
+    times = []
+    for _ in range(frames):
+        start = time.perf_counter()
+        extend(source, alpha)
+        times.append(1e3 * (time.perf_counter() - start))
+    return statistics.median(times)
+
+
+def time_bench_frame(program, w, h, threads, frames):
+    """bench_frame's fast path in a child process: (median frame ms, median CPU ms)."""
+    out = subprocess.run(
+        [program, "--child", "fast", str(w), str(h), str(threads), str(frames)],
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout
+    for line in out.splitlines():
+        fields = line.split()
+        if fields and fields[0] == "figures":
+            return float(fields[1]), float(fields[8])
+    raise SystemExit(f"{program} printed no figures")
+
+
 def main():
-    frames = int(sys.argv[1]) if len(sys.argv) > 1 else 5
-    threads = int(sys.argv[2]) if len(sys.argv) > 2 else 2
-    cv2.setNumThreads(threads)
-    print(f"exact transform (OpenCV {cv2.__version__}, {cv2.getNumThreads()} threads), {frames} timed frames per size")
-    print(f"{'size':<10} {'median ms':>10} {'min ms':>8} {'max ms':>8}")
-    for w, h in ((1920, 1080), (3840, 2160)):
-        source = source_picture(w, h)
-        alpha = matte_picture(w, h)
-        check(source, alpha)
-        extend(source, alpha)  # warm-up
-        times = []
-        for _ in range(frames):
-            start = time.perf_counter()
-            extend(source, alpha)
-            times.append(1e3 * (time.perf_counter() - start))
-        print(f"{w}x{h:<5} {statistics.median(times):10.1f} {min(times):8.1f} {max(times):8.1f}")
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--frames", type=int, default=5)
+    parser.add_argument("--threads", type=int, default=2)
+    parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--bench-frame", action="append", default=[])
+    args = parser.parse_args()
+    cv2.setNumThreads(args.threads)
+    print(
+        f"exact transform: OpenCV {cv2.__version__}, {cv2.getNumThreads()} threads; "
+        f"{args.frames} timed frames per size, {args.rounds} rounds; load average {os.getloadavg()[0]:.2f}"
+    )
+    sizes = ((1920, 1080), (3840, 2160))
+    pictures = {}
+    for w, h in sizes:
+        pictures[(w, h)] = (source_picture(w, h), matte_picture(w, h))
+        check(*pictures[(w, h)])
+    exact = {size: [] for size in sizes}
+    frame = {(program, size): [] for program in args.bench_frame for size in sizes}
+    for _ in range(args.rounds):
+        for size in sizes:
+            exact[size].append(time_exact(*pictures[size], args.frames))
+            for program in args.bench_frame:
+                frame[(program, size)].append(time_bench_frame(program, *size, args.threads, args.frames))
+    print(f"{'size':<10} {'program':<40} {'ms':>8} {'cpu ms':>8} {'/ exact':>8}")
+    for size in sizes:
+        label = f"{size[0]}x{size[1]}"
+        exact_ms = statistics.median(exact[size])
+        print(f"{label:<10} {'exact transform (OpenCV)':<40} {exact_ms:8.1f} {'':>8} {1.0:8.2f}")
+        for program in args.bench_frame:
+            ms = statistics.median(f[0] for f in frame[(program, size)])
+            cpu = statistics.median(f[1] for f in frame[(program, size)])
+            ratios = [f[0] / e for f, e in zip(frame[(program, size)], exact[size])]
+            print(f"{label:<10} {program[-40:]:<40} {ms:8.1f} {cpu:8.1f} {statistics.median(ratios):8.2f}")
+    print(f"load average at the end {os.getloadavg()[0]:.2f}")
 
 
 if __name__ == "__main__":

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "gpu/KernelRegistry.h"
 #include "gpu/RenderBufferManager.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 
 namespace {
@@ -18,6 +20,38 @@ long long microsecondsSince(Clock::time_point start) {
 
 long long millisecondsSince(Clock::time_point start) {
   return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Whether the last pass may write the output target itself: the target is the pipeline buffer
+// of the process being run (the texture pipelineOutput_<process> starts at it), the process and
+// its pipeline run once (that buffer then holds the previous frame's result, which no pass
+// reads), and no other texture a pass may read lies over it. The host's image is always
+// written by the final copy, so that a frame failing in a pass leaves it untouched.
+bool targetWritableDirectly(const ProcessorState& state, gpu::Runtime& runtime, const SourceConnections& sources,
+                            const float* target, int rowBytes, int width, int height) {
+  if (state.totalProcessExecutions > 1 || state.totalPipelineExecutions > 1) {
+    return false;
+  }
+  auto& cpu = static_cast<gpu::CpuRuntime&>(runtime);
+  const auto* begin = reinterpret_cast<const unsigned char*>(target);
+  const unsigned char* end =
+      begin + static_cast<size_t>(height - 1) * static_cast<size_t>(rowBytes) + static_cast<size_t>(width) * 16u;
+  const std::string ownBuffer = "pipelineOutput_" + std::to_string(state.currentPipeline);
+  bool ownBufferFound = false;
+  for (int i = 0; i < sources.sourceCount && i < MAX_SOURCE_CONNECTIONS; ++i) {
+    const SourceConnection& source = sources.sources[i];
+    const unsigned char* first = nullptr;
+    const unsigned char* last = nullptr;
+    if (!cpu.textureRange(source.textureObject, first, last) || last <= begin || end <= first) {
+      continue;
+    }
+    if (first == begin && last >= end && source.name != nullptr && ownBuffer == source.name) {
+      ownBufferFound = true;
+      continue;
+    }
+    return false;
+  }
+  return ownBufferFound;
 }
 
 }  // namespace
@@ -143,6 +177,12 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
     return Outcome::BuffersFailed;
   }
 
+  // On the CPU backend the last pass writes the process's pipeline buffer itself instead of an
+  // array that is then copied there (a frame-sized copy saved per run; see
+  // targetWritableDirectly). Loops given their own pass runner keep the array and the copy.
+  const bool mayWriteDirectly = !runner_ && runtime.backend() == gpu::Backend::Cpu;
+  bool wroteDirectly = false;
+
   int pass = 0;
   for (int kernelIndex = 0; kernelIndex < kernelCount; ++kernelIndex) {
     const XMLEffectDefinition::KernelDef& kernel = kernels[static_cast<size_t>(kernelIndex)];
@@ -180,6 +220,15 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
       const long long sourcesTime = microsecondsSince(sourcesStart);
       const AnimatedParameters ap = buildAnimatedParameters(state_, effect_);
       log.logMessage(LOG_ERROR, "[TIMING] Setup: params=%lld μs, sources=%lld μs", paramsTime, sourcesTime);
+      const bool holdsLastPass = kernelIndex == kernelCount - 1 && first + static_cast<size_t>(count) == run.size();
+      if (mayWriteDirectly && holdsLastPass &&
+          targetWritableDirectly(state_, runtime, sc, output, rowBytes, width, height)) {
+        const unsigned long long surface = manager->surfaceOverTarget(output, rowBytes, width, height);
+        if (surface != 0) {
+          run.back().outputSurface = reinterpret_cast<void*>(static_cast<uintptr_t>(surface));
+          wroteDirectly = true;
+        }
+      }
 
       const Clock::time_point passStart = Clock::now();
       const gpu::Error passError =
@@ -205,6 +254,12 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
     }
   }
 
+  if (wroteDirectly) {
+    manager->discardArrayContents(totalPasses, true);
+    log.logMessage(LOG_ERROR, "⏱️  Final copy took: 0ms (the last pass wrote the output)");
+    log.logMessage(LOG_INFO, "CUDA multi-pass rendering completed successfully");
+    return Outcome::Completed;
+  }
   const Clock::time_point copyStart = Clock::now();
   // Only the result is read from here on: the other array's memory goes back first, and the
   // result's once it is copied (CPU backend; see RenderBufferManager::discardArrayContents).

@@ -36,7 +36,9 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -247,6 +249,24 @@ CentredReads centredReads(const JfaCorePass& pass, const FloodGeometry& geometry
   return reads;
 }
 
+// Whether every jump of a flood pass leaves the frame, on both axes as the body tests them.
+bool jumpsLeaveFrame(const JfaCorePass& pass) {
+  const std::vector<float> centresU = gpu::pixelCentres(pass.width);
+  const std::vector<float> centresV = gpu::pixelCentres(pass.height);
+  JumpRange columns[3];
+  JumpRange rows[3];
+  for (int d = -1; d <= 1; d += 2) {
+    if (!jumpRange(centresU, pass.su, d, pass.step, false, &columns[d + 1]) ||
+        !jumpRange(centresV, pass.sv, d, pass.step, false, &rows[d + 1])) {
+      return false;
+    }
+    if (columns[d + 1].first < columns[d + 1].last || rows[d + 1].first < rows[d + 1].last) {
+      return false;
+    }
+  }
+  return pass.step > 0;
+}
+
 // Whether the field `reader` reads and the output `writer` writes share no byte.
 bool arraysDisjoint(const JfaCorePass& reader, const JfaCorePass& writer) {
   const gpu::cpu::TexelRows in = gpu::cpu::frameTexels(reader.field, reader.width, reader.height).rows;
@@ -295,10 +315,10 @@ class FusedBands {
     for (int j = 1; j < levels; ++j) {
       ringRows_[static_cast<size_t>(j)] = std::min(height_, 2 * steps_[static_cast<size_t>(j) + 1] + 1);
     }
-    // Two bands per thread, so that a thread slowed down by others leaves less to wait for,
+    // Four bands per thread, so that a thread slowed down by others leaves less to wait for,
     // and no narrower than 128 columns, so that the halos' columns, which the bands beside each
     // other both compute, stay few.
-    const int perFrame = 2 * std::max(1, threads);
+    const int perFrame = 4 * std::max(1, threads);
     bandColumns_ = std::max(128, (width_ + perFrame - 1) / perFrame);
     const size_t widest = static_cast<size_t>(std::min(width_, bandColumns_ + 2 * halo_[1]));
     stride_ = (widest + lanes_ - 1) / lanes_ * lanes_ + lanes_;
@@ -516,10 +536,13 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   const V infinity = hn::Set(d, INFINITY);
   const V zero = hn::Zero(d);
   Candidate<V> candidates[8];  // squared distances here, until the roots are taken
+  EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
     V cu, cv;
-    if (!candidateAt(k, cu, cv)) {
-      candidates[k] = Candidate<V>{infinity, zero, zero};  // never nearer than another
+    // A candidate absent, or without a seed in every lane (most of them in the first passes),
+    // is never nearer than another.
+    if (!candidateAt(k, cu, cv) || hn::AllTrue(d, hn::Lt(cu, zero))) {
+      candidates[k] = Candidate<V>{infinity, zero, zero};
       continue;
     }
     const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
@@ -538,6 +561,7 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   const V least = nearest.dist;
   const V tieBound = hn::Mul(least, hn::Set(d, 1.00000095f));
   auto sameRoot = hn::Lt(zero, zero);
+  EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
     sameRoot = hn::Or(sameRoot, hn::And(hn::Gt(candidates[k].dist, least), hn::Le(candidates[k].dist, tieBound)));
   }
@@ -1120,10 +1144,19 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   int done = 0;
   bool signCarriesInside = false;
   if (passes[0].seedPass) {
-    if (!runJfaCoreFast(passes[0], frame, body)) {
+    // A first flood pass whose jumps all leave the frame (every frame whose diagonal is its
+    // first jump) and that caps nothing keeps every texel as the seed pass wrote it: the seed
+    // pass then writes that pass's output, and the pass is left out.
+    const bool skipsNext = count > 1 && !passes[0].erodePhase && !passes[1].seedPass && passes[1].maxDistance <= 0.0f &&
+                           jumpsLeaveFrame(passes[1]);
+    JfaCorePass seed = passes[0];
+    if (skipsNext) {
+      seed.output = passes[1].output;
+    }
+    if (!runJfaCoreFast(seed, frame, body)) {
       return 0;
     }
-    done = 1;
+    done = skipsNext ? 2 : 1;
     signCarriesInside = true;
   }
   int end = done;
@@ -1143,14 +1176,24 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   if (end - group < 2) {
     group = end;
   }
+  const bool timing = std::getenv("EB_TIMES") != nullptr;
+  auto t0 = std::chrono::steady_clock::now();
+  auto lap = [&](const char* what, int step) {
+    if (!timing) return;
+    const auto t1 = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "%s %d: %.2f ms\n", what, step, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    t0 = t1;
+  };
   for (int p = done; p < end; ++p) {
     if (p == group &&
         runFusedFlood(passes + group, end - group, signCarriesInside || passes[group].erodePhase, frame)) {
+      lap("group", passes[p].step);
       return end;
     }
     if (!runFloodFast(passes[p], frame, body, signCarriesInside)) {
       return p;
     }
+    lap("pass", passes[p].step);
     signCarriesInside = true;
   }
   return end;
