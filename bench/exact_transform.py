@@ -57,8 +57,8 @@ def matte_picture(w, h):
     return np.clip(r - d + 0.5, 0.0, 1.0).astype(np.float32)
 
 
-def extend(source, alpha):
-    """One frame: boundary, exact transform with labels, colour gather; returns the picture."""
+def nearest_boundary(alpha):
+    """The inside mask, the boundary pixels' flat indices and every pixel's nearest label."""
     inside = (alpha >= 0.5).astype(np.uint8)
     # Inside pixels with an outside neighbour: an inside pixel whose 3x3 minimum is outside.
     boundary = inside & (1 - cv2.erode(inside, np.ones((3, 3), np.uint8), borderType=cv2.BORDER_REPLICATE))
@@ -67,8 +67,13 @@ def extend(source, alpha):
         1 - boundary, cv2.DIST_L2, cv2.DIST_MASK_PRECISE, labelType=cv2.DIST_LABEL_PIXEL
     )
     # With DIST_LABEL_PIXEL, zero pixels are labelled 1, 2, ... in row-major order.
-    boundary_pixels = np.flatnonzero(boundary.ravel() == 1)
-    nearest = boundary_pixels[labels.ravel() - 1]
+    return inside, np.flatnonzero(boundary.ravel() == 1), labels.ravel()
+
+
+def extend(source, alpha):
+    """One frame: boundary, exact transform with labels, colour gather; returns the picture."""
+    inside, boundary_pixels, labels = nearest_boundary(alpha)
+    nearest = boundary_pixels[labels - 1]
     flat = source.reshape(-1, 4)
     result = flat[nearest]
     keep = inside.ravel() == 1
@@ -76,15 +81,10 @@ def extend(source, alpha):
     return result.reshape(source.shape)
 
 
-def check(source, alpha):
+def check(alpha):
     """The labels name boundary pixels: each boundary pixel is its own nearest."""
-    inside = (alpha >= 0.5).astype(np.uint8)
-    boundary = inside & (1 - cv2.erode(inside, np.ones((3, 3), np.uint8), borderType=cv2.BORDER_REPLICATE))
-    _, labels = cv2.distanceTransformWithLabels(
-        1 - boundary, cv2.DIST_L2, cv2.DIST_MASK_PRECISE, labelType=cv2.DIST_LABEL_PIXEL
-    )
-    boundary_pixels = np.flatnonzero(boundary.ravel() == 1)
-    if not np.array_equal(boundary_pixels[labels.ravel()[boundary_pixels] - 1], boundary_pixels):
+    _, boundary_pixels, labels = nearest_boundary(alpha)
+    if not np.array_equal(boundary_pixels[labels[boundary_pixels] - 1], boundary_pixels):
         raise SystemExit("distanceTransformWithLabels did not number the boundary pixels in row-major order")
 
 
@@ -130,7 +130,7 @@ def main():
     pictures = {}
     for w, h in sizes:
         pictures[(w, h)] = (source_picture(w, h), matte_picture(w, h))
-        check(*pictures[(w, h)])
+        check(pictures[(w, h)][1])
     exact = {size: [] for size in sizes}
     frame = {(program, size): [] for program in args.bench_frame for size in sizes}
     for _ in range(args.rounds):

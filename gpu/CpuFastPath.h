@@ -73,7 +73,7 @@ class CpuFrameRows {
   }
 
   // Runs item(i) once for every i in [0, count) as one launch, the items spread over the
-  // pool's threads like rows: for work that is split otherwise than by rows (bands of rows
+  // pool's threads like rows: for work that is split otherwise than by rows (bands of columns
   // carried through several passes).
   template <class ItemBody>
   void runItems(int count, ItemBody&& item) const {

@@ -9,7 +9,7 @@
 //     inside or outside; in the flood passes a run leaves out the candidates outside, as the
 //     body's jump test skips them;
 //   - the flood's square-root skip (squared >= squaredBound(best)) is left out: it never
-//     changes what the body chooses, and the scan becomes a tree (see floodRunVectors);
+//     changes what the body chooses, and the scan becomes a tree (see floodVector);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
 //   - the matte value of every matte channel is computed per texel as matteValue does; in the
@@ -36,11 +36,8 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -279,11 +276,6 @@ bool arraysDisjoint(const JfaCorePass& reader, const JfaCorePass& writer) {
 // rows of 12 bytes per pixel in all, which at 3840 pixels a row stay within a core's
 // second-level cache; longer jumps' rows would not.
 constexpr int kMaxFusedStep = 16;
-
-int maxFusedStep() {
-  const char* value = std::getenv("EB_FUSE");
-  return value != nullptr ? std::atoi(value) : kMaxFusedStep;
-}
 
 // The bands through which runFusedFlood carries a group of `levels` flood passes.
 //
@@ -583,21 +575,19 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   return FloodChoice<V>{chosen.u, chosen.v, distance};
 }
 
-// The vectors of a run of field texels; returns the pixels done (all, or none in a run shorter
-// than a vector). Inside is the matte's (FloodRun::matte) or, where the run has no matte, the
-// sign of the pixel's own distance.
-int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
+// The vectors of a run of field texels that fills at least one vector: store(n, chosen,
+// ownAlpha) for the vector at the run's pixel n. The last vector of a run that vectors do not
+// fill ends with the run, overlapping the one before: its pixels are stored again with the same
+// values (a pixel's result depends on the inputs only, which the outputs do not overlap).
+// Inside is the matte's (FloodRun::matte) or, where the run has no matte, the sign of the
+// pixel's own distance.
+template <class Store>
+HWY_INLINE void floodTexelVectors(const FloodRun& run, const FloodConstants& c, const Store& store) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const V threshold = hn::Set(d, c.threshold);
   const V v = hn::Set(d, run.v);
-  if (run.count < lanes) {
-    return 0;
-  }
-  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
-  // before: it writes those pixels again with the same values (a pixel's result depends on
-  // the inputs only, which the output does not overlap).
   for (int start = 0; start < run.count; start += lanes) {
     const int n = std::min(start, run.count - lanes);
     const size_t i = static_cast<size_t>(n) * 4u;
@@ -618,8 +608,21 @@ int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
           hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
           return true;
         });
-    hn::StoreInterleaved4(chosen.u, chosen.v, chosen.distance, ownAlpha, d, run.out + i);
+    store(n, chosen, ownAlpha);
   }
+}
+
+// The vectors of a run of field texels into texels; returns the pixels done (all, or none in a
+// run shorter than a vector).
+int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  if (run.count < static_cast<int>(hn::Lanes(d))) {
+    return 0;
+  }
+  floodTexelVectors(run, c, [&](int n, const FloodChoice<V>& chosen, V alpha) {
+    hn::StoreInterleaved4(chosen.u, chosen.v, chosen.distance, alpha, d, run.out + static_cast<size_t>(n) * 4u);
+  });
   return run.count;
 }
 
@@ -703,34 +706,12 @@ void planarFromTexels(const float* texels, const float* matte, const FloodConsta
 void floodTexelsToPlanar(const FloodRun& run, const FloodConstants& c, float* outU, float* outV, float* outDistance) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
-  const int lanes = static_cast<int>(hn::Lanes(d));
-  if (run.count >= lanes) {
-    const V threshold = hn::Set(d, c.threshold);
-    const V v = hn::Set(d, run.v);
-    for (int start = 0; start < run.count; start += lanes) {
-      const int n = std::min(start, run.count - lanes);  // the last vector ends with the run
-      const size_t i = static_cast<size_t>(n) * 4u;
-      V ownU, ownV, ownDistance, ownAlpha;
-      hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
-      hn::Mask<decltype(d)> inside;
-      if (run.matte == nullptr) {
-        inside = negativeSigns(d, ownDistance);
-      } else {
-        V matteR, matteG, matteB, matteAlpha;
-        hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
-        inside = hn::Ge(matteValues(d, c.matteChannel, matteR, matteG, matteB, matteAlpha), threshold);
-      }
-      const FloodChoice<V> chosen = floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance,
-                                                inside, [&](int k, V& cu, V& cv) {
-                                                  if (run.candidates[k] == nullptr) return false;
-                                                  V cz, cw;
-                                                  hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
-                                                  return true;
-                                                });
+  if (run.count >= static_cast<int>(hn::Lanes(d))) {
+    floodTexelVectors(run, c, [&](int n, const FloodChoice<V>& chosen, V) {
       hn::StoreU(chosen.u, d, outU + n);
       hn::StoreU(chosen.v, d, outV + n);
       hn::StoreU(chosen.distance, d, outDistance + n);
-    }
+    });
     return;
   }
   constexpr int kPadded = 2 * static_cast<int>(HWY_MAX_BYTES / sizeof(float));
@@ -1012,7 +993,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   return runFloodFast(pass, frame, body, false);
 }
 
-// A group of consecutive flood passes carried through bands of rows in planar rows (FusedBands):
+// A group of consecutive flood passes carried through bands of columns in planar rows (FusedBands):
 // passes[0] reads its field's texels, passes[count - 1] writes its output's texels, and every
 // pass between lives in rings of rows that stay in the caches. Inside is the sign of each
 // pixel's own distance, which the first pass takes from the matte unless `signCarriesInside`.
@@ -1133,7 +1114,7 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
 // The variant of a run of passes (gpu::CpuFastRun): a seed pass at its head as
 // runJfaCoreFast runs it, then the flood passes up to the next seed pass. The passes with
 // long jumps run one by one over the texels; the last ones, whose jumps are short, as one
-// group carried through bands of rows (runFusedFlood).
+// group carried through bands of columns (runFusedFlood).
 //
 // Every pass after the first reads what the pass before it wrote, and a seed or flood pass
 // writes each distance with the sign of the pixel's inside test (-best or -cap inside, best or
@@ -1167,7 +1148,7 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   // output array (an odd number of passes, as they alternate between two arrays: one pass
   // more, of the next longer jump, where the count is even).
   int group = end;
-  while (group > done && passes[group - 1].step <= maxFusedStep()) {
+  while (group > done && passes[group - 1].step <= kMaxFusedStep) {
     --group;
   }
   if (end - group >= 1 && !arraysDisjoint(passes[group], passes[end - 1])) {
@@ -1176,24 +1157,14 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   if (end - group < 2) {
     group = end;
   }
-  const bool timing = std::getenv("EB_TIMES") != nullptr;
-  auto t0 = std::chrono::steady_clock::now();
-  auto lap = [&](const char* what, int step) {
-    if (!timing) return;
-    const auto t1 = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "%s %d: %.2f ms\n", what, step, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    t0 = t1;
-  };
   for (int p = done; p < end; ++p) {
     if (p == group &&
         runFusedFlood(passes + group, end - group, signCarriesInside || passes[group].erodePhase, frame)) {
-      lap("group", passes[p].step);
       return end;
     }
     if (!runFloodFast(passes[p], frame, body, signCarriesInside)) {
       return p;
     }
-    lap("pass", passes[p].step);
     signCarriesInside = true;
   }
   return end;

@@ -15,7 +15,7 @@ namespace edge_bleed {
 gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass();
 
 // The variant of runs of passes built for the CPU's instruction set: the flood passes of a run
-// without matte reads after the first, its short jumps carried through bands of rows in a
+// without matte reads after the first, its short jumps carried through bands of columns in a
 // planar layout of their own.
 gpu::CpuFastRun<JfaCoreKernel> jfaCoreFastRun();
 
