@@ -102,6 +102,13 @@ FrameList FrameList::parse(const std::string &text) {
 
 long long FrameList::first() const { return runs_.empty() ? 0 : runs_.front().first; }
 
+bool FrameList::contains(long long frame) const {
+  for (const FrameRun &run : runs_) {
+    if (frame >= run.first && frame <= run.last && (frame - run.first) % run.step == 0) return true;
+  }
+  return false;
+}
+
 long long FrameList::last() const {
   long long last = runs_.empty() ? 0 : runs_.front().last;
   for (const FrameRun &run : runs_) last = std::max(last, run.last);

@@ -32,6 +32,8 @@ class FrameList {
   long long count() const { return count_; }
   long long first() const;
   long long last() const;
+  // True when the list holds `frame`.
+  bool contains(long long frame) const;
 
   // Walks the frames in increasing order, each once.
   class Cursor {

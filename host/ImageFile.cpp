@@ -2,26 +2,27 @@
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
-#include <pthread.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "host/AtomicOutputFile.h"
 #include "host/HostError.h"
 #include "host/ImageFileHeader.h"
+#include "host/PictureFileCheck.h"
+#include "presets/RegularFileReader.h"
 
 namespace ofxhost {
 
@@ -59,15 +60,6 @@ ChannelMap channelMap(const OIIO::ImageSpec &imageFormat) {
 }
 
 bool isExrFormat(const std::string &formatName) { return formatName == "openexr"; }
-
-std::string fileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  return "a special file";
-}
 
 // The largest reading buffer: 1 GiB of floats (a row of tiles of a wide picture with many
 // channels); a file needing more is refused rather than allocated.
@@ -136,40 +128,134 @@ bool canWriteImageFormat(const std::string &path) {
 
 namespace {
 
-// Opens a file for reading after the checks its header decides: a regular file, a picture
-// that is neither deep nor a volume nor empty, and within the limits.
-std::unique_ptr<OIIO::ImageInput> openForReading(const std::string &path, const ImageLimits &limits) {
-  // Regular files (or links to them) only: a FIFO would block the reader for ever, and a
-  // folder or device is no picture.
+// A file's bytes through its descriptor, for the checks before OpenImageIO reads it.
+class FileBytes : public PictureBytes {
+ public:
+  FileBytes(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  uint64_t size() const override { return size_; }
+  size_t read(uint64_t offset, void *buffer, size_t count) const override {
+    size_t got = 0;
+    while (got < count) {
+      const ssize_t n = pread(fd_, static_cast<char *>(buffer) + got, count - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return got;
+  }
+
+ private:
+  const int fd_;
+  const uint64_t size_;
+};
+
+class MemoryBytes : public PictureBytes {
+ public:
+  MemoryBytes(const void *data, size_t size) : data_(static_cast<const unsigned char *>(data)), size_(size) {}
+  uint64_t size() const override { return size_; }
+  size_t read(uint64_t offset, void *buffer, size_t count) const override {
+    if (offset >= size_) return 0;
+    const size_t n = std::min(count, static_cast<size_t>(size_ - offset));
+    std::memcpy(buffer, data_ + offset, n);
+    return n;
+  }
+
+ private:
+  const unsigned char *data_;
+  const size_t size_;
+};
+
+// A picture to read: a file OpenImageIO opens by its name, or bytes it reads through `proxy`.
+struct PictureSource {
+  std::string name;
+  const PictureBytes &bytes;
+  OIIO::Filesystem::IOProxy *proxy = nullptr;
+};
+
+// The file opened for the checks, closed when this goes.
+struct OpenedFile {
+  int fd = -1;
+  uint64_t size = 0;
+  ~OpenedFile() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Opens a file for the checks before OpenImageIO reads it. Regular files (or links to them)
+// only: a FIFO would block the reader for ever, and a folder or device is no picture (the
+// open does not wait on a FIFO; it is refused just after).
+void openRegularFile(const std::string &path, OpenedFile &file) {
+  file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file.fd < 0) readFailure(path, std::strerror(errno));
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) readFailure(path, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) readFailure(path, "not a regular file but " + fileKind(info.st_mode));
-  if (access(path.c_str(), R_OK) != 0) readFailure(path, std::strerror(errno));
+  if (fstat(file.fd, &info) != 0) readFailure(path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) readFailure(path, "not a regular file but " + regular_file::kindOf(info.st_mode));
+  file.size = static_cast<uint64_t>(info.st_size);
+}
+
+// Opens a picture for reading after the checks its header decides: bytes OpenImageIO may
+// parse, a picture that is neither deep nor a volume nor empty, within the limits, of a layout
+// its decoder handles and with the bytes its header declares.
+std::unique_ptr<OIIO::ImageInput> openForReading(const PictureSource &source, const ImageLimits &limits) {
+  const std::string &path = source.name;
+  const std::string unparsable = checkBeforeParsing(source.bytes);
+  if (!unparsable.empty()) readFailure(path, unparsable);
   // Integer formats keep their stored (unassociated) alpha, so code values read as they are.
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
-  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path, &config);
+  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(path, &config, source.proxy);
   if (!in) readFailure(path, oiioError(OIIO::geterror(), "not an image file OpenImageIO can read"));
   const OIIO::ImageSpec &imageFormat = in->spec();
   if (imageFormat.deep) readFailure(path, "deep images are not supported");
   if (imageFormat.depth > 1) readFailure(path, "volume images are not supported");
   if (imageFormat.width <= 0 || imageFormat.height <= 0 || imageFormat.nchannels <= 0) readFailure(path, "empty image");
   checkLimits(path, imageFormat, limits);
+  const std::string undecodable = checkBeforeDecoding(source.bytes, in->format_name(), imageFormat);
+  if (!undecodable.empty()) readFailure(path, undecodable);
   return in;
 }
 
-}  // namespace
-
-ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits) {
-  std::unique_ptr<OIIO::ImageInput> in = openForReading(path, limits);
+ImageFileInfo readInfo(const PictureSource &source, const ImageLimits &limits) {
+  std::unique_ptr<OIIO::ImageInput> in = openForReading(source, limits);
   auto header = std::make_shared<ImageFileHeader>();
   header->imageFormat = in->spec();
   in->close();
   return {header->imageFormat.width, header->imageFormat.height, std::move(header)};
 }
 
-ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
-  std::unique_ptr<OIIO::ImageInput> in = openForReading(path, limits);
+// Pixels with a value that is not finite (NaN or infinite) among `count` RGBA pixels.
+long long nonFiniteAmong(const float *pixels, size_t count) {
+  long long found = 0;
+  for (size_t i = 0; i < count; ++i, pixels += 4) {
+    if (!(std::isfinite(pixels[0]) && std::isfinite(pixels[1]) && std::isfinite(pixels[2]) &&
+          std::isfinite(pixels[3]))) {
+      ++found;
+    }
+  }
+  return found;
+}
+
+// The same for a row, at the cost of a pass over memory the compiler vectorises: blocks of
+// pixels are tested at once (a value is not finite when its exponent bits are all set), and
+// only a block with such a value is counted pixel by pixel.
+long long nonFiniteInRow(const float *pixels, size_t count) {
+  constexpr size_t kBlock = 8;
+  constexpr uint32_t kExponent = 0x7f800000u;
+  long long found = 0;
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    uint32_t bits[kBlock * 4];
+    std::memcpy(bits, pixels + 4 * i, sizeof(bits));
+    uint32_t any = 0;
+    for (const uint32_t value : bits) any |= (value & kExponent) == kExponent ? 1u : 0u;
+    if (any != 0) found += nonFiniteAmong(pixels + 4 * i, kBlock);
+  }
+  return found + nonFiniteAmong(pixels + 4 * i, count - i);
+}
+
+ImageFileContents readContents(const PictureSource &source, const ImageLimits &limits) {
+  const std::string &path = source.name;
+  std::unique_ptr<OIIO::ImageInput> in = openForReading(source, limits);
   const OIIO::ImageSpec &imageFormat = in->spec();
   const int width = imageFormat.width;
   const int height = imageFormat.height;
@@ -185,6 +271,9 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
   const bool native = imageFormat.channelformats.empty();
   const OIIO::TypeDesc fileType = native ? imageFormat.format : OIIO::TypeDesc(OIIO::TypeDesc::FLOAT);
   const bool convert = native && fileType != OIIO::TypeDesc::FLOAT;
+  // Only floating-point files can hold values that are not finite.
+  const bool floating = !native || fileType.is_floating_point();
+  long long nonFinite = 0;
   auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
   // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
   const int rowsPerChunk = imageFormat.tile_height > 0
@@ -209,7 +298,9 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
                           ? in->read_tiles(0, 0, imageFormat.x, imageFormat.x + width, y0, y0 + count, imageFormat.z,
                                            imageFormat.z + 1, 0, channels, asked, target)
                           : in->read_scanlines(0, 0, y0, y0 + count, imageFormat.z, 0, channels, asked, target);
-    if (!read) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
+    // A library that reports a damaged file (cut short, corrupt data) while still delivering
+    // rows has made up what it could not read: the file fails.
+    if (!read || in->has_error()) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
     const int values = count * width * channels;
     if (convert && !OIIO::convert_pixel_values(fileType, fileRows.data(), OIIO::TypeDesc::FLOAT, rows.data(), values)) {
       readFailure(path, "cannot convert its " + std::string(fileType.c_str()) + " pixels to float");
@@ -219,17 +310,44 @@ ImageFileContents readImageFileContents(const std::string &path, const ImageLimi
       float *dst = picture->pixel(0, height - 1 - (top + r));
       if (rgba) {
         std::memcpy(dst, src, static_cast<size_t>(width) * 4u * sizeof(float));
-        continue;
+      } else {
+        for (int x = 0; x < width; ++x, src += channels) {
+          for (int c = 0; c < 4; ++c) dst[4 * x + c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
+        }
       }
-      for (int x = 0; x < width; ++x, src += channels, dst += 4) {
-        for (int c = 0; c < 4; ++c) dst[c] = map.source[c] < 0 ? 1.0f : src[map.source[c]];
-      }
+      if (floating) nonFinite += nonFiniteInRow(dst, static_cast<size_t>(width));
     }
   }
+  if (in->has_error()) readFailure(path, oiioError(in->geterror(), "corrupt image data"));
   auto header = std::make_shared<ImageFileHeader>();
   header->imageFormat = imageFormat;
   in->close();
-  return {std::move(picture), std::move(header)};
+  ImageFileContents contents{std::move(picture), std::move(header)};
+  contents.nonFinitePixels = nonFinite;
+  return contents;
+}
+
+}  // namespace
+
+ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits) {
+  OpenedFile file;
+  openRegularFile(path, file);
+  const FileBytes bytes(file.fd, file.size);
+  return readInfo(PictureSource{path, bytes}, limits);
+}
+
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+  OpenedFile file;
+  openRegularFile(path, file);
+  const FileBytes bytes(file.fd, file.size);
+  return readContents(PictureSource{path, bytes}, limits);
+}
+
+ImageFileContents readImageMemoryContents(const std::string &name, const void *data, size_t size,
+                                          const ImageLimits &limits) {
+  const MemoryBytes bytes(data, size);
+  OIIO::Filesystem::IOMemReader proxy(data, size);
+  return readContents(PictureSource{name, bytes, &proxy}, limits);
 }
 
 std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits) {
@@ -237,55 +355,6 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 }
 
 namespace {
-
-// The temporary file being written, guarded by a mutex that the signal thread takes too: it
-// sees either no file or a file that exists under the recorded name, never a file being
-// created or renamed.
-std::mutex gTemporaryMutex;
-std::string gTemporaryPath;
-
-const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void discardTemporaryFile(const std::string &temporary) {
-  std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  gTemporaryPath.clear();
-  std::remove(temporary.c_str());
-}
-
-// A temporary file in the target's folder (so that the final rename stays on one file system),
-// with `out` opened on it. Both happen under the mutex: the signal thread finds either no file
-// or one the writer has already opened, so no writer can create the name again after the
-// signal thread has removed it.
-std::string openTemporaryOutput(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const std::string &path) {
-  std::string pattern = path + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  const int fd = mkstemp(name.data());
-  if (fd < 0) writeFailure(path, std::strerror(errno));
-  // mkstemp makes the file private; the finished picture gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  (void)fchmod(fd, 0666 & ~mask);
-  close(fd);
-  if (!out.open(name.data(), imageFormat)) {
-    const std::string reason = oiioError(out.geterror(), "cannot create the file");
-    std::remove(name.data());
-    writeFailure(path, reason);
-  }
-  gTemporaryPath = name.data();
-  return std::string(name.data());
-}
-
-void commitTemporaryFile(const std::string &temporary, const std::string &path) {
-  std::lock_guard<std::mutex> lock(gTemporaryMutex);
-  gTemporaryPath.clear();
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temporary.c_str());
-    writeFailure(path, reason);
-  }
-}
 
 // The description of the file to write: size and channels of the picture, the pixel type of
 // the format, and the windows and metadata of `like` when it describes a picture of this size.
@@ -332,8 +401,8 @@ OIIO::ImageSpec outputSpec(const OIIO::ImageOutput &out, const Image &image, con
 // one call stay a small part of a frame.
 constexpr int kRowsPerWrite = 128;
 
-void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const Image &image,
-                 const std::string &path) {
+// False when the encoder refuses the pixels (its error says why).
+bool writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, const Image &image) {
   const bool integer = !imageFormat.format.is_floating_point();
   if (!integer) {
     // Floating-point files: the rows of a chunk, top row first, gathered into one buffer that
@@ -349,10 +418,10 @@ void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, con
       }
       if (!out.write_scanlines(imageFormat.y + top, imageFormat.y + top + count, 0, OIIO::TypeDesc::FLOAT, chunk.data(),
                                4 * sizeof(float))) {
-        writeFailure(path, oiioError(out.geterror(), "encoding failed"));
+        return false;
       }
     }
-    return;
+    return true;
   }
   std::vector<float> row(static_cast<size_t>(image.width()) * 4u);
   for (int r = 0; r < image.height(); ++r) {
@@ -363,9 +432,25 @@ void writePixels(OIIO::ImageOutput &out, const OIIO::ImageSpec &imageFormat, con
       for (float &v : row) v = std::isnan(v) ? 0.0f : v;
     }
     if (!out.write_scanline(imageFormat.y + r, 0, OIIO::TypeDesc::FLOAT, row.data(), 4 * sizeof(float))) {
-      writeFailure(path, oiioError(out.geterror(), "encoding failed"));
+      return false;
     }
   }
+  return true;
+}
+
+// For a writer that cannot write through an I/O proxy (and so checks its own writes, or not):
+// the finished file must read back whole. "" when it does, else the reason.
+std::string unreadableBack(const std::string &written, const OIIO::ImageSpec &imageFormat) {
+  std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(written);
+  if (!in) return oiioError(OIIO::geterror(), "it cannot be read back");
+  const OIIO::ImageSpec &back = in->spec();
+  if (back.width != imageFormat.width || back.height != imageFormat.height) return "it reads back at another size";
+  std::vector<float> pixels(static_cast<size_t>(back.width) * static_cast<size_t>(back.height) *
+                            static_cast<size_t>(back.nchannels));
+  if (!in->read_image(0, 0, 0, back.nchannels, OIIO::TypeDesc::FLOAT, pixels.data()) || in->has_error()) {
+    return oiioError(in->geterror(), "it cannot be read back");
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -380,44 +465,37 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
     writeFailure(path, "unknown OpenEXR compression '" + options.exrCompression + "'");
   }
   const OIIO::ImageSpec imageFormat = outputSpec(*out, image, options);
-  const std::string temporary = openTemporaryOutput(*out, imageFormat, path);
+  std::unique_ptr<AtomicOutputFile> file;
   try {
-    writePixels(*out, imageFormat, image, path);
-    if (!out->close()) writeFailure(path, oiioError(out->geterror(), "cannot finish the file"));
-  } catch (...) {
+    file = std::make_unique<AtomicOutputFile>(path);
+  } catch (const HostError &e) {
+    writeFailure(path, e.what());
+  }
+  // A failed write explains whatever the encoder reports after it.
+  const auto fail = [&](const std::string &reason) {
+    const std::string written = file->writeError();
     out.reset();
-    discardTemporaryFile(temporary);
-    throw;
+    file.reset();
+    writeFailure(path, written.empty() ? reason : written);
+  };
+  // Through the checked proxy where the writer takes one; otherwise the writer opens the
+  // temporary file by name and the result is read back before it replaces anything.
+  const bool proxied = out->supports("ioproxy") && out->set_ioproxy(&file->proxy());
+  if (!out->open(proxied ? path : file->temporaryPath(), imageFormat)) {
+    fail(oiioError(out->geterror(), "cannot create the file"));
   }
+  if (!writePixels(*out, imageFormat, image)) fail(oiioError(out->geterror(), "encoding failed"));
+  if (!out->close()) fail(oiioError(out->geterror(), "cannot finish the file"));
   out.reset();
-  commitTemporaryFile(temporary, path);
-}
-
-void removeTemporaryFilesOnSignals() {
-  // The signals are blocked in this thread and so in every thread it starts later, and one
-  // thread waits for them: a signal can never run a handler in the middle of creating or
-  // renaming the temporary file.
-  sigset_t handled;
-  sigemptyset(&handled);
-  for (const int signal : kCleanupSignals) {
-    struct sigaction current;
-    // A signal the caller ignores (nohup) stays ignored.
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&handled, signal);
+  if (!proxied) {
+    const std::string unreadable = unreadableBack(file->temporaryPath(), imageFormat);
+    if (!unreadable.empty()) fail(unreadable);
   }
-  if (pthread_sigmask(SIG_BLOCK, &handled, nullptr) != 0) return;
-  std::thread([handled] {
-    int signal = 0;
-    if (sigwait(&handled, &signal) != 0) return;
-    std::lock_guard<std::mutex> lock(gTemporaryMutex);  // held until the process ends
-    if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
-    // End the way the signal ends a process, so the caller sees the conventional status.
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-  }).detach();
+  try {
+    file->commit();
+  } catch (const HostError &e) {
+    writeFailure(path, e.what());
+  }
 }
 
 }  // namespace ofxhost

@@ -16,9 +16,11 @@
 // position, the display window and the file's metadata travel separately (ImageFileHeader) so
 // that an output can be written with the windows and metadata of an input.
 //
-// Writing is atomic: the picture goes to a temporary file next to the target, which is
-// renamed over the target only when complete, so a failure never leaves a half-written file.
+// Writing is atomic (AtomicOutputFile.h): the picture goes to a temporary file next to the
+// target, every write is checked and the file flushed to disk before it is renamed over the
+// target, so a failure never leaves a half-written file nor touches the one in place.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,8 @@ constexpr long long kLargestImagePixels = 1LL << 40;
 struct ImageFileContents {
   std::unique_ptr<Image> picture;
   std::shared_ptr<const ImageFileHeader> header;
+  // Pixels with a NaN or infinite value in any channel (only floating-point files have any).
+  long long nonFinitePixels = 0;
 };
 
 // A file's picture size (its data window) and its header, from the header alone.
@@ -71,8 +75,14 @@ bool isExrCompression(const std::string &name);
 
 // Reads a picture as float RGBA with bounds (0, 0, width, height). Throws HostError with a
 // message naming the file ("cannot read image ...: <reason>"), also for a file whose header
-// describes a picture beyond `limits` (nothing is allocated for it).
+// describes a picture beyond `limits` (nothing is allocated for it), a file the checks of
+// PictureFileCheck.h refuse, and a file the library reports damaged while reading it (cut
+// short, corrupt data): no picture is made up from what the file does not hold.
 ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {});
+// The same for a file held in memory, `name` giving its format (by extension) and naming it in
+// messages: what the renderer does with a file, from its bytes (for fuzzing and tests).
+ImageFileContents readImageMemoryContents(const std::string &name, const void *data, size_t size,
+                                          const ImageLimits &limits = {});
 std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits &limits = {});
 // Reads only the header: the size and header readImageFileContents gives, with the same checks
 // and messages as far as the header decides them (no pixel is read or allocated).
@@ -80,11 +90,5 @@ ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limi
 
 // Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});
-
-// For programs that write pictures, called first thing in main, before any thread exists:
-// SIGINT, SIGTERM or SIGHUP removes the temporary file being written, if any, then ends the
-// process as the signal would have (status 128 + signal in a shell). The signals are blocked
-// in every thread and taken by one waiting thread. Signals the process ignores stay ignored.
-void removeTemporaryFilesOnSignals();
 
 }  // namespace ofxhost

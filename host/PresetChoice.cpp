@@ -29,6 +29,21 @@ int indexOf(const std::vector<std::string> &names, const std::string &name) {
   return -1;
 }
 
+// Chooses an option of a list; true when the effect set any other parameter while handling it.
+bool chooseAndSeeApplied(EffectInstance &instance, const char *list, int option) {
+  const size_t before = instance.changes().size();
+  instance.setInt(list, option);
+  const std::vector<ChangeRecord> &changes = instance.changes();
+  for (size_t i = before; i < changes.size(); ++i) {
+    const ChangeRecord &change = changes[i];
+    if (change.depth > 0 && change.reason == kOfxChangePluginEdited && change.type == kOfxTypeParameter &&
+        change.name != kFactoryList && change.name != kUserList) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 PresetNames availablePresets(EffectInstance &instance) {
@@ -44,18 +59,13 @@ PresetNames availablePresets(EffectInstance &instance) {
   return names;
 }
 
-void applyPresetByName(EffectInstance &instance, const std::string &name) {
+ChosenPreset applyPresetByName(EffectInstance &instance, const std::string &name) {
   const PresetNames names = availablePresets(instance);
   const int factory = indexOf(names.factory, name);
-  if (factory >= 0) {
-    instance.setInt(kFactoryList, factory + kFactoryNamesStart);
-    return;
-  }
+  if (factory >= 0)
+    return ChosenPreset{true, chooseAndSeeApplied(instance, kFactoryList, factory + kFactoryNamesStart)};
   const int user = indexOf(names.user, name);
-  if (user >= 0) {
-    instance.setInt(kUserList, user + kUserNamesStart);
-    return;
-  }
+  if (user >= 0) return ChosenPreset{false, chooseAndSeeApplied(instance, kUserList, user + kUserNamesStart)};
   throw HostError("no preset named '" + name + "' (factory presets: " + listed(names.factory) +
                   "; user presets: " + listed(names.user) + ")");
 }

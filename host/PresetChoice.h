@@ -23,8 +23,16 @@ struct PresetNames {
 // The preset names an instance offers. Throws HostError when the effect has no preset lists.
 PresetNames availablePresets(EffectInstance &instance);
 
+// The preset chosen, and whether the effect applied it: it sets its parameters from the file
+// while handling the choice, and sets none when it cannot load the file (the framework's lists
+// say nothing to the host about it; their log does).
+struct ChosenPreset {
+  bool factory = false;
+  bool applied = false;
+};
+
 // Chooses the preset `name`, a factory preset when both kinds have it. Throws HostError when
 // the effect has no preset lists or no preset of that name (the message lists the names).
-void applyPresetByName(EffectInstance &instance, const std::string &name);
+ChosenPreset applyPresetByName(EffectInstance &instance, const std::string &name);
 
 }  // namespace ofxhost

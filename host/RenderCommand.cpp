@@ -23,12 +23,15 @@
 #include "host/ImageWindows.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
+#include "host/PathParts.h"
 #include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
+#include "host/PresetFiles.h"
 #include "host/Regions.h"
 #include "host/RenderProgress.h"
 #include "host/RenderSummary.h"
 #include "host/RenderThreads.h"
+#include "host/StaleTemporaryFiles.h"
 
 namespace ofxhost {
 namespace {
@@ -47,17 +50,11 @@ struct Session {
   double pixelAspect = 1.0;
 };
 
-std::string directoryOf(const std::string &path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void checkOutputPath(const std::string &pattern) {
   if (!canWriteImageFormat(pattern)) {
     throw HostError("--output " + pattern + ": no image format writes files of this extension");
   }
-  const std::string folder = directoryOf(pattern);
+  const std::string folder = folderOf(pattern);
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     throw HostError("--output " + pattern + ": folder " + folder + " does not exist");
@@ -187,11 +184,23 @@ struct Still {
   std::shared_ptr<const ImageFileHeader> header;
 };
 
+// Reads an input picture, with a warning when it holds values that are not finite: once per
+// file read, since a picture of a path without a frame pattern is read once.
+ImageFileContents readInput(const std::string &clip, const std::string &path, const ImageLimits &limits,
+                            std::ostream &err) {
+  ImageFileContents contents = readImageFileContents(path, limits);
+  if (contents.nonFinitePixels > 0) {
+    err << "warning: input " << clip << " (" << path << "): " << contents.nonFinitePixels << " pixel"
+        << (contents.nonFinitePixels == 1 ? " holds" : "s hold") << " NaN or infinite values\n";
+  }
+  return contents;
+}
+
 // Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
 // Returns the header of the layout clip's file.
 std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
                                                      long long frame, std::map<std::string, Still> &stills,
-                                                     const ProjectFrame &project) {
+                                                     const ProjectFrame &project, std::ostream &err) {
   const std::string layout = layoutClip(request);
   std::shared_ptr<const ImageFileHeader> header;
   for (const auto &input : request.inputs) {
@@ -200,14 +209,14 @@ std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &reques
       auto found = stills.find(input.first);
       if (found == stills.end()) {
         const std::string path = pathForFrame(input.second, frame);
-        ImageFileContents contents = readImageFileContents(path, request.limits);
+        ImageFileContents contents = readInput(input.first, path, request.limits, err);
         prepareInputPicture(contents, input.first, path, project);
         found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
       }
       picture = found->second;
     } else {
       const std::string path = pathForFrame(input.second, frame);
-      ImageFileContents contents = readImageFileContents(path, request.limits);
+      ImageFileContents contents = readInput(input.first, path, request.limits, err);
       prepareInputPicture(contents, input.first, path, project);
       picture = Still{std::move(contents.picture), contents.header};
     }
@@ -344,7 +353,10 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     createInstance(request, session);
     EffectInstance &instance = *session.instance;
     // The preset first, so that --set adjusts it.
-    if (!request.preset.empty()) applyPresetByName(instance, request.preset);
+    if (!request.preset.empty()) {
+      const ChosenPreset preset = applyPresetByName(instance, request.preset);
+      if (!preset.applied) throw HostError(presetLoadFailure(instance, request.preset, preset.factory));
+    }
     for (const auto &setting : request.settings) {
       const std::string warning = setParameterFromText(instance, setting.first, setting.second);
       if (!warning.empty()) err << "warning: " << warning << "\n";
@@ -355,6 +367,11 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
       throw HostError("the effect renders frames " + std::to_string(frames.first()) + "-" +
                       std::to_string(frames.last()) +
                       ": --output needs a frame pattern such as out.%04d.exr (or give --frame N)");
+    }
+    // Before anything is written: what an interrupted earlier run left beside these outputs.
+    for (const std::string &stale :
+         removeStaleTemporaryFiles(request.output, [&](long long frame) { return frames.contains(frame); })) {
+      out << "removed " << stale << " (a temporary file an interrupted write left behind)\n";
     }
     SequenceFrames sequenceFrames(request.limits, session.frame);
     for (const auto &input : request.inputs) {
@@ -379,7 +396,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     for (long long done = 1; cursor.next(frame); ++done) {
       const auto start = std::chrono::steady_clock::now();
       const std::string path = pathForFrame(request.output, frame);
-      writing.like = connectInputs(request, instance, frame, stills, session.frame);
+      writing.like = connectInputs(request, instance, frame, stills, session.frame, err);
       if (session.like) writing.like = session.like;
       sequenceFrames.feed(instance, frame);
       // Once the inputs are connected: the clips' depths and components, before the output

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/AtomicOutputFile.h"
 #include "host/Bundle.h"
 #include "host/HostError.h"
-#include "host/ImageFile.h"
 #include "host/ParamDescription.h"
 #include "host/RenderCommand.h"
 #include "host/RenderCommandLine.h"

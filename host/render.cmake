@@ -1,6 +1,8 @@
-# The renderer's own parts: command line, picture files (through OpenImageIO), parameter
-# settings from text and the render loop. A library so tests can use them. Only the renderer
-# links OpenImageIO: the plug-in bundle stays free of it (a host may carry its own copy).
+# The renderer's own parts: command line, picture files (through OpenImageIO, with the checks
+# made before it reads them and outputs written atomically), parameter settings from text and
+# the render loop. A library so tests can use them. Only the renderer links OpenImageIO: the
+# plug-in bundle stays free of it (a host may carry its own copy). The renderer reads preset
+# files by the presets' own rule (eb_presets) to say why a preset could not be loaded.
 # Debian's CMake package of OpenImageIO also names its command-line tools, which live in another
 # package, so the library and headers are found directly.
 if(NOT TARGET edge_bleed_oiio)
@@ -15,17 +17,21 @@ endif()
 add_library(ofx_frame_list STATIC ${CMAKE_CURRENT_LIST_DIR}/FrameList.cpp)
 target_link_libraries(ofx_frame_list PUBLIC openfx_headers)
 add_library(ofx_render_command STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/AtomicOutputFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExistingOutput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageWindows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureFileCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamSetting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PresetFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderProgress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderSummary.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RenderThreads.cpp)
-target_link_libraries(ofx_render_command PUBLIC ofx_host ofx_frame_list PRIVATE edge_bleed_oiio)
+  ${CMAKE_CURRENT_LIST_DIR}/RenderThreads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StaleTemporaryFiles.cpp)
+target_link_libraries(ofx_render_command PUBLIC ofx_host ofx_frame_list PRIVATE edge_bleed_oiio eb_presets)
 target_link_libraries(edge_bleed_render PRIVATE ofx_render_command)
 
 # Compares two pictures; the GPU check uses it to set CUDA renders against CPU renders.

@@ -6,7 +6,7 @@
 #include "plugin/Logger.h"
 #include "presets/AtomicFileWriter.h"
 #include "presets/PresetNumberText.h"
-#include "presets/RegularFileReader.h"
+#include "presets/PresetDocument.h"
 
 namespace {
 
@@ -246,11 +246,9 @@ std::map<std::string, ParameterValue> PresetManager::loadPreset(const std::strin
   Logger& log = Logger::getInstance();
   std::map<std::string, ParameterValue> result;
 
-  // The bytes are read here rather than by pugixml so that only regular files of preset
-  // size are parsed; the parse options and encoding detection are pugixml's defaults.
-  std::string contents;
   pugi::xml_document document;
-  if (!regular_file::read(filePath, contents) || !document.load_buffer(contents.data(), contents.size())) {
+  std::string unreadable;
+  if (!preset_document::read(filePath, document, unreadable)) {
     log.logMessage(LOG_ERROR, "Failed to load preset file: %s", filePath.c_str());
     return result;
   }

@@ -3,7 +3,8 @@
 #   0. every tracked C, C++ and CUDA source is formatted as .clang-format says;
 #   1. the normal build (with the CUDA backend when nvcc is present), warnings as errors;
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the definition-reader fuzz target for a bounded time (FUZZ_SECONDS, default 60).
+#   3. the fuzz targets for a bounded time each: the definition reader (FUZZ_SECONDS, default 60)
+#      and the renderer's picture reading (PICTURE_FUZZ_SECONDS, default 20).
 # Pass --quick to run only step 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -95,7 +96,17 @@ for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
   cp -n tests/fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null || true
-  "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -timeout=10 "$corpus"
+  seconds=${FUZZ_SECONDS:-60}
+  leaks=1
+  if [ "$name" = picture_fuzz ]; then
+    # The picture reader runs the system's OpenImageIO, whose readers leak a few bytes when a
+    # malformed file makes libpng or libjpeg jump out of them; leaks are not what this target
+    # looks for (crashes, hangs, memory beyond the limit are). Its own, shorter budget.
+    seconds=${PICTURE_FUZZ_SECONDS:-20}
+    leaks=0
+  fi
+  ASAN_OPTIONS=detect_leaks=$leaks "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -detect_leaks=$leaks "$corpus"
 done
 stage ""
 echo "stage times: ${stage_times%, }, total ${SECONDS} s"

@@ -58,6 +58,14 @@ TEST_P(FrameLists, GiveEachFrameOnceInOrder) {
   EXPECT_EQ(list.count(), static_cast<long long>(c.frames.size()));
   EXPECT_EQ(list.first(), c.frames.front());
   EXPECT_EQ(list.last(), c.frames.back());
+  // Each frame is in the list, and so is no neighbour the list does not name.
+  const std::set<long long> named(c.frames.begin(), c.frames.end());
+  for (const long long frame : c.frames) {
+    EXPECT_TRUE(list.contains(frame)) << frame;
+    for (const long long neighbour : {frame - 1, frame + 1}) {
+      EXPECT_EQ(list.contains(neighbour), named.count(neighbour) == 1) << neighbour;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FrameLists, ::testing::ValuesIn(kLists), testsupport::NameField());
@@ -75,6 +83,7 @@ TEST(FrameListOverlaps, MatchTheSetOfTheirFrames) {
   const ofxhost::FrameList list = ofxhost::FrameList::parse(text);
   EXPECT_EQ(framesOf(list), std::vector<long long>(expected.begin(), expected.end())) << text;
   EXPECT_EQ(list.count(), static_cast<long long>(expected.size()));
+  for (long long f = -10; f <= 65; ++f) EXPECT_EQ(list.contains(f), expected.count(f) == 1) << f;
 }
 
 // Lists as long as the int range are counted, never expanded.

@@ -325,17 +325,8 @@ TEST_F(RenderCommand, ASignalDuringAWriteLeavesNoTemporaryFile) {
                                                 "--quiet",
                                                 "--output",
                                                 outputs_ + "/f.%04d.exr"};
-    const pid_t child = fork();
+    const pid_t child = testsupport::startProgram(arguments);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::signal(SIGINT, SIG_DFL);
-      std::signal(SIGTERM, SIG_DFL);
-      std::vector<char*> argv;
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
     bool caught = false;
     for (int wait = 0; wait < 60000 && !caught; ++wait) {
       for (const std::string& name : folderEntries(outputs_)) caught = caught || contains(name, ".tmp-");

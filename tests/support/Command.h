@@ -2,6 +2,7 @@
 // Running a program the way a user types it, and keeping everything it printed.
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -12,5 +13,10 @@ struct CommandResult {
 
 // Runs a shell command line with its standard error joined to its standard output.
 CommandResult runCommand(const std::string& commandLine);
+
+// Starts a program (arguments[0] is its path) without a shell, with SIGINT and SIGTERM at their
+// default actions, and returns its process id (-1 when it could not be forked). The caller
+// waits for it.
+int startProgram(const std::vector<std::string>& arguments);
 
 }  // namespace testsupport
