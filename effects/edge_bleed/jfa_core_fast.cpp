@@ -575,12 +575,20 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   return FloodChoice<V>{chosen.u, chosen.v, distance};
 }
 
-// The vectors of a run of field texels that fills at least one vector: store(n, chosen,
-// ownAlpha) for the vector at the run's pixel n. The last vector of a run that vectors do not
-// fill ends with the run, overlapping the one before: its pixels are stored again with the same
-// values (a pixel's result depends on the inputs only, which the outputs do not overlap).
-// Inside is the matte's (FloodRun::matte) or, where the run has no matte, the sign of the
-// pixel's own distance.
+// Calls vector(n) for the first pixel n of every vector over a run of `count` pixels, `lanes`
+// a vector, where count >= lanes. The last vector of a run that vectors do not fill ends with
+// the run, overlapping the one before: its pixels are stored again with the same values (a
+// pixel's result depends on the inputs only, which the outputs do not overlap).
+template <class Vector>
+HWY_INLINE void overlappingVectors(int count, int lanes, const Vector& vector) {
+  for (int start = 0; start < count; start += lanes) {
+    vector(std::min(start, count - lanes));
+  }
+}
+
+// The vectors of a run of field texels that fills at least one vector (overlappingVectors):
+// store(n, chosen, ownAlpha) for the vector at the run's pixel n. Inside is the matte's (FloodRun::matte) or, where the
+// run has no matte, the sign of the pixel's own distance.
 template <class Store>
 HWY_INLINE void floodTexelVectors(const FloodRun& run, const FloodConstants& c, const Store& store) {
   const hn::ScalableTag<float> d;
@@ -588,8 +596,7 @@ HWY_INLINE void floodTexelVectors(const FloodRun& run, const FloodConstants& c, 
   const int lanes = static_cast<int>(hn::Lanes(d));
   const V threshold = hn::Set(d, c.threshold);
   const V v = hn::Set(d, run.v);
-  for (int start = 0; start < run.count; start += lanes) {
-    const int n = std::min(start, run.count - lanes);
+  overlappingVectors(run.count, lanes, [&](int n) {
     const size_t i = static_cast<size_t>(n) * 4u;
     V ownU, ownV, ownDistance, ownAlpha;
     hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
@@ -609,7 +616,7 @@ HWY_INLINE void floodTexelVectors(const FloodRun& run, const FloodConstants& c, 
           return true;
         });
     store(n, chosen, ownAlpha);
-  }
+  });
 }
 
 // The vectors of a run of field texels into texels; returns the pixels done (all, or none in a
@@ -666,11 +673,9 @@ void planarFromTexels(const float* texels, const float* matte, const FloodConsta
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  int x = 0;
   if (width >= lanes) {
     const V threshold = hn::Set(d, c.threshold);
-    for (int start = 0; start < width; start += lanes) {
-      const int n = std::min(start, width - lanes);
+    overlappingVectors(width, lanes, [&](int n) {
       const size_t i = static_cast<size_t>(n) * 4u;
       V tu, tv, tz, tw;
       hn::LoadInterleaved4(d, texels + i, tu, tv, tz, tw);
@@ -684,10 +689,10 @@ void planarFromTexels(const float* texels, const float* matte, const FloodConsta
       hn::StoreU(tu, d, u + n);
       hn::StoreU(tv, d, v + n);
       hn::StoreU(tz, d, distance + n);
-    }
-    x = width;
+    });
+    return;
   }
-  for (; x < width; ++x) {
+  for (int x = 0; x < width; ++x) {
     const float* t = texels + static_cast<size_t>(x) * 4u;
     u[x] = t[0];
     v[x] = t[1];
@@ -753,18 +758,16 @@ void texelsFromPlanar(const float* u, const float* v, const float* distance, con
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  int x = 0;
   if (width >= lanes) {
-    for (int start = 0; start < width; start += lanes) {
-      const int n = std::min(start, width - lanes);
+    overlappingVectors(width, lanes, [&](int n) {
       const size_t i = static_cast<size_t>(n) * 4u;
       V au, av, az, alpha;
       hn::LoadInterleaved4(d, alphas + i, au, av, az, alpha);
       hn::StoreInterleaved4(hn::LoadU(d, u + n), hn::LoadU(d, v + n), hn::LoadU(d, distance + n), alpha, d, out + i);
-    }
-    x = width;
+    });
+    return;
   }
-  for (; x < width; ++x) {
+  for (int x = 0; x < width; ++x) {
     float* t = out + static_cast<size_t>(x) * 4u;
     t[0] = u[x];
     t[1] = v[x];
@@ -791,11 +794,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   if (run.count < lanes) {
     return 0;
   }
-  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
-  // before: it writes those pixels again with the same values (a pixel's result depends on
-  // the inputs only, which the output does not overlap).
-  for (int start = 0; start < run.count; start += lanes) {
-    const int n = std::min(start, run.count - lanes);
+  overlappingVectors(run.count, lanes, [&](int n) {
     const size_t i = static_cast<size_t>(n) * 4u;
     V mr, mg, mb, ma;
     hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, ma);
@@ -829,7 +828,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
         hn::IfThenElse(found, hn::IfThenElse(inside, hn::Set(d, -JFA_SEED_DISTANCE), hn::Set(d, JFA_SEED_DISTANCE)),
                        hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
     hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
-  }
+  });
   return run.count;
 }
 
