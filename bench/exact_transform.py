@@ -20,8 +20,10 @@ Usage: exact_transform.py [--frames N] [--threads N] [--rounds N] [--bench-frame
                    so that builds and the exact transform meet the same load
   --bench-frame P  also time Edge Bleed's fast CPU path with that bench_frame program (a Release
                    build's build/bench/bench_frame); may be given more than once (old and new)
-Prints, per size, the median over the rounds of each round's median frame time, and each
-bench_frame's ratio to the exact transform measured in the same run (below 1: faster).
+Prints, per size, the median over the rounds of each round's median frame time and CPU time
+(all threads), and the median of each bench_frame's per-round ratios to the exact transform
+measured in the same round, of frame time and of CPU time (below 1: faster). On a machine that
+others load, the CPU-time ratio moves less than the frame-time one.
 Needs OpenCV for Python (Debian: python3-opencv) and NumPy; run it with the Python those are
 installed for (Debian's python3).
 """
@@ -89,14 +91,18 @@ def check(alpha):
 
 
 def time_exact(source, alpha, frames):
-    """The median of `frames` timed frames, in ms, after one warm-up frame."""
+    """(median frame ms, median CPU ms of all the process's threads) of `frames` timed frames,
+    after one warm-up frame."""
     extend(source, alpha)
     times = []
+    cpu_times = []
     for _ in range(frames):
         start = time.perf_counter()
+        cpu_start = time.process_time()
         extend(source, alpha)
+        cpu_times.append(1e3 * (time.process_time() - cpu_start))
         times.append(1e3 * (time.perf_counter() - start))
-    return statistics.median(times)
+    return statistics.median(times), statistics.median(cpu_times)
 
 
 def time_bench_frame(program, w, h, threads, frames):
@@ -138,16 +144,21 @@ def main():
             exact[size].append(time_exact(*pictures[size], args.frames))
             for program in args.bench_frame:
                 frame[(program, size)].append(time_bench_frame(program, *size, args.threads, args.frames))
-    print(f"{'size':<10} {'program':<40} {'ms':>8} {'cpu ms':>8} {'/ exact':>8}")
+    print(f"{'size':<10} {'program':<40} {'ms':>8} {'cpu ms':>8} {'/ exact':>8} {'cpu /':>8}")
     for size in sizes:
         label = f"{size[0]}x{size[1]}"
-        exact_ms = statistics.median(exact[size])
-        print(f"{label:<10} {'exact transform (OpenCV)':<40} {exact_ms:8.1f} {'':>8} {1.0:8.2f}")
+        exact_ms = statistics.median(e[0] for e in exact[size])
+        exact_cpu = statistics.median(e[1] for e in exact[size])
+        print(f"{label:<10} {'exact transform (OpenCV)':<40} {exact_ms:8.1f} {exact_cpu:8.1f} {1.0:8.2f} {1.0:8.2f}")
         for program in args.bench_frame:
             ms = statistics.median(f[0] for f in frame[(program, size)])
             cpu = statistics.median(f[1] for f in frame[(program, size)])
-            ratios = [f[0] / e for f, e in zip(frame[(program, size)], exact[size])]
-            print(f"{label:<10} {program[-40:]:<40} {ms:8.1f} {cpu:8.1f} {statistics.median(ratios):8.2f}")
+            ratios = [f[0] / e[0] for f, e in zip(frame[(program, size)], exact[size])]
+            cpu_ratios = [f[1] / e[1] for f, e in zip(frame[(program, size)], exact[size])]
+            print(
+                f"{label:<10} {program[-40:]:<40} {ms:8.1f} {cpu:8.1f} "
+                f"{statistics.median(ratios):8.2f} {statistics.median(cpu_ratios):8.2f}"
+            )
     print(f"load average at the end {os.getloadavg()[0]:.2f}")
 
 

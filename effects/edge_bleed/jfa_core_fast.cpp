@@ -40,7 +40,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "effects/edge_bleed/jfa_core_fast.h"
 #include "gpu/runtime/CpuTexelRows.h"
@@ -326,21 +329,41 @@ class FusedBands {
   int bandCount() const { return (width_ + bandColumns_ - 1) / bandColumns_; }
   size_t floatsPerBand() const { return floats_; }
 
+  // A band's buffer of zeroed floats, in pages mapped for it alone and unmapped when it is
+  // freed. From the heap, the threads' arenas would keep its pages after the run, resident
+  // while the frame's later passes hold their largest buffers, which sets the frame's peak.
+  class Buffer {
+   public:
+    explicit Buffer(size_t floats) : bytes_(std::max<size_t>(floats, 1) * sizeof(float)) {
+      void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      data_ = static_cast<float*>(block);
+    }
+    ~Buffer() { (void)munmap(data_, bytes_); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    float* data() const { return data_; }
+
+   private:
+    size_t bytes_;
+    float* data_ = nullptr;
+  };
+
   // Buffers that bands take in turn: as many are made as bands run at once.
   class Scratch {
    public:
     explicit Scratch(size_t floats) : floats_(floats) {}
-    std::vector<float>* take() {
+    Buffer* take() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (free_.empty()) {
-        all_.push_back(std::make_unique<std::vector<float>>(floats_, 0.0f));
+        all_.push_back(std::make_unique<Buffer>(floats_));
         return all_.back().get();
       }
-      std::vector<float>* buffer = free_.back();
+      Buffer* buffer = free_.back();
       free_.pop_back();
       return buffer;
     }
-    void give(std::vector<float>* buffer) {
+    void give(Buffer* buffer) {
       std::lock_guard<std::mutex> lock(mutex_);
       free_.push_back(buffer);
     }
@@ -348,8 +371,8 @@ class FusedBands {
    private:
     size_t floats_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<std::vector<float>>> all_;
-    std::vector<std::vector<float>*> free_;
+    std::vector<std::unique_ptr<Buffer>> all_;
+    std::vector<Buffer*> free_;
   };
 
   // One band: its columns per level and its rings in a buffer of the scratch, given back when
@@ -417,7 +440,7 @@ class FusedBands {
    private:
     const FusedBands& bands_;
     Scratch& scratch_;
-    std::vector<float>* buffer_;
+    Buffer* buffer_;
     int base_ = 0;  // the first column of the planes
   };
 
