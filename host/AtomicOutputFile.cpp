@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -27,20 +28,21 @@ constexpr size_t kTemporaryMarkLength = sizeof(kTemporaryMark) - 1;
 constexpr size_t kUniqueLength = 6;  // mkstemp's XXXXXX
 constexpr size_t kTemporarySuffixLength = kTemporaryMarkLength + kUniqueLength;
 
-// The temporary file being written, guarded by a mutex that the signal thread and the exit
-// handler take too: they see either no file or a file that exists under the recorded name,
-// never a file being created or renamed.
+// The temporary files not yet in place (one being written, one being flushed while the next
+// frame's is written), guarded by a mutex that the signal thread and the exit handler take too:
+// they see no file or files that exist under the recorded names, never a file being created or
+// renamed.
 std::mutex gTemporaryMutex;
-std::string gTemporaryPath;
+std::set<std::string> gTemporaryPaths;
 
 const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// exit() called anywhere (a library's error handler included) removes the file being written.
+// exit() called anywhere (a library's error handler included) removes the files not in place.
 // It only tries the lock: a signal thread holding it is ending the process itself.
 void removeTemporaryAtExit() {
   if (!gTemporaryMutex.try_lock()) return;
-  if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
-  gTemporaryPath.clear();
+  for (const std::string &temporary : gTemporaryPaths) unlink(temporary.c_str());
+  gTemporaryPaths.clear();
   gTemporaryMutex.unlock();
 }
 
@@ -163,7 +165,7 @@ AtomicOutputFile::AtomicOutputFile(const std::string &target) : target_(target) 
     fd_ = mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) throw HostError(errorText(errno));
     temporary_ = name.data();
-    gTemporaryPath = temporary_;
+    gTemporaryPaths.insert(temporary_);
   }
   // mkstemp makes the file private; the finished file gets the usual permissions.
   const mode_t mask = umask(0);
@@ -187,7 +189,7 @@ void AtomicOutputFile::discard() {
   if (temporary_.empty()) return;
   std::lock_guard<std::mutex> lock(gTemporaryMutex);
   unlink(temporary_.c_str());
-  if (gTemporaryPath == temporary_) gTemporaryPath.clear();
+  gTemporaryPaths.erase(temporary_);
   temporary_.clear();
 }
 
@@ -201,7 +203,7 @@ void AtomicOutputFile::commit() {
   if (reason.empty()) {
     std::lock_guard<std::mutex> lock(gTemporaryMutex);
     if (std::rename(temporary_.c_str(), target_.c_str()) == 0) {
-      gTemporaryPath.clear();
+      gTemporaryPaths.erase(temporary_);
       temporary_.clear();
     } else {
       reason = errorText(errno);
@@ -237,7 +239,7 @@ void removeTemporaryFilesOnSignals() {
     int signal = 0;
     if (sigwait(&handled, &signal) != 0) return;
     std::lock_guard<std::mutex> lock(gTemporaryMutex);  // held until the process ends
-    if (!gTemporaryPath.empty()) unlink(gTemporaryPath.c_str());
+    for (const std::string &temporary : gTemporaryPaths) unlink(temporary.c_str());
     // End the way the signal ends a process, so the caller sees the conventional status.
     std::signal(signal, SIG_DFL);
     sigset_t only;

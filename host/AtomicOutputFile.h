@@ -61,7 +61,7 @@ bool isTemporaryName(const std::string &entry, std::string &stem);
 long longestFileName(const std::string &folder);
 
 // For programs that write pictures, called first thing in main, before any thread exists:
-// SIGINT, SIGTERM or SIGHUP removes the temporary file being written, if any, then ends the
+// SIGINT, SIGTERM or SIGHUP removes the temporary files not yet in place, if any, then ends the
 // process as the signal would have (status 128 + signal in a shell). The signals are blocked
 // in every thread and taken by one waiting thread. Signals the process ignores stay ignored.
 // SIGXFSZ is ignored, so that a file-size limit (ulimit -f) fails the write with "File too

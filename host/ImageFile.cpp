@@ -120,6 +120,15 @@ bool isExrCompression(const std::string &name) {
   return false;
 }
 
+bool holdsHalfPixels(const ImageFileHeader &header) {
+  const OIIO::ImageSpec &imageFormat = header.imageFormat;
+  if (imageFormat.channelformats.empty()) return imageFormat.format == OIIO::TypeDesc::HALF;
+  for (const OIIO::TypeDesc &type : imageFormat.channelformats) {
+    if (type != OIIO::TypeDesc::HALF) return false;
+  }
+  return true;
+}
+
 bool canWriteImageFormat(const std::string &path) {
   const std::string extension = OIIO::Filesystem::extension(path, false);
   if (extension.empty()) return false;
@@ -253,7 +262,8 @@ long long nonFiniteInRow(const float *pixels, size_t count) {
   return found + nonFiniteAmong(pixels + 4 * i, count - i);
 }
 
-ImageFileContents readContents(const PictureSource &source, const ImageLimits &limits) {
+ImageFileContents readContents(const PictureSource &source, const ImageLimits &limits,
+                               const PictureAllocator &allocate = {}) {
   const std::string &path = source.name;
   std::unique_ptr<OIIO::ImageInput> in = openForReading(source, limits);
   const OIIO::ImageSpec &imageFormat = in->spec();
@@ -274,7 +284,8 @@ ImageFileContents readContents(const PictureSource &source, const ImageLimits &l
   // Only floating-point files can hold values that are not finite.
   const bool floating = !native || fileType.is_floating_point();
   long long nonFinite = 0;
-  auto picture = std::make_unique<Image>(OfxRectI{0, 0, width, height});
+  const OfxRectI bounds{0, 0, width, height};
+  std::unique_ptr<Image> picture = allocate ? allocate(bounds) : std::make_unique<Image>(bounds);
   // Tiled files are read a row of tiles at a time (reads must start on tile boundaries).
   const int rowsPerChunk = imageFormat.tile_height > 0
                                ? std::max(1, kRowsPerChunk / imageFormat.tile_height) * imageFormat.tile_height
@@ -336,11 +347,12 @@ ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limi
   return readInfo(PictureSource{path, bytes}, limits);
 }
 
-ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits) {
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits,
+                                        const PictureAllocator &allocate) {
   OpenedFile file;
   openRegularFile(path, file);
   const FileBytes bytes(file.fd, file.size);
-  return readContents(PictureSource{path, bytes}, limits);
+  return readContents(PictureSource{path, bytes}, limits, allocate);
 }
 
 ImageFileContents readImageMemoryContents(const std::string &name, const void *data, size_t size,
@@ -455,7 +467,22 @@ std::string unreadableBack(const std::string &written, const OIIO::ImageSpec &im
 
 }  // namespace
 
-void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options) {
+EncodedImageFile::EncodedImageFile(std::string path, std::unique_ptr<AtomicOutputFile> file)
+    : path_(std::move(path)), file_(std::move(file)) {}
+
+EncodedImageFile::~EncodedImageFile() = default;
+
+void EncodedImageFile::commit() {
+  const std::unique_ptr<AtomicOutputFile> file = std::move(file_);
+  try {
+    file->commit();
+  } catch (const HostError &e) {
+    writeFailure(path_, e.what());
+  }
+}
+
+std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &path, const Image &image,
+                                                  const ImageWriteOptions &options) {
   std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
   if (!out) writeFailure(path, "unknown image format (" + oiioError(OIIO::geterror(), "no writer for it") + ")");
   if (image.bytesPerPixel() != 16 || image.width() <= 0 || image.height() <= 0) {
@@ -491,11 +518,11 @@ void writeImageFile(const std::string &path, const Image &image, const ImageWrit
     const std::string unreadable = unreadableBack(file->temporaryPath(), imageFormat);
     if (!unreadable.empty()) fail(unreadable);
   }
-  try {
-    file->commit();
-  } catch (const HostError &e) {
-    writeFailure(path, e.what());
-  }
+  return std::unique_ptr<EncodedImageFile>(new EncodedImageFile(path, std::move(file)));
+}
+
+void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options) {
+  encodeImageFile(path, image, options)->commit();
 }
 
 }  // namespace ofxhost

@@ -18,15 +18,20 @@
 //
 // Writing is atomic (AtomicOutputFile.h): the picture goes to a temporary file next to the
 // target, every write is checked and the file flushed to disk before it is renamed over the
-// target, so a failure never leaves a half-written file nor touches the one in place.
+// target, so a failure never leaves a half-written file nor touches the one in place. The two
+// steps can be taken apart: encoding (the processor's work) and committing (the disk's wait).
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/Image.h"
 
 namespace ofxhost {
+
+class AtomicOutputFile;
 
 // The windows and metadata of a file as read (OpenImageIO's description of it).
 struct ImageFileHeader;
@@ -68,17 +73,26 @@ struct ImageWriteOptions {
   std::shared_ptr<const ImageFileHeader> like;
 };
 
+// True when every channel of the file holds half floats.
+bool holdsHalfPixels(const ImageFileHeader &header);
+
 // True when OpenImageIO can write a file of this name (by its extension).
 bool canWriteImageFormat(const std::string &path);
 // True when `name` is one of the OpenEXR compressions listed above.
 bool isExrCompression(const std::string &name);
 
-// Reads a picture as float RGBA with bounds (0, 0, width, height). Throws HostError with a
-// message naming the file ("cannot read image ...: <reason>"), also for a file whose header
-// describes a picture beyond `limits` (nothing is allocated for it), a file the checks of
-// PictureFileCheck.h refuse, and a file the library reports damaged while reading it (cut
-// short, corrupt data): no picture is made up from what the file does not hold.
-ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {});
+// Where the memory of a picture being read comes from: a float RGBA picture of the bounds given,
+// whose pixels the reading overwrites (so a picture used before needs no clearing).
+using PictureAllocator = std::function<std::unique_ptr<Image>(const OfxRectI &bounds)>;
+
+// Reads a picture as float RGBA with bounds (0, 0, width, height), into a picture of
+// `allocate` when given. Throws HostError with a message naming the file ("cannot read image
+// ...: <reason>"), also for a file whose header describes a picture beyond `limits` (nothing is
+// allocated for it), a file the checks of PictureFileCheck.h refuse, and a file the library
+// reports damaged while reading it (cut short, corrupt data): no picture is made up from what
+// the file does not hold.
+ImageFileContents readImageFileContents(const std::string &path, const ImageLimits &limits = {},
+                                        const PictureAllocator &allocate = {});
 // The same for a file held in memory, `name` giving its format (by extension) and naming it in
 // messages: what the renderer does with a file, from its bytes (for fuzzing and tests).
 ImageFileContents readImageMemoryContents(const std::string &name, const void *data, size_t size,
@@ -88,7 +102,34 @@ std::unique_ptr<Image> readImageFile(const std::string &path, const ImageLimits 
 // and messages as far as the header decides them (no pixel is read or allocated).
 ImageFileInfo readImageFileInfo(const std::string &path, const ImageLimits &limits = {});
 
-// Writes a float RGBA picture (any bounds; padded rows are fine). Throws HostError.
+// Writes a float RGBA picture (any bounds; padded rows are fine): encodeImageFile, then
+// commit. Throws HostError.
 void writeImageFile(const std::string &path, const Image &image, const ImageWriteOptions &options = {});
+
+// A picture encoded into its temporary file beside the target, not yet in place.
+class EncodedImageFile {
+ public:
+  // Removes the temporary file unless it was committed.
+  ~EncodedImageFile();
+  EncodedImageFile(const EncodedImageFile &) = delete;
+  EncodedImageFile &operator=(const EncodedImageFile &) = delete;
+
+  const std::string &path() const { return path_; }
+  // Checks every write, flushes the file to disk and renames it over the target. Throws
+  // HostError naming the target; the temporary file is then removed. Once only.
+  void commit();
+
+ private:
+  friend std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &, const Image &,
+                                                           const ImageWriteOptions &);
+  EncodedImageFile(std::string path, std::unique_ptr<AtomicOutputFile> file);
+
+  std::string path_;
+  std::unique_ptr<AtomicOutputFile> file_;
+};
+
+// Encodes a float RGBA picture into a temporary file for `path`. Throws HostError.
+std::unique_ptr<EncodedImageFile> encodeImageFile(const std::string &path, const Image &image,
+                                                  const ImageWriteOptions &options = {});
 
 }  // namespace ofxhost

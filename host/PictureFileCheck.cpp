@@ -38,6 +38,16 @@ class ByteCursor {
     std::memcpy(&value, &word, sizeof(value));
     return true;
   }
+  // A big-endian 32-bit value without sign.
+  bool bigEndian32(uint64_t at, uint32_t &value) {
+    value = 0;
+    for (uint64_t i = 0; i < 4; ++i) {
+      unsigned char b = 0;
+      if (!byte(at + i, b)) return false;
+      value = (value << 8) | b;
+    }
+    return true;
+  }
   // A text ended by a zero byte, at most `longest` bytes before it; `at` moves past the zero.
   bool text(uint64_t &at, size_t longest, std::string &value) {
     value.clear();
@@ -150,6 +160,38 @@ std::string checkTiff(const PictureBytes &bytes, const OIIO::ImageSpec &header) 
   return shortOfDeclared(pixelsText(width, height, header.nchannels, bits) + ", uncompressed", needed, bytes.size());
 }
 
+// PNG: the signature, then chunks "<big-endian length><type><length bytes><CRC>" up to the
+// closing IEND. A file cut short is refused here: libpng would jump out of OpenImageIO's
+// reader half-way through the pixels, which leaks the reader's state on every such file.
+std::string checkPngChunks(ByteCursor &file) {
+  const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  for (uint64_t i = 0; i < sizeof(signature); ++i) {
+    unsigned char b = 0;
+    if (!file.byte(i, b) || b != signature[i]) return std::string();
+  }
+  uint64_t at = sizeof(signature);
+  for (;;) {
+    uint32_t length = 0;
+    std::string type;
+    for (uint64_t i = 0; i < 4; ++i) {
+      unsigned char b = 0;
+      if (!file.byte(at + 4 + i, b)) break;
+      type += static_cast<char>(b);
+    }
+    if (!file.bigEndian32(at, length) || type.size() != 4) {
+      return "its PNG data is cut short at byte " + std::to_string(at) + " of " + std::to_string(file.size()) +
+             ", before its closing chunk";
+    }
+    const uint64_t end = at + 12 + length;
+    if (end > file.size()) {
+      return "its PNG chunk '" + type + "' at byte " + std::to_string(at) + " declares " + std::to_string(length) +
+             " bytes, but the file has " + std::to_string(file.size()) + " (cut short, or a chunk that is wrong)";
+    }
+    if (type == "IEND") return std::string();
+    at = end;
+  }
+}
+
 // DPX: the generic file header (magic, offset to the image data, size of the user data, which
 // readers allocate whole) and the first image element (descriptor, bit depth, packing,
 // encoding, its data offset) give the bytes the file must hold.
@@ -223,7 +265,9 @@ std::string checkDpx(const PictureBytes &bytes) {
 std::string checkBeforeParsing(const PictureBytes &bytes) {
   ByteCursor file(bytes);
   const std::string exr = checkExrHeaders(file);
-  return exr.empty() ? checkDpx(bytes) : exr;
+  if (!exr.empty()) return exr;
+  const std::string png = checkPngChunks(file);
+  return png.empty() ? checkDpx(bytes) : png;
 }
 
 std::string checkBeforeDecoding(const PictureBytes &bytes, const std::string &formatName,

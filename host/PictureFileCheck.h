@@ -6,7 +6,8 @@
 // - before OpenImageIO parses it: an OpenEXR file's headers, walked attribute by attribute
 //   (every attribute's size within the file, a bounded number of attributes and parts), since
 //   OpenEXR allocates each attribute's declared size before it reads the value; a DPX file's
-//   header (its user data, which the reader allocates whole, and its pixels within the file);
+//   header (its user data, which the reader allocates whole, and its pixels within the file); a
+//   PNG file's chunks, each within the file, up to the closing one;
 // - before it decodes the pixels, from the header as OpenImageIO describes it: layouts its TIFF
 //   decoder (OpenImageIO 2.4) gets wrong, and the size of an uncompressed TIFF's pixels against
 //   the file (a file cut short, or a header that lies).

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -17,12 +18,15 @@
 #include "host/EffectInstance.h"
 #include "host/ExistingOutput.h"
 #include "host/FrameActions.h"
+#include "host/FrameInputs.h"
+#include "host/FramePipeline.h"
 #include "host/FrameSequence.h"
 #include "host/HostError.h"
 #include "host/ImageFile.h"
 #include "host/ImageWindows.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
+#include "host/PicturePool.h"
 #include "host/PathParts.h"
 #include "host/PluginChoice.h"
 #include "host/PresetChoice.h"
@@ -178,54 +182,6 @@ void createInstance(const RenderRequest &request, Session &session) {
   }
 }
 
-// A picture read once for every frame (a path without a frame pattern).
-struct Still {
-  std::shared_ptr<Image> picture;
-  std::shared_ptr<const ImageFileHeader> header;
-};
-
-// Reads an input picture, with a warning when it holds values that are not finite: once per
-// file read, since a picture of a path without a frame pattern is read once.
-ImageFileContents readInput(const std::string &clip, const std::string &path, const ImageLimits &limits,
-                            std::ostream &err) {
-  ImageFileContents contents = readImageFileContents(path, limits);
-  if (contents.nonFinitePixels > 0) {
-    err << "warning: input " << clip << " (" << path << "): " << contents.nonFinitePixels << " pixel"
-        << (contents.nonFinitePixels == 1 ? " holds" : "s hold") << " NaN or infinite values\n";
-  }
-  return contents;
-}
-
-// Loads the pictures of one frame; pictures of paths without a frame pattern are read once.
-// Returns the header of the layout clip's file.
-std::shared_ptr<const ImageFileHeader> connectInputs(const RenderRequest &request, EffectInstance &instance,
-                                                     long long frame, std::map<std::string, Still> &stills,
-                                                     const ProjectFrame &project, std::ostream &err) {
-  const std::string layout = layoutClip(request);
-  std::shared_ptr<const ImageFileHeader> header;
-  for (const auto &input : request.inputs) {
-    Still picture;
-    if (!hasFramePattern(input.second)) {
-      auto found = stills.find(input.first);
-      if (found == stills.end()) {
-        const std::string path = pathForFrame(input.second, frame);
-        ImageFileContents contents = readInput(input.first, path, request.limits, err);
-        prepareInputPicture(contents, input.first, path, project);
-        found = stills.emplace(input.first, Still{std::move(contents.picture), contents.header}).first;
-      }
-      picture = found->second;
-    } else {
-      const std::string path = pathForFrame(input.second, frame);
-      ImageFileContents contents = readInput(input.first, path, request.limits, err);
-      prepareInputPicture(contents, input.first, path, project);
-      picture = Still{std::move(contents.picture), contents.header};
-    }
-    if (input.first == layout) header = picture.header;
-    instance.setClipSourcePicture(input.first, picture.picture);
-  }
-  return header;
-}
-
 // The output picture of a frame: rendered, or a copy of the clip the effect passes through.
 void renderFrame(EffectInstance &instance, long long frame, bool cuda) {
   RenderOptions options;
@@ -320,12 +276,6 @@ void prepareOutput(EffectInstance &instance, long long frame, const OfxRectI &re
   }
 }
 
-// "[2/5] frame 11", or "frame 11" for a single frame.
-std::string framePrefix(long long done, long long total, long long frame) {
-  std::string prefix = total > 1 ? "[" + std::to_string(done) + "/" + std::to_string(total) + "] " : "";
-  return prefix + "frame " + std::to_string(frame);
-}
-
 // --print-frames: each frame of the list with its output file, "FRAME<tab>FILE".
 int printFrames(const RenderRequest &request, std::ostream &out) {
   FrameList::Cursor cursor(request.frames);
@@ -335,9 +285,17 @@ int printFrames(const RenderRequest &request, std::ostream &out) {
   return out ? 0 : 1;
 }
 
+// The OpenEXR pixel type of a frame's output: --exr-type when given, else half when the layout
+// input's file (the Source) holds half pixels (a half plate in, a half render out), else float.
+ExrPixelType outputExrType(const RenderRequest &request, const FrameInputs &inputs) {
+  if (request.exrType) return *request.exrType;
+  return inputs.layoutHeader && holdsHalfPixels(*inputs.layoutHeader) ? ExrPixelType::Half : ExrPixelType::Float;
+}
+
 }  // namespace
 
-int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err) {
+int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err, bool terminal) {
+  const auto started = std::chrono::steady_clock::now();
   try {
     if (request.printFrames) return printFrames(request, out);
     checkOutputPath(request.output);
@@ -348,7 +306,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     if (!threads.warning.empty()) err << "warning: " << threads.warning << "\n";
     useRenderThreads(threads.count);
     // Outlives the instance, which reports to it.
-    RenderProgressLine progressLine(out);
+    RenderProgressLine progressLine(out, terminal && !request.quiet);
     Session session = openSession(request);
     createInstance(request, session);
     EffectInstance &instance = *session.instance;
@@ -380,58 +338,95 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
         sequenceFrames.addInput(instance, input.first, input.second, sequence->second);
     }
 
-    std::map<std::string, Still> stills;
     ImageWriteOptions writing;
-    writing.exrType = request.exrType;
     writing.exrCompression = request.exrCompression;
     // Counted in 64 bits: the list may span every int.
     const long long total = frames.count();
     RenderSummary summary;
     summary.skipExisting = request.skipExisting;
+    // Counted on the writing thread as each file is complete.
+    std::atomic<long long> rendered{0};
     bool preferencesApplied = false;
     instance.timeline().setBounds(static_cast<double>(frames.first()), static_cast<double>(frames.last()));
     if (!request.quiet) instance.progress().setListener(&progressLine);
+    // The pictures of the inputs read every frame go round: the frame before lets its pictures
+    // go once the next frame's are connected, and the frame after is read into them.
+    const std::shared_ptr<PicturePool> pool = PicturePool::create(request.inputs.size());
+    FramePipeline pipeline(FrameInputReader(request.inputs, layoutClip(request), request.limits, session.frame, pool),
+                           pool);
+    // The run's closing line, once its frames are done or one has failed.
+    const auto printSummary = [&] {
+      summary.rendered = rendered;
+      summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      summary.peakKilobytes = peakResidentKilobytes();
+      progressLine.finish();
+      out << summaryLine(summary) << "\n";
+      out.flush();
+    };
+    progressLine.start(total);
     FrameList::Cursor cursor(frames);
-    long long frame = 0;
-    for (long long done = 1; cursor.next(frame); ++done) {
-      const auto start = std::chrono::steady_clock::now();
-      const std::string path = pathForFrame(request.output, frame);
-      writing.like = connectInputs(request, instance, frame, stills, session.frame, err);
-      if (session.like) writing.like = session.like;
-      sequenceFrames.feed(instance, frame);
-      // Once the inputs are connected: the clips' depths and components, before the output
-      // picture is made in the output clip's format and before any render.
-      if (!preferencesApplied) {
-        applyClipPreferences(instance);
-        preferencesApplied = true;
+    long long frame = 0, next = 0;
+    bool more = cursor.next(frame), haveNext = false;
+    try {
+      for (long long position = 1; more; ++position, frame = next, more = haveNext) {
+        const FrameInputs inputs = pipeline.takeInputs(frame);
+        for (const std::string &warning : inputs.warnings) progressLine.warn(err, warning);
+        // The frame before lets its pictures go here, for the next frame to be read into.
+        connectFrameInputs(instance, inputs);
+        const std::string path = pathForFrame(request.output, frame);
+        // The next frame's files come into the file cache while this frame renders.
+        haveNext = cursor.next(next);
+        if (haveNext) pipeline.prefetch(next, path);
+        writing.like = session.like ? session.like : inputs.layoutHeader;
+        writing.exrType = outputExrType(request, inputs);
+        sequenceFrames.feed(instance, frame);
+        // Once the inputs are connected: the clips' depths and components, before the output
+        // picture is made in the output clip's format and before any render.
+        if (!preferencesApplied) {
+          applyClipPreferences(instance);
+          preferencesApplied = true;
+        }
+        const OfxRectI region = outputRegionAt(instance, frame, request.limits);
+        if (request.skipExisting && isCompleteOutput(path, static_cast<long long>(region.x2) - region.x1,
+                                                     static_cast<long long>(region.y2) - region.y1)) {
+          ++summary.skipped;
+          if (!request.quiet) progressLine.frameSkipped(position, frame, path);
+          continue;
+        }
+        prepareOutput(instance, frame, region);
+        progressLine.setFrame(framePrefix(position, total, frame));
+        renderFrame(instance, frame, request.cuda);
+        // The output clip's pixels in the file's float RGBA.
+        std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
+        if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
+        const std::string size = std::to_string(result->width()) + "x" + std::to_string(result->height());
+        // The output holds its region (the effect's region of definition) in the display window.
+        if (writing.like) writing.like = headerForBounds(*writing.like, result->bounds(), request.renderScale);
+        pipeline.write(FrameOutput{frame, path, result, writing}, [&, position, size](const FrameOutput &written) {
+          ++rendered;
+          if (!request.quiet) {
+            progressLine.frameWritten(position, written.frame, written.path, size, request.cuda ? "CUDA" : "CPU");
+          }
+        });
       }
-      const OfxRectI region = outputRegionAt(instance, frame, request.limits);
-      if (request.skipExisting && isCompleteOutput(path, static_cast<long long>(region.x2) - region.x1,
-                                                   static_cast<long long>(region.y2) - region.y1)) {
-        ++summary.skipped;
-        if (!request.quiet) out << framePrefix(done, total, frame) << ": " << path << " is complete, skipped\n";
-        continue;
+      pipeline.finishWriting();
+    } catch (const std::exception &e) {
+      // The first frame that failed: a file still being committed belongs to an earlier frame,
+      // and its failure comes first; otherwise the frame that threw.
+      const FrameFailure *failure = dynamic_cast<const FrameFailure *>(&e);
+      summary.stoppedAt = failure ? failure->frame() : frame;
+      std::string message = e.what();
+      try {
+        pipeline.finishWriting();
+      } catch (const FrameFailure &earlier) {
+        summary.stoppedAt = earlier.frame();
+        message = earlier.what();
       }
-      prepareOutput(instance, frame, region);
-      progressLine.setFrame(framePrefix(done, total, frame));
-      renderFrame(instance, frame, request.cuda);
-      // The output clip's pixels in the file's float RGBA.
-      std::shared_ptr<Image> result = instance.floatPicture(kOfxImageEffectOutputClipName);
-      if (!result) throw HostError("frame " + std::to_string(frame) + ": the host has no output picture");
-      // The output holds its region (the effect's region of definition) in the display window.
-      if (writing.like) writing.like = headerForBounds(*writing.like, result->bounds(), request.renderScale);
-      writeImageFile(path, *result, writing);
-      ++summary.rendered;
-      const auto ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-      if (!request.quiet) {
-        out << framePrefix(done, total, frame) << " -> " << path << " (" << result->width() << "x" << result->height()
-            << ", " << ms << " ms" << (request.cuda ? ", CUDA" : ", CPU") << ")\n";
-        out.flush();
-      }
+      summary.failed = 1;
+      printSummary();
+      throw HostError(message);
     }
-    out << summaryLine(summary) << "\n";
-    out.flush();
+    printSummary();
     return 0;
   } catch (const HostError &e) {
     err << "error: " << e.what() << "\n";

@@ -17,8 +17,10 @@
 
 namespace ofxhost {
 
-// Renders what `request` asks for; progress and warnings go to `out`, errors to `err`.
-// Returns the process exit status: 0 success, 1 a failure while rendering or reading files.
-int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err);
+// Renders what `request` asks for; progress and warnings go to `out`, errors to `err`. With
+// `terminal`, `out` is a terminal and the progress is one line rewritten in place
+// (RenderProgress.h). Returns the process exit status: 0 success, 1 a failure while rendering
+// or reading files.
+int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostream &err, bool terminal = false);
 
 }  // namespace ofxhost

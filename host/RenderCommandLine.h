@@ -12,6 +12,7 @@
 // Parsing checks only the form of the arguments; files, clips and parameters are checked
 // against the bundle when the command runs (RenderCommand.h).
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +48,9 @@ struct RenderRequest {
   std::string output;  // may hold a frame pattern
   // Frames whose output file is a complete picture of the frame's size are not rendered again.
   bool skipExisting = false;
-  // OpenEXR outputs: pixel type and compression (ImageFile.h).
-  ExrPixelType exrType = ExrPixelType::Float;
+  // OpenEXR outputs: pixel type and compression (ImageFile.h). Without --exr-type, the
+  // Source file's type when it is half, else float.
+  std::optional<ExrPixelType> exrType;
   std::string exrCompression = "zip";
   // The largest input picture, checked from each file's header (ImageFile.h).
   ImageLimits limits;

@@ -2,6 +2,10 @@
 // (the first, or the one --plugin names) from picture files of any format OpenImageIO reads
 // into files of any format it writes, or lists a bundle's plug-ins with their contexts, clips
 // and parameters (--list).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -49,7 +53,8 @@ void printUsage(std::ostream &out) {
          "                      the picture covers the effect's region of definition\n"
          "  --skip-existing     leave frames whose output file is already a complete picture of the\n"
          "                      frame's size (it decodes whole); others are rendered (resumes a render)\n"
-         "  --exr-type T        OpenEXR pixels as half or float (default float)\n"
+         "  --exr-type T        OpenEXR pixels as half or float (default: half when the Source file\n"
+         "                      holds half pixels, else float)\n"
          "  --exr-compression C none, rle, zips, zip (default), piz, pxr24, b44, b44a, dwaa or dwab\n"
          "  --max-pixels N[,S]  refuse input pictures of more than N pixels (default 268435456 = 2^28)\n"
          "                      or more than S pixels on a side (default 16384), checked before\n"
@@ -106,5 +111,8 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (request.list) return listBundle(request.bundle);
-  return ofxhost::runRenderCommand(request, std::cout, std::cerr);
+  // A terminal that understands rewriting a line: the progress is one line updated in place.
+  const char *term = std::getenv("TERM");
+  const bool terminal = isatty(STDOUT_FILENO) == 1 && term != nullptr && std::strcmp(term, "dumb") != 0;
+  return ofxhost::runRenderCommand(request, std::cout, std::cerr, terminal);
 }

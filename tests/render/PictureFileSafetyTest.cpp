@@ -99,6 +99,17 @@ const HostileCase kHostileCases[] = {
        return path;
      },
      1, true, "its DPX header declares 3808428032 bytes of user data, but the file has 11596"},
+    // libpng jumps out of the reader half-way through a cut file; the chunks show the cut first.
+    {"PngCutInHalf", [](const TempFolder& f) { return written(f, "cut.png", OIIO::TypeDesc::UINT8, 4, 0, 320, 200); },
+     0.5, true, "its PNG chunk 'IDAT' at byte "},
+    {"PngWithoutItsClosingChunk",
+     [](const TempFolder& f) {
+       const std::string path = written(f, "open.png", OIIO::TypeDesc::UINT8, 3);
+       std::string bytes = testsupport::readFile(path);
+       testsupport::writeFile(path, bytes.substr(0, bytes.size() - 12));  // IEND is the last 12 bytes
+       return path;
+     },
+     1, true, "its PNG data is cut short at byte"},
     {"JpegCutInHalf", [](const TempFolder& f) { return written(f, "cut.jpg", OIIO::TypeDesc::UINT8, 3, 0, 320, 200); },
      0.5, false, "JPEG error: Premature end of JPEG file"},
     {"ExrAttributeBombFixture", [](const TempFolder&) { return fixturePath(kExrAttributeBombFixture); }, 1, true,

@@ -167,6 +167,32 @@ TEST_F(RenderCommand, WritesOpenExrAsAsked) {
   }
 }
 
+// A half Source renders to a half OpenEXR file unless --exr-type says otherwise, with the pixels
+// --exr-type half writes; a float Source to float (WritesOpenExrAsAsked).
+TEST_F(RenderCommand, AHalfSourceRendersToHalf) {
+  ofxhost::ImageWriteOptions half;
+  half.exrType = ofxhost::ExrPixelType::Half;
+  ofxhost::writeImageFile(inputs_ + "/half.exr", rampPicture(OfxRectI{0, 0, 24, 16}), half);
+  struct Case {
+    const char* arguments;
+    OIIO::TypeDesc type;
+  };
+  std::map<std::string, std::vector<float>> pixels;
+  for (const Case& c : {Case{"", OIIO::TypeDesc::HALF}, Case{" --exr-type half", OIIO::TypeDesc::HALF},
+                        Case{" --exr-type float", OIIO::TypeDesc::FLOAT}}) {
+    const std::string out = outputs_ + "/half_source.exr";
+    const CommandResult r = runTool(bundle_ + " --input Source=" + inputs_ + "/half.exr --input Matte=" + inputs_ +
+                                    "/matte.png --output " + out + c.arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::unique_ptr<OIIO::ImageInput> in = OIIO::ImageInput::open(out);
+    ASSERT_TRUE(in) << OIIO::geterror();
+    EXPECT_EQ(in->spec().format, c.type) << c.arguments;
+    pixels[c.arguments] = pixelsOf(*ofxhost::readImageFile(out));
+  }
+  EXPECT_EQ(pixels[""], pixels[" --exr-type half"]);
+  EXPECT_NE(pixels[""], pixels[" --exr-type float"]) << "the ramp must hold values half cannot, for the test to tell";
+}
+
 struct ErrorCase {
   const char* name;
   std::string arguments;  // after the bundle; "$IN" and "$OUT" stand for the folders
@@ -308,7 +334,7 @@ TEST_F(RenderCommand, RangesEndingAtTheLargestFrameStop) {
 }
 
 // SIGINT or SIGTERM while a frame is being written removes the temporary file and ends the
-// renderer as the signal does.
+// renderer as the signal does; the files of the frames before are complete.
 TEST_F(RenderCommand, ASignalDuringAWriteLeavesNoTemporaryFile) {
   // A large picture passed through unchanged (the identity fixture): the renderer spends its
   // time writing, and every frame makes a temporary file to catch.
@@ -337,8 +363,12 @@ TEST_F(RenderCommand, ASignalDuringAWriteLeavesNoTemporaryFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(caught) << "no temporary file appeared";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    // The frames written before the signal (while the next rendered) are complete.
     for (const std::string& name : folderEntries(outputs_)) {
       EXPECT_FALSE(contains(name, ".tmp-")) << name << " left behind after signal " << signal;
+      if (!contains(name, ".tmp-")) {
+        EXPECT_NO_THROW(ofxhost::readImageFile(outputs_ + "/" + name)) << name;
+      }
       std::remove((outputs_ + "/" + name).c_str());
     }
   }

@@ -69,7 +69,7 @@ class ResumedRender : public ::testing::TestWithParam<FormatCase> {
 TEST_P(ResumedRender, RendersAgainOnlyWhatIsNotComplete) {
   const CommandResult first = runTool(command_ + " --frames 1-5");
   ASSERT_EQ(first.exitCode, 0) << first.output;
-  EXPECT_TRUE(contains(first.output, "done: 5 frames rendered\n")) << first.output;
+  EXPECT_TRUE(contains(first.output, "done: 5 frames rendered, 0 skipped, 0 failed in ")) << first.output;
   // Pixels, not bytes: a file's metadata may hold the time it was written.
   std::map<int, std::vector<float>> rendered;
   for (int frame = 1; frame <= 5; ++frame) rendered[frame] = pixelsOf(*ofxhost::readImageFile(output(pad4(frame))));
@@ -88,7 +88,8 @@ TEST_P(ResumedRender, RendersAgainOnlyWhatIsNotComplete) {
   ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
   EXPECT_TRUE(contains(resumed.output, "[1/5] frame 1: " + output("0001") + " is complete, skipped\n"))
       << resumed.output;
-  EXPECT_TRUE(contains(resumed.output, "done: 4 frames rendered, 1 skipped (complete already)\n")) << resumed.output;
+  EXPECT_TRUE(contains(resumed.output, "done: 4 frames rendered, 1 skipped (complete already), 0 failed in "))
+      << resumed.output;
   EXPECT_EQ(inodeOf(output("0001")), kept) << "a complete frame was written again";
   for (int frame = 1; frame <= 5; ++frame) {
     EXPECT_EQ(pixelsOf(*ofxhost::readImageFile(output(pad4(frame)))), rendered[frame]) << "frame " << frame;
@@ -97,13 +98,14 @@ TEST_P(ResumedRender, RendersAgainOnlyWhatIsNotComplete) {
 
   const CommandResult again = runTool(command_ + " --frames 1-5 --skip-existing --quiet");
   ASSERT_EQ(again.exitCode, 0) << again.output;
-  EXPECT_TRUE(contains(again.output, "done: 0 frames rendered, 5 skipped (complete already)\n")) << again.output;
+  EXPECT_TRUE(contains(again.output, "done: 0 frames rendered, 5 skipped (complete already), 0 failed in "))
+      << again.output;
   EXPECT_EQ(inodeOf(output("0001")), kept);
 
   // Without --skip-existing every frame is rendered.
   const CommandResult all = runTool(command_ + " --frames 1-5 --quiet");
   ASSERT_EQ(all.exitCode, 0) << all.output;
-  EXPECT_TRUE(contains(all.output, "done: 5 frames rendered\n")) << all.output;
+  EXPECT_TRUE(contains(all.output, "done: 5 frames rendered, 0 skipped, 0 failed in ")) << all.output;
   EXPECT_NE(inodeOf(output("0001")), kept);
 }
 
@@ -118,7 +120,7 @@ TEST(FrameListRender, WritesEachFrameOfTheListOnce) {
   const CommandResult r = runTool("'" + bundlePath("edge_bleed") + "' --input Source=" + scratch.file("src.exr") +
                                   " --frames 9,1-5x2,-2,5 --quiet --output " + scratch.file("f.%d.png"));
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(contains(r.output, "done: 5 frames rendered\n")) << r.output;
+  EXPECT_TRUE(contains(r.output, "done: 5 frames rendered, 0 skipped, 0 failed in ")) << r.output;
   EXPECT_EQ(testsupport::folderEntries(scratch.path()),
             (std::vector<std::string>{"f.-2.png", "f.1.png", "f.3.png", "f.5.png", "f.9.png", "src.exr"}));
 }
