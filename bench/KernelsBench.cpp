@@ -158,10 +158,9 @@ void BM_TwelveFloodPasses(benchmark::State& state) {
   state.SetLabel("12 flood passes, kernels on the CPU backend");
 }
 
-void BM_WholeFrame(benchmark::State& state, gpu::Backend backend) {
+void wholeFrame(benchmark::State& state, gpu::Backend backend, const EffectSettings& settings) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   Setup& setup = setupFor(backend, width, height);
-  const EffectSettings settings;
 #if defined(EB_BENCH_WITH_FINAL_PASS)
   gpu::Runtime& runtime = setup.rig->runtime();
   const size_t bytes = static_cast<size_t>(width) * height * 16u;
@@ -193,6 +192,21 @@ void BM_WholeFrame(benchmark::State& state, gpu::Backend backend) {
   state.SetLabel(std::to_string(setup.rig->floodExecutions()) + " jfa + 2 blur + 1 extend + copies");
 #endif
   state.SetItemsProcessed(state.iterations() * width * height);
+}
+
+void BM_WholeFrame(benchmark::State& state, gpu::Backend backend) { wholeFrame(state, backend, EffectSettings()); }
+// Edge Blur 20: seams soften over many pixels, and their sample points move back to the edge.
+void BM_WholeFrameStretchBlur20(benchmark::State& state, gpu::Backend backend) {
+  EffectSettings settings;
+  settings.blurRadius = 20.0f;
+  wholeFrame(state, backend, settings);
+}
+// Mirror at Edge Blur 20: reflections beyond the element fold back into it.
+void BM_WholeFrameMirrorBlur20(benchmark::State& state, gpu::Backend backend) {
+  EffectSettings settings;
+  settings.mode = 1;
+  settings.blurRadius = 20.0f;
+  wholeFrame(state, backend, settings);
 }
 
 // For scale: twelve flood passes as plain scalar loops over float RGBA arrays with direct
@@ -259,7 +273,9 @@ void registerFor(gpu::Backend backend, const char* name) {
                         {"ExtendPass", BM_ExtendPass},
                         {"ExtendPassAlphaControls", BM_ExtendPassAlphaControls},
                         {"ExtendPassEdgeMask", BM_ExtendPassEdgeMask},
-                        {"WholeFrame", BM_WholeFrame}};
+                        {"WholeFrame", BM_WholeFrame},
+                        {"WholeFrameStretchBlur20", BM_WholeFrameStretchBlur20},
+                        {"WholeFrameMirrorBlur20", BM_WholeFrameMirrorBlur20}};
   for (const Kind& kind : kinds) {
     benchmark::RegisterBenchmark((std::string(name) + "/" + kind.label).c_str(), kind.fn, backend)
         ->Args({1920, 1080})

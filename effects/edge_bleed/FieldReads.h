@@ -16,6 +16,11 @@ EB_KERNEL_BODY float4 readFieldCentre(const gpu::FrameTexture& field, int ix, in
   return field.handle == 0 ? missingFieldTexel() : gpu::readCentre(field, ix, iy, u, v);
 }
 
+// The field texel (ix, iy) of a width x height field, read at its centre.
+EB_KERNEL_BODY float4 readFieldTexel(const gpu::FrameTexture& field, int ix, int iy, int width, int height) {
+  return readFieldCentre(field, ix, iy, gpu::pixelCentre(ix, width), gpu::pixelCentre(iy, height));
+}
+
 // A filtered field read anywhere (beyond the frame's edge the texture clamps).
 EB_KERNEL_BODY float4 sampleField(const gpu::FrameTexture& field, float u, float v) {
   return field.handle == 0 ? missingFieldTexel() : gpu::sampleTexture(field.handle, u, v);

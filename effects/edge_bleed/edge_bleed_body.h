@@ -7,6 +7,17 @@
 // (Mirror), with a 3x3 binomial filter. The debug modes show the signed distance as grey or
 // the seed coordinates as red and green; Edge Mask shows where Result fills.
 //
+// Outside the matte the fill samples only points inside it or on its edge (FillPoints.h): a
+// blurred edge point that lands between two parts of the boundary, or a mirrored point beyond
+// the element's far side, is moved back to the edge or folded back into the element.
+//
+// The fill samples only finite colours: where the filter around a sample point meets a texel
+// that is NaN or infinite in any channel (after the division by alpha for a premultiplied
+// Source), that texel is left out and the weights of the others are scaled up to make up for
+// it; with no finite texel in its reach the fill is transparent black. The debug views show
+// the pixel's own source alpha where the field's carried alpha is not finite. So a non-finite
+// source texel stays in its own pixel; finite pictures render exactly as before.
+//
 // The alpha controls act on Result only: a premultiplied Source is divided by its alpha texel
 // by texel before it is filtered (sampleUnpremultiplied); the output alpha is the source's
 // (as before the controls existed), the matte's or 1; the colour is then multiplied by it on
@@ -16,14 +27,17 @@
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/FieldReads.h"
+#include "effects/edge_bleed/FillPoints.h"
 #include "effects/edge_bleed/MatteReads.h"
+#include "effects/edge_bleed/TexelFootprint.h"
 #include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
 
 namespace edge_bleed {
 
 constexpr int EXTEND_SOURCE_INDEX = 0;
-constexpr int EXTEND_FIELD_INDEX = 4;  // pipeline output 1: the blurred field
+constexpr int EXTEND_EDGE_FIELD_INDEX = 3;  // pipeline output 0: the flood's field, unblurred
+constexpr int EXTEND_FIELD_INDEX = 4;       // pipeline output 1: the blurred field
 constexpr int OUTPUT_MODE_DISTANCE_FIELD = 1;
 constexpr int OUTPUT_MODE_SEED_UV = 2;
 constexpr int OUTPUT_MODE_EDGE_MASK = 3;
@@ -52,6 +66,7 @@ struct EdgeBleedPass {
   float maskSoftness;     // Edge Mask: the width in pixels of its ramp across the boundary
   bool extendedControls;  // Edge Mask, or an alpha control away from its default
   float fwidth, fheight;
+  EdgeField edge;  // the unblurred field: where the fill's sample points lie
 };
 
 EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const SourceConnections& sc,
@@ -83,6 +98,16 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
                        p.outputAlpha == OUTPUT_ALPHA_OPAQUE || p.outputMode == OUTPUT_MODE_EDGE_MASK;
   p.fwidth = static_cast<float>(sp.width);
   p.fheight = static_cast<float>(sp.height);
+  p.edge.texture = gpu::frameTexture(sc.sources[EXTEND_EDGE_FIELD_INDEX].textureObject, sp.width, sp.height);
+  p.edge.width = sp.width;
+  p.edge.height = sp.height;
+  p.edge.fwidth = p.fwidth;
+  p.edge.fheight = p.fheight;
+  p.edge.squareWidth = p.fwidth * gpu::pixelAspectOf(sp.pixelAspectRatio);
+  p.edge.matte = p.matte;
+  p.edge.matteChannel = p.matteChannel;
+  p.edge.threshold = slots::threshold(ap);
+  p.edge.sideFromMatte = !erodeActive(ap);
   return p;
 }
 
@@ -116,83 +141,125 @@ EB_KERNEL_BODY float4 unpremultiplied(float4 c) {
   return make_float4(c.x / c.w, c.y / c.w, c.z / c.w, c.w);
 }
 
-// Texel index limited to [0, n): clamp-to-edge addressing.
-EB_KERNEL_BODY int clampTexel(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
-
 // A bilinear read at (u, v) as the texture unit filters (CUDA's rule: the grid shifted by half
 // a texel, fractions held with 8 bits, clamp to edge), of texels unpremultiplied before they
 // are weighted. The four texels are read at their centres, where the texture returns them
 // exactly; on texels of alpha 1 the result is what sample() returns on the CPU backend.
 EB_KERNEL_BODY float4 sampleUnpremultiplied(const EdgeBleedPass& p, float u, float v) {
-  const float xs = fminf(fmaxf(u * (256.0f * p.fwidth) - 128.0f, -2.0e9f), 2.0e9f);
-  const float ys = fminf(fmaxf(v * (256.0f * p.fheight) - 128.0f, -2.0e9f), 2.0e9f);
-  const int fx = gpu::truncToInt(rintf(xs));
-  const int fy = gpu::truncToInt(rintf(ys));
-  const int i0 = fx >> 8;
-  const int j0 = fy >> 8;
-  const float a = static_cast<float>(fx & 255) * (1.0f / 256.0f);
-  const float b = static_cast<float>(fy & 255) * (1.0f / 256.0f);
-  const int x0 = clampTexel(i0, p.width);
-  const int x1 = clampTexel(i0 + 1, p.width);
-  const int y0 = clampTexel(j0, p.height);
-  const int y1 = clampTexel(j0 + 1, p.height);
-  const float u0 = gpu::pixelCentre(x0, p.width);
-  const float u1 = gpu::pixelCentre(x1, p.width);
-  const float v0 = gpu::pixelCentre(y0, p.height);
-  const float v1 = gpu::pixelCentre(y1, p.height);
-  const float4 t00 = unpremultiplied(gpu::readCentre(p.source, x0, y0, u0, v0));
-  const float4 t10 = unpremultiplied(gpu::readCentre(p.source, x1, y0, u1, v0));
-  const float4 t01 = unpremultiplied(gpu::readCentre(p.source, x0, y1, u0, v1));
-  const float4 t11 = unpremultiplied(gpu::readCentre(p.source, x1, y1, u1, v1));
-  const float ia = 1.0f - a;
-  const float ib = 1.0f - b;
-  return make_float4(ib * (ia * t00.x + a * t10.x) + b * (ia * t01.x + a * t11.x),
-                     ib * (ia * t00.y + a * t10.y) + b * (ia * t01.y + a * t11.y),
-                     ib * (ia * t00.z + a * t10.z) + b * (ia * t01.z + a * t11.z),
-                     ib * (ia * t00.w + a * t10.w) + b * (ia * t01.w + a * t11.w));
+  const TexelFootprint f = texelFootprint(u, v, p.width, p.height, p.fwidth, p.fheight);
+  return blendFootprint(f, unpremultiplied(readTexel(p.source, f.x0, f.y0, p.width, p.height)),
+                        unpremultiplied(readTexel(p.source, f.x1, f.y0, p.width, p.height)),
+                        unpremultiplied(readTexel(p.source, f.x0, f.y1, p.width, p.height)),
+                        unpremultiplied(readTexel(p.source, f.x1, f.y1, p.width, p.height)));
 }
 
-// sampleBlurred of the unpremultiplied source: the same taps, weights and order of sums.
-EB_KERNEL_BODY float4 sampleBlurredUnpremultiplied(const EdgeBleedPass& p, float cu, float cv) {
-  float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+// Calls visit(tu, tv, w) for the taps of sampleBlurred's filter around (cu, cv), in its order:
+// one pixel apart, coordinates clamped into [0, 1], weights 1 2 1 / 2 4 2 / 1 2 1.
+template <class Visit>
+EB_KERNEL_BODY void visitBinomialTaps(const EdgeBleedPass& p, float cu, float cv, Visit visit) {
   for (int j = -1; j <= 1; ++j) {
     const float tv = gpu::clamp01(cv + static_cast<float>(j) * p.dv);
     const float rowWeight = j == 0 ? 2.0f : 1.0f;
     for (int i = -1; i <= 1; ++i) {
       const float tu = gpu::clamp01(cu + static_cast<float>(i) * p.du);
-      const float w = rowWeight * (i == 0 ? 2.0f : 1.0f);
-      const float4 tap = sampleUnpremultiplied(p, tu, tv);
-      sum.x += w * tap.x;
-      sum.y += w * tap.y;
-      sum.z += w * tap.z;
-      sum.w += w * tap.w;
+      visit(tu, tv, rowWeight * (i == 0 ? 2.0f : 1.0f));
     }
   }
+}
+
+// sampleBlurred of the unpremultiplied source: the same taps, weights and order of sums.
+EB_KERNEL_BODY float4 sampleBlurredUnpremultiplied(const EdgeBleedPass& p, float cu, float cv) {
+  float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  visitBinomialTaps(p, cu, cv, [&](float tu, float tv, float w) {
+    const float4 tap = sampleUnpremultiplied(p, tu, tv);
+    sum.x += w * tap.x;
+    sum.y += w * tap.y;
+    sum.z += w * tap.z;
+    sum.w += w * tap.w;
+  });
   return make_float4(sum.x * 0.0625f, sum.y * 0.0625f, sum.z * 0.0625f, sum.w * 0.0625f);
 }
 
-// The source around (cu, cv) as Result samples it.
-EB_KERNEL_BODY float4 sampleSource(const EdgeBleedPass& p, float cu, float cv) {
-  return p.sourcePremultiplied ? sampleBlurredUnpremultiplied(p, cu, cv) : sampleBlurred(p.source, cu, cv, p.du, p.dv);
+// Adds the source texel (x, y), unpremultiplied for a premultiplied Source, with weight w to
+// the sums when it is finite.
+EB_KERNEL_BODY void addFiniteTexel(const EdgeBleedPass& p, int x, int y, float w, float4* sum, float* weightSum) {
+  float4 t = readTexel(p.source, x, y, p.width, p.height);
+  if (p.sourcePremultiplied) {
+    t = unpremultiplied(t);
+  }
+  if (!(w > 0.0f) || !finiteTexel(t)) {
+    return;
+  }
+  sum->x += w * t.x;
+  sum->y += w * t.y;
+  sum->z += w * t.z;
+  sum->w += w * t.w;
+  *weightSum += w;
 }
 
-EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, float u, float v, float4 f, float4 sourcePixel) {
+// sampleSource's filter over the finite texels only: the same taps and bilinear footprints,
+// each texel weighted by its tap's weight times its bilinear weight and left out when it is
+// not finite, the sum divided by the weights of the texels kept; transparent black when none
+// is kept.
+EB_KERNEL_BODY float4 sampleBlurredFinite(const EdgeBleedPass& p, float cu, float cv) {
+  float4 sum = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  float weightSum = 0.0f;
+  visitBinomialTaps(p, cu, cv, [&](float tu, float tv, float w) {
+    const TexelFootprint f = texelFootprint(tu, tv, p.width, p.height, p.fwidth, p.fheight);
+    const float ia = 1.0f - f.a;
+    const float ib = 1.0f - f.b;
+    addFiniteTexel(p, f.x0, f.y0, w * (ia * ib), &sum, &weightSum);
+    addFiniteTexel(p, f.x1, f.y0, w * (f.a * ib), &sum, &weightSum);
+    addFiniteTexel(p, f.x0, f.y1, w * (ia * f.b), &sum, &weightSum);
+    addFiniteTexel(p, f.x1, f.y1, w * (f.a * f.b), &sum, &weightSum);
+  });
+  if (!(weightSum > 0.0f)) {
+    return make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  return make_float4(sum.x / weightSum, sum.y / weightSum, sum.z / weightSum, sum.w / weightSum);
+}
+
+// The source around (cu, cv) as Result samples it: the filter of finite texels only where the
+// plain filter meets a texel that is not finite.
+EB_KERNEL_BODY float4 sampleSource(const EdgeBleedPass& p, float cu, float cv) {
+  const float4 s =
+      p.sourcePremultiplied ? sampleBlurredUnpremultiplied(p, cu, cv) : sampleBlurred(p.source, cu, cv, p.du, p.dv);
+  return finiteTexel(s) ? s : sampleBlurredFinite(p, cu, cv);
+}
+
+// The point an outside pixel's fill samples: at its nearest edge point (Stretch, and beyond
+// Max Distance) or through it (Mirror), as FillPoints.h moves them inside the matte.
+// (x, y) is the pixel, centred at (u, v), and f its texel of the blurred field.
+EB_KERNEL_BODY float2 outsideFillPoint(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f, bool atEdge) {
+  const float4 own = readFieldTexel(p.edge.texture, x, y, p.width, p.height);
+  return atEdge ? edgeFillPoint(p.edge, f.x, f.y, own) : mirrorFillPoint(p.edge, u, v, f.x, f.y, own);
+}
+
+EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f,
+                                      float4 sourcePixel) {
   // A NaN seed coordinate counts as no seed; a NaN distance as outside and within the limit.
   const bool hasSeed = f.x >= 0.0f;
   const bool inside = f.z < 0.0f;
   if (p.preserveInside && inside) {
     return sourcePixel;
   }
-  if (!inside && fabsf(f.z) > p.limit) {
-    return hasSeed ? sampleSource(p, f.x, f.y) : make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  const bool beyondLimit = !inside && fabsf(f.z) > p.limit;
+  if (beyondLimit && !hasSeed) {
+    return make_float4(0.0f, 0.0f, 0.0f, 0.0f);
   }
   if (!hasSeed) {
     return sourcePixel;
   }
-  if (p.mode == EXTEND_MODE_STRETCH) {
+  const bool atEdge = beyondLimit || p.mode == EXTEND_MODE_STRETCH;
+  if (!inside) {
+    const float2 c = outsideFillPoint(p, x, y, u, v, f, atEdge);
+    return sampleSource(p, c.x, c.y);
+  }
+  // Inside without Preserve Inside: at the seed point, or the pixel reflected through it,
+  // clamped into the frame.
+  if (atEdge) {
     return sampleSource(p, f.x, f.y);
   }
-  // Mirror: the pixel reflected through the seed point, clamped into the frame.
   return sampleSource(p, gpu::clamp01(2.0f * f.x - u), gpu::clamp01(2.0f * f.y - v));
 }
 
@@ -214,7 +281,7 @@ EB_KERNEL_BODY float edgeMask(const EdgeBleedPass& p, float4 f) {
 // Result with the alpha controls applied.
 EB_KERNEL_BODY float4 controlledResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f,
                                        float4 sourcePixel) {
-  float4 result = edgeBleedResult(p, u, v, f, p.sourcePremultiplied ? unpremultiplied(sourcePixel) : sourcePixel);
+  float4 result = edgeBleedResult(p, x, y, u, v, f, p.sourcePremultiplied ? unpremultiplied(sourcePixel) : sourcePixel);
   if (p.outputAlpha == OUTPUT_ALPHA_MATTE) {
     result.w = matteValue(p.matteChannel, gpu::readCentre(p.matte, x, y, u, v));
   } else if (p.outputAlpha == OUTPUT_ALPHA_OPAQUE) {
@@ -227,6 +294,10 @@ EB_KERNEL_BODY float4 controlledResult(const EdgeBleedPass& p, int x, int y, flo
   }
   return result;
 }
+
+// The debug views' alpha: the source alpha the field carries (blurred with the field), or the
+// pixel's own where that is not finite, so a non-finite alpha stays in its own pixel.
+EB_KERNEL_BODY float viewAlpha(float4 f, float4 sourcePixel) { return finiteValue(f.w) ? f.w : sourcePixel.w; }
 
 // One thread of edge_bleedKernel; threads outside the frame do nothing.
 EB_KERNEL_BODY void edge_bleedPixel(const EdgeBleedPass& p, int x, int y) {
@@ -241,16 +312,17 @@ EB_KERNEL_BODY void edge_bleedPixel(const EdgeBleedPass& p, int x, int y) {
   float4 result;
   if (p.outputMode == OUTPUT_MODE_DISTANCE_FIELD) {
     const float g = gpu::clamp01(fmaf(f.z / p.greyScale, 0.5f, 0.5f));
-    result = make_float4(g, g, g, f.w);
+    result = make_float4(g, g, g, viewAlpha(f, sourcePixel));
   } else if (p.outputMode == OUTPUT_MODE_SEED_UV) {
-    result = f.x >= 0.0f ? make_float4(f.x, f.y, 0.0f, f.w) : make_float4(0.0f, 0.0f, 0.0f, f.w);
+    const float a = viewAlpha(f, sourcePixel);
+    result = f.x >= 0.0f ? make_float4(f.x, f.y, 0.0f, a) : make_float4(0.0f, 0.0f, 0.0f, a);
   } else if (p.outputMode == OUTPUT_MODE_EDGE_MASK) {
     const float m = edgeMask(p, f);
     result = make_float4(m, m, m, m);
   } else if (p.extendedControls) {
     result = controlledResult(p, x, y, u, v, f, sourcePixel);
   } else {
-    result = edgeBleedResult(p, u, v, f, sourcePixel);
+    result = edgeBleedResult(p, x, y, u, v, f, sourcePixel);
   }
   gpu::surfaceWrite(result, p.output, x * 16, y);
 }

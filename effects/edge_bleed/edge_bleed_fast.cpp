@@ -19,11 +19,17 @@
 // 1, and the colour is multiplied by it on request; Edge Mask is the ramp of the field's
 // distance over maskSoftness pixels.
 //
-// Which NaN a result holds when several meet in one operation depends on the order of the
-// operands, which the compiler chooses freely for commutative operations (in the body and
-// here alike). Every other value is the same in any order, so the pixels whose result holds
-// a NaN are computed again by the body, compiled as the launcher compiles it (a
-// NaN's sign depends on that compilation too).
+// The pixels whose result is not finite are computed again by the body, compiled as the
+// launcher compiles it: there the filter that met a non-finite texel is replaced by the filter
+// of the finite texels (sampleBlurredFinite) and a debug view's non-finite alpha by the
+// pixel's own, which this variant leaves to the body; and which NaN a result holds when
+// several meet in one operation depends on the order of the operands, which the compiler
+// chooses freely for commutative operations (a NaN's sign depends on the compilation too).
+// Every finite value is the same in any order.
+//
+// The sample point of an outside pixel's filter (outsideFillPoint: a blurred edge point moved
+// back to the edge, a mirrored point folded back into the element) is the body's own function,
+// called lane by lane on the lanes that need it.
 //
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
 // instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
@@ -86,12 +92,44 @@ struct ExtendRow {
   const float* centresU;
   float* out;
   int count;
+  int y;
   float v;
-  int* recompute;  // receives the pixels whose result holds a NaN
+  int* recompute;  // receives the pixels whose result is not finite
   int* recomputeCount;
 };
 
+// The unblurred field's texels, for the first test of lookUpEdge (is the point within
+// FILL_EDGE_MARGIN of a seed point around it?) on whole vectors; null where the variant
+// leaves every outside pixel's sample point to outsideFillPoint.
+struct EdgeTexels {
+  const float* base;
+  int pitchFloats;
+  int width, height;
+  float fixedScaleX, fixedScaleY;  // 256 * width, 256 * height: texelFootprint's scales
+  float squareWidth, fheight;
+};
+
+// The unblurred field's texels where the frame's reads of them are proven to land on texel
+// centres and their offsets fit 32-bit gather indices.
+EdgeTexels edgeTexels(const EdgeBleedPass& pass) {
+  const gpu::cpu::FrameTexels field = gpu::cpu::frameTexels(pass.edge.texture, pass.width, pass.height);
+  if (field.empty() || !field.proven || field.rows.pitch % 16 != 0 ||
+      field.rows.pitch / 4 > static_cast<size_t>(INT32_MAX / std::max(pass.height, 1)) - 4) {
+    return EdgeTexels{};
+  }
+  return EdgeTexels{reinterpret_cast<const float*>(field.rows.base),
+                    static_cast<int>(field.rows.pitch / 4),
+                    pass.width,
+                    pass.height,
+                    256.0f * pass.edge.fwidth,
+                    256.0f * pass.edge.fheight,
+                    pass.edge.squareWidth,
+                    pass.edge.fheight};
+}
+
 struct ExtendConstants {
+  const EdgeBleedPass* pass;  // for the sample points of outside pixels (outsideFillPoint)
+  EdgeTexels edge;
   SourceTexels texels;
   int mode;
   int outputMode;
@@ -302,19 +340,104 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   return result;
 }
 
-// Adds the pixels (first + lane) of the lanes set in `nan` to list.
+// The lanes of which some channel is NaN or infinite.
+HWY_INLINE hn::Mask<D> nonFinite(const Texel4& t) {
+  return hn::Not(hn::And(hn::And(hn::IsFinite(t.x), hn::IsFinite(t.y)), hn::And(hn::IsFinite(t.z), hn::IsFinite(t.w))));
+}
+
+// Adds the pixels (first + lane) of the lanes set in `marked` to list.
 template <class Mask>
-HWY_INLINE void noteNaNs(D d, int first, Mask nan, int* list, int* count) {
-  if (hn::AllFalse(d, nan)) {
+HWY_INLINE void notePixels(D d, int first, Mask marked, int* list, int* count) {
+  if (hn::AllFalse(d, marked)) {
     return;
   }
-  HWY_ALIGN float lanes[hn::MaxLanes(D())];
-  hn::Store(hn::VecFromMask(d, nan), d, lanes);
+  const DI di;
+  HWY_ALIGN int32_t lanes[hn::MaxLanes(D())];
+  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, marked)), di, lanes);
   for (size_t l = 0; l < hn::Lanes(d); ++l) {
-    if (lanes[l] != 0.0f || std::signbit(lanes[l])) {
+    if (lanes[l] != 0) {
       list[(*count)++] = first + static_cast<int>(l);
     }
   }
+}
+
+// nearEdgePoint of every lane's point (cu, cv) and its pixel's own edge point: the same
+// operations in the same order as the body's.
+HWY_INLINE hn::Mask<D> nearOwnEdgePoint(const EdgeTexels& e, V cu, V cv, const Texel4& own) {
+  const D d;
+  const V ex = hn::Mul(hn::Sub(cu, own.x), hn::Set(d, e.squareWidth));
+  const V ey = hn::Mul(hn::Sub(cv, own.y), hn::Set(d, e.fheight));
+  const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
+  return hn::And(hn::Ge(own.x, hn::Zero(d)), hn::Le(squared, hn::Set(d, FILL_EDGE_MARGIN * FILL_EDGE_MARGIN)));
+}
+
+// lookUpEdge's first test for every lane: the point (cu, cv) lies within FILL_EDGE_MARGIN of
+// the seed point of one of the four field texels around it, or none of them has a seed, so
+// lookUpEdge leaves it where it is. The same operations in the same order as the body
+// (texelFootprint's fixed point, the squared distance in square units), so the test agrees
+// with it bit for bit; lanes whose point is not a number are left to the body.
+HWY_INLINE hn::Mask<D> nearSeedPoint(const EdgeTexels& e, V cu, V cv) {
+  const D d;
+  const DI di;
+  const auto column = [&](V coordinate, float scale, int last, VI* first, VI* second) {
+    const V xs =
+        hn::Min(hn::Max(hn::Sub(hn::Mul(coordinate, hn::Set(d, scale)), hn::Set(d, 128.0f)), hn::Set(d, -2.0e9f)),
+                hn::Set(d, 2.0e9f));
+    const VI i0 = hn::ShiftRight<8>(hn::NearestInt(xs));
+    *first = hn::Min(hn::Max(i0, hn::Zero(di)), hn::Set(di, last));
+    *second = hn::Min(hn::Max(hn::Add(i0, hn::Set(di, 1)), hn::Zero(di)), hn::Set(di, last));
+  };
+  VI x0, x1, y0, y1;
+  column(cu, e.fixedScaleX, e.width - 1, &x0, &x1);
+  column(cv, e.fixedScaleY, e.height - 1, &y0, &y1);
+  const VI four = hn::Set(di, 4);
+  const VI pitch = hn::Set(di, e.pitchFloats);
+  const VI row0 = hn::Mul(y0, pitch);
+  const VI row1 = hn::Mul(y1, pitch);
+  const VI offsets[4] = {hn::Add(row0, hn::Mul(x0, four)), hn::Add(row0, hn::Mul(x1, four)),
+                         hn::Add(row1, hn::Mul(x0, four)), hn::Add(row1, hn::Mul(x1, four))};
+  const V infinity = hn::Set(d, INFINITY);
+  V best = infinity;
+  for (const VI& offset : offsets) {
+    const V su = hn::GatherIndex(d, e.base, offset);
+    const V sv = hn::GatherIndex(d, e.base + 1, offset);
+    const V ex = hn::Mul(hn::Sub(cu, su), hn::Set(d, e.squareWidth));
+    const V ey = hn::Mul(hn::Sub(cv, sv), hn::Set(d, e.fheight));
+    const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
+    best = hn::Min(best, hn::IfThenElse(hn::Ge(su, hn::Zero(d)), squared, infinity));
+  }
+  const auto beyond = hn::And(hn::Gt(best, hn::Set(d, FILL_EDGE_MARGIN * FILL_EDGE_MARGIN)), hn::Lt(best, infinity));
+  return hn::Not(hn::Or(beyond, hn::Or(hn::IsNaN(cu), hn::IsNaN(cv))));
+}
+
+// The sample points of the lanes set in `outside` (pixels first + lane of the row), as
+// outsideFillPoint gives them: at the edge where `atEdge` is set, else Mirror's.
+template <class Mask>
+HWY_INLINE void moveOutsideFillPoints(const ExtendConstants& c, const ExtendRow& row, int first, Mask outside,
+                                      Mask atEdge, V* cu, V* cv) {
+  const D d;
+  const DI di;
+  HWY_ALIGN int32_t outsideLanes[hn::MaxLanes(D())];
+  HWY_ALIGN int32_t edgeLanes[hn::MaxLanes(D())];
+  HWY_ALIGN float us[hn::MaxLanes(D())];
+  HWY_ALIGN float vs[hn::MaxLanes(D())];
+  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, outside)), di, outsideLanes);
+  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, atEdge)), di, edgeLanes);
+  hn::Store(*cu, d, us);
+  hn::Store(*cv, d, vs);
+  for (size_t l = 0; l < hn::Lanes(d); ++l) {
+    if (outsideLanes[l] == 0) {
+      continue;
+    }
+    const size_t x = static_cast<size_t>(first) + l;
+    const float* f = row.field + 4 * x;
+    const float2 point = outsideFillPoint(*c.pass, static_cast<int>(x), row.y, row.centresU[x], row.v,
+                                          make_float4(f[0], f[1], f[2], f[3]), edgeLanes[l] != 0);
+    us[l] = point.x;
+    vs[l] = point.y;
+  }
+  *cu = hn::Load(d, us);
+  *cv = hn::Load(d, vs);
 }
 
 // The whole vectors of a row; returns the pixels done. (Used only where MulAdd is fused.)
@@ -331,6 +454,8 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
     hn::LoadInterleaved4(d, row.field + i, f.x, f.y, f.z, f.w);
     hn::LoadInterleaved4(d, row.source + i, s.x, s.y, s.z, s.w);
     const auto hasSeed = hn::Ge(f.x, zero);
+    // Lanes whose filter met a texel that is not finite: the body filters them again.
+    auto filterNotFinite = hn::FirstN(d, 0);
     if (c.outputMode == OUTPUT_MODE_DISTANCE_FIELD) {
       const V g = clampUnit(hn::MulAdd(hn::Div(f.z, hn::Set(d, c.greyScale)), half, half));
       r = Texel4{g, g, g, f.w};
@@ -361,10 +486,33 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
         // mode within the limit on the pixel's reflection through it.
         const auto atSeed = c.mode == EXTEND_MODE_STRETCH ? hn::Eq(zero, zero) : beyond;
         const V two = hn::Set(d, 2.0f);
-        const V cu = hn::IfThenElse(atSeed, f.x, clampUnit(hn::Sub(hn::Mul(two, f.x), u)));
-        const V cv = hn::IfThenElse(atSeed, f.y, clampUnit(hn::Sub(hn::Mul(two, f.y), v)));
+        V cu = hn::IfThenElse(atSeed, f.x, clampUnit(hn::Sub(hn::Mul(two, f.x), u)));
+        V cv = hn::IfThenElse(atSeed, f.y, clampUnit(hn::Sub(hn::Mul(two, f.y), v)));
+        // Outside pixels sample where the body's outsideFillPoint puts the point, which it
+        // computes here lane by lane.
+        // Most points at the edge lie on a seed point and stay where they are, which the first
+        // test of lookUpEdge tells here for whole vectors.
+        const auto outside = hn::AndNot(inside, filtered);
+        if (!hn::AllFalse(d, outside)) {
+          auto moved = outside;
+          if (c.edge.base != nullptr) {
+            // edgeFillPoint keeps a point near the pixel's own edge point, or near the seed
+            // point of a texel around it.
+            Texel4 own;
+            hn::LoadInterleaved4(d, c.edge.base + static_cast<size_t>(row.y) * c.edge.pitchFloats + i, own.x, own.y,
+                                 own.z, own.w);
+            moved = hn::AndNot(hn::And(atSeed, nearOwnEdgePoint(c.edge, cu, cv, own)), outside);
+            if (!hn::AllFalse(d, hn::And(moved, atSeed))) {
+              moved = hn::AndNot(hn::And(atSeed, nearSeedPoint(c.edge, cu, cv)), moved);
+            }
+          }
+          if (!hn::AllFalse(d, moved)) {
+            moveOutsideFillPoints(c, row, n, moved, atSeed, &cu, &cv);
+          }
+        }
         const Texel4 blurred = c.sourcePremultiplied ? sampleBlurredTexels<true>(c, cu, cv, filtered)
                                                      : sampleBlurredTexels<false>(c, cu, cv, filtered);
+        filterNotFinite = hn::And(filtered, nonFinite(blurred));
         r = Texel4{hn::IfThenElse(filtered, blurred.x, s.x), hn::IfThenElse(filtered, blurred.y, s.y),
                    hn::IfThenElse(filtered, blurred.z, s.z), hn::IfThenElse(filtered, blurred.w, s.w)};
       }
@@ -387,8 +535,7 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
       }
     }
     hn::StoreInterleaved4(r.x, r.y, r.z, r.w, d, row.out + i);
-    noteNaNs(d, n, hn::Or(hn::Or(hn::IsNaN(r.x), hn::IsNaN(r.y)), hn::Or(hn::IsNaN(r.z), hn::IsNaN(r.w))),
-             row.recompute, row.recomputeCount);
+    notePixels(d, n, hn::Or(nonFinite(r), filterNotFinite), row.recompute, row.recomputeCount);
   }
   return n;
 }
@@ -431,10 +578,21 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
     return false;
   }
   const std::vector<float> centresU = gpu::pixelCentres(width);
-  const ExtendConstants constants{
-      texels,           pass.mode,         pass.outputMode,  pass.preserveInside,      pass.du,
-      pass.dv,          pass.greyScale,    pass.limit,       pass.sourcePremultiplied, pass.premultiplyOutput,
-      pass.outputAlpha, pass.matteChannel, pass.maskSoftness};
+  const ExtendConstants constants{&pass,
+                                  edgeTexels(pass),
+                                  texels,
+                                  pass.mode,
+                                  pass.outputMode,
+                                  pass.preserveInside,
+                                  pass.du,
+                                  pass.dv,
+                                  pass.greyScale,
+                                  pass.limit,
+                                  pass.sourcePremultiplied,
+                                  pass.premultiplyOutput,
+                                  pass.outputAlpha,
+                                  pass.matteChannel,
+                                  pass.maskSoftness};
   // Beyond the proven size, the pixels whose own reads of the field and the source (at their
   // centre (u, v)) do not land on texel centres are computed again by the body, which reads
   // through the texture unit: the whole row for such a row, the pixel for such a column.
@@ -453,8 +611,15 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
     }
     std::vector<int> recompute(static_cast<size_t>(width));
     int recomputeCount = 0;
-    const ExtendRow row{field.row(y),   source.row(y), readsMatte ? matte.row(y) : nullptr, centresU.data(),
-                        output.row(y),  width,         gpu::pixelCentre(y, height),         recompute.data(),
+    const ExtendRow row{field.row(y),
+                        source.row(y),
+                        readsMatte ? matte.row(y) : nullptr,
+                        centresU.data(),
+                        output.row(y),
+                        width,
+                        y,
+                        gpu::pixelCentre(y, height),
+                        recompute.data(),
                         &recomputeCount};
     body(pass, y, extendRowVectors(row, constants), width);
     for (int k = 0; k < recomputeCount; ++k) {

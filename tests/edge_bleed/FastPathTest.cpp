@@ -28,12 +28,15 @@
 #include "gpu/runtime/CpuInstructionSets.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
+#include "tests/edge_bleed/support/Shapes.h"
 
 namespace {
 
 using namespace kernel_rig;
 
-enum class Matte { Disc, Noise, Edge, NonFinite, Full };
+// Shapes: a disc, a thin bar, a notched block and a small island (support/Shapes.h), where
+// Edge Blur's seams and Mirror's reflections beyond the element move the fill's sample points.
+enum class Matte { Disc, Noise, Edge, NonFinite, Full, Shapes };
 // Gradient: a straight (unpremultiplied) colour ramp with fractional alpha; Premultiplied: the
 // ramp premultiplied by an alpha that is 0 (with colour left in some texels), fractional or 1;
 // NonFinite: NaN, infinities and out-of-range values in colour and alpha.
@@ -89,6 +92,8 @@ float matteAlpha(Matte matte, int x, int y, int w, int h) {
       return nonFinite(x, y, 2, hashUnit(x, y, 3) < 0.5f ? 1.0f : 0.0f);
     case Matte::Full:
       return 1.0f;
+    case Matte::Shapes:
+      return coverage(shapesDistanceAtPixel(x, y, w, h));
   }
   return 0.0f;
 }
@@ -387,6 +392,47 @@ const FastCase kCases[] = {
     {"ErodeLuminanceMatte", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
        s.erode = 3.0f;
        s.matteSource = 5;
+     })},
+    // Sample points moved back to the edge (Edge Blur's seams) and folded back into the
+    // element (Mirror beyond its thickness), with the controls that change the edge.
+    {"ShapesStretchBlur20", 160, 90, Matte::Shapes, Source::Gradient,
+     with([](EffectSettings& s) { s.blurRadius = 20.0f; })},
+    {"ShapesMirror", 160, 90, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; })},
+    {"ShapesMirrorBlur20OddWidth", 163, 91, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.blurRadius = 20.0f;
+     })},
+    {"ShapesMirrorErodeCapped", 160, 90, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.erode = 3.0f;
+       s.maxDistance = 0.2f;
+     })},
+    {"ShapesStretchDilateBlur4", 160, 90, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) {
+       s.erode = -4.0f;
+       s.blurRadius = 4.0f;
+     })},
+    {"ShapesMirrorAnamorphicProxy", 160, 90, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.pixelAspect = 2.0f;
+       s.renderScale = 0.5f;
+       s.blurRadius = 6.0f;
+     })},
+    {"ShapesMirrorNonFinitePremultiplied", 160, 90, Matte::Shapes, Source::NonFinite, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.blurRadius = 4.0f;
+       s.sourcePremultiplied = true;
+     })},
+    {"ShapesStretchNonFiniteOpaque", 160, 90, Matte::Shapes, Source::NonFinite, with([](EffectSettings& s) {
+       s.blurRadius = 20.0f;
+       s.outputAlpha = 2;
+     })},
+    {"ShapesInvertedMatteMirror", 160, 90, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) {
+       s.matteSource = 4;
+       s.mode = 1;
+     })},
+    {"ShapesWidth5000Mirror", 5000, 3, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 1;
+       s.blurRadius = 4.0f;
      })},
     // The alpha controls (Result only): the source divided by its alpha before the filter
     // where the alpha is above 0, the output alpha the source's, the matte's or 1, the colour

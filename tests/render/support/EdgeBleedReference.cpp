@@ -270,53 +270,84 @@ ReferenceFrame renderReference(const ofxhost::Image& sourceImage, const ofxhost:
   const double blurRadius = settings.blurRadius * settings.renderScale;
   const double maskSoftness = std::max(blurRadius, 1.0);
 
-  // The extend kernel and the blend, for one field texel at pixel (u, v).
+  // Where Mirror samples for an outside pixel (u, v) with the seed (su, sv): the pixel reflected
+  // through the seed, clamped into the frame, where that lies inside the matte. Where it lies
+  // outside (the pixel is farther from the edge than the element is thick along the reflected
+  // ray), the effect folds the sample back into the element along the ray, as a mirrored
+  // texture repeats, or holds it at the seed: the model accepts the reflection itself (it may
+  // lie within a fraction of a pixel of the edge, where the effect keeps it), the seed and
+  // every point of the ray from the seed to the reflection that lies inside the matte.
+  auto mirrorSamplePoints = [&](double su, double sv, double u, double v) {
+    const double qu = clamp01(2 * su - u), qv = clamp01(2 * sv - v);
+    std::vector<std::array<double, 2>> points{{qu, qv}};
+    if (matte.at(qu, qv) >= t) return points;
+    points.push_back({su, sv});
+    const double length = std::hypot((qu - su) * w, (qv - sv) * h);
+    const int steps = static_cast<int>(std::ceil(length * 8.0));
+    for (int k = 1; k < steps; ++k) {
+      const double a = static_cast<double>(k) / steps;
+      const double cu = su + (qu - su) * a, cv = sv + (qv - sv) * a;
+      if (matte.at(cu, cv) >= t) points.push_back({cu, cv});
+    }
+    return points;
+  };
+
+  // The extend kernel and the blend, for one field texel at pixel (u, v): every output the
+  // effect may give there.
   auto extend = [&](const Texel& f, double u, double v) {
     const Texel p = source.sample(u, v);
-    Texel out{};
+    std::vector<Texel> outputs;
     if (settings.outputMode == 3) {
       const bool inside = f[2] < 0;
       double m = 0.0;
       if (f[0] >= 0 && !(!inside && std::fabs(f[2]) > limit)) {
         m = settings.preserveInside ? clamp01(f[2] / maskSoftness + 0.5) : 1.0;
       }
-      out = {m, m, m, m};
+      outputs.push_back({m, m, m, m});
     } else if (settings.outputMode == 1) {
       const double g = clamp01((f[2] / (diag * 0.1)) * 0.5 + 0.5);
-      out = {g, g, g, f[3]};
+      outputs.push_back({g, g, g, f[3]});
     } else if (settings.outputMode == 2) {
-      out = f[0] >= 0 ? Texel{f[0], f[1], 0.0, f[3]} : Texel{0.0, 0.0, 0.0, f[3]};
+      outputs.push_back(f[0] >= 0 ? Texel{f[0], f[1], 0.0, f[3]} : Texel{0.0, 0.0, 0.0, f[3]});
     } else {
       const bool inside = f[2] < 0;
       if (settings.preserveInside && inside) {
-        out = p;
+        outputs.push_back(p);
       } else if (!inside && std::fabs(f[2]) > limit) {
-        out = f[0] < 0 ? Texel{0, 0, 0, 0} : sampleBlurred(source, f[0], f[1]);
+        outputs.push_back(f[0] < 0 ? Texel{0, 0, 0, 0} : sampleBlurred(source, f[0], f[1]));
       } else if (f[0] < 0) {
-        out = p;
+        outputs.push_back(p);
       } else if (settings.mode == 0) {
-        out = sampleBlurred(source, f[0], f[1]);
+        outputs.push_back(sampleBlurred(source, f[0], f[1]));
+      } else if (inside) {
+        outputs.push_back(sampleBlurred(source, clamp01(2 * f[0] - u), clamp01(2 * f[1] - v)));
       } else {
-        out = sampleBlurred(source, clamp01(2 * f[0] - u), clamp01(2 * f[1] - v));
+        for (const auto& c : mirrorSamplePoints(f[0], f[1], u, v)) outputs.push_back(sampleBlurred(source, c[0], c[1]));
       }
-      if (settings.outputAlpha == 1) out[3] = matte.at(u, v);
-      if (settings.outputAlpha == 2) out[3] = 1.0;
-      if (settings.premultiplyOutput) {
-        for (int c = 0; c < 3; ++c) out[c] *= out[3];
+      for (Texel& out : outputs) {
+        if (settings.outputAlpha == 1) out[3] = matte.at(u, v);
+        if (settings.outputAlpha == 2) out[3] = 1.0;
+        if (settings.premultiplyOutput) {
+          for (int c = 0; c < 3; ++c) out[c] *= out[3];
+        }
       }
     }
     // The blend mixes with the Source as the host delivered it.
     if (settings.blend < 1.0) {
       const Texel raw = rawSource.sample(u, v);
-      for (int c = 0; c < 3; ++c) out[c] = settings.blend * out[c] + (1 - settings.blend) * raw[c];
+      for (Texel& out : outputs) {
+        for (int c = 0; c < 3; ++c) out[c] = settings.blend * out[c] + (1 - settings.blend) * raw[c];
+      }
     }
-    return out;
+    return outputs;
   };
-  auto widen = [&](int x, int y, const Texel& out) {
+  auto widen = [&](int x, int y, const std::vector<Texel>& outputs) {
     const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-    for (int c = 0; c < 4; ++c) {
-      frame.low[i + c] = std::min(frame.low[i + c], out[c]);
-      frame.high[i + c] = std::max(frame.high[i + c], out[c]);
+    for (const Texel& out : outputs) {
+      for (int c = 0; c < 4; ++c) {
+        frame.low[i + c] = std::min(frame.low[i + c], out[c]);
+        frame.high[i + c] = std::max(frame.high[i + c], out[c]);
+      }
     }
   };
 
