@@ -46,6 +46,8 @@ void XMLEffectDefinition::readInputs(const pugi::xml_node& inputsNode) {
                      input.optional ? 1 : 0, input.noInputMode.c_str());
     }
 
+    input.mask = source.attribute("mask").as_bool();
+
     if (input.name.empty()) {
       throw std::runtime_error("Input source must have a name attribute");
     }

@@ -27,6 +27,13 @@ void XMLEffectDefinition::readProcessPipeline(const pugi::xml_node& pipelineNode
     process.name = attributeOr(processNode, "name", "unnamed_process");
     process.executions = attributeOr(processNode, "executions", "");
     process.initialization = attributeOr(processNode, "initialization", "");
+    process.when = attributeOr(processNode, "when", "");
+    // Parameters are read before the pipeline: a condition on an unknown name is a fault of
+    // the document, not a process that silently never runs.
+    if (!process.when.empty() && parameterIndex.find(process.when) == parameterIndex.end()) {
+      throw std::runtime_error("Process '" + process.name + "' runs when '" + process.when +
+                               "', which is not a parameter");
+    }
 
     for (const pugi::xml_node kernelNode : processNode.children()) {
       if (kernelNode.type() != pugi::node_element || !isKernelPlatform(kernelNode.name())) {

@@ -39,6 +39,9 @@ class XMLEffectDefinition {
     bool optional = false;
     std::string borderMode = "clamp";
     std::string noInputMode = "error";
+    // A mask input limits where the effect applies: the framework's final pass mixes the
+    // result with the first required input by the mask's alpha. Kernels never see it.
+    bool mask = false;
   };
 
   struct ResourceDef {
@@ -130,6 +133,9 @@ class XMLEffectDefinition {
     // Empty means once; otherwise a decimal number or "param:" and a parameter name.
     std::string executions;
     std::string initialization;
+    // A parameter name, or empty: the process runs only in frames where that parameter is
+    // non-zero (a number) or true (a boolean).
+    std::string when;
   };
 
   struct IdentityConditionDef {

@@ -59,6 +59,9 @@ struct GenericEffect::PipelineRun {
 
 namespace {
 
+// The boolean parameter that inverts a definition's mask input, when the definition has one.
+constexpr char kMaskInvertParameter[] = "mask_invert";
+
 // A float RGBA image whose rows hold at least its width: anything else would make the
 // copies read or write outside it (bottom-up images have negative row bytes).
 bool hasUsableRows(int width, int rowBytes) {
@@ -289,6 +292,8 @@ void GenericEffect::gatherInputs(FrameState& frame) {
     const FramePicture picture = inputPicture(frame, input.name, *raw);
     if (picture.pixels == nullptr) continue;  // logged: the input reads as its default texture
     frame.pictures[input.name] = picture;
+    // A mask is read by the final pass alone, from its picture: no kernel samples it.
+    if (input.mask) continue;
     gpu::Error failure = gpu::Error::Success;
     const gpu::TextureObject texture = textureCaches.refreshInput(
         *frame.runtime, input.name, picture.pixels, picture.rowBytes, frame.width, frame.height, &failure);
@@ -358,11 +363,30 @@ void GenericEffect::runPipelines(FrameState& frame) {
       multiPipeline ? definition.getPipelines() : std::vector<XMLEffectDefinition::PipelineDef>();
   const int pipelineCount = multiPipeline ? static_cast<int>(pipelines.size()) : 1;
 
+  // A process with a condition runs only in frames where its parameter is set. The last
+  // process that runs writes the host image, so a process left out costs nothing.
+  std::vector<bool> runs(static_cast<size_t>(pipelineCount), true);
+  int lastRunning = pipelineCount - 1;
+  if (multiPipeline) {
+    for (int m = 0; m < pipelineCount; ++m) {
+      const std::string& when = pipelines[static_cast<size_t>(m)].when;
+      if (when.empty()) continue;
+      const auto value = frame.parameters.find(when);
+      runs[static_cast<size_t>(m)] = value != frame.parameters.end() && value->second.asBool();
+      if (!runs[static_cast<size_t>(m)]) {
+        log.logMessage(LOG_DEBUG, "Process %d '%s' is off in this frame (%s)", m,
+                       pipelines[static_cast<size_t>(m)].name.c_str(), when.c_str());
+      }
+    }
+    while (lastRunning > 0 && !runs[static_cast<size_t>(lastRunning)]) --lastRunning;
+  }
+
   for (int e = 0; e < effectExecutions; ++e) {
     const bool lastEffectExecution = e == effectExecutions - 1;
     if (multiPipeline) {
       for (int m = 0; m < pipelineCount; ++m) {
         const XMLEffectDefinition::PipelineDef& pipeline = pipelines[static_cast<size_t>(m)];
+        if (!runs[static_cast<size_t>(m)]) continue;
         std::vector<XMLEffectDefinition::KernelDef> kernels;
         for (const XMLEffectDefinition::KernelDef& kernel : pipeline.kernels) {
           if (kernel.platform == frame.platform) kernels.push_back(kernel);
@@ -383,7 +407,7 @@ void GenericEffect::runPipelines(FrameState& frame) {
           run.pipelineExecution = n;
           run.pipelineExecutions = executions;
           // Only the very last run writes the host image; every buffer keeps its own pitch.
-          if (lastEffectExecution && m == pipelineCount - 1 && n == executions - 1) {
+          if (lastEffectExecution && m == lastRunning && n == executions - 1) {
             run.output = frame.outputPixels;
             run.rowBytes = frame.outputRowBytes;
           } else {
@@ -406,7 +430,7 @@ void GenericEffect::runPipelines(FrameState& frame) {
     if (!lastEffectExecution) {
       gpu::Error copied = gpu::Error::Success;
       if (multiPipeline) {
-        copied = copyPipelineToEffectOutput(pipelineCount - 1, frame.args.pMetalCmdQ, frame.stream);
+        copied = copyPipelineToEffectOutput(lastRunning, frame.args.pMetalCmdQ, frame.stream);
       } else {
         // Without a pipeline list every run writes the host image (pipeline buffer 0 is never
         // written), so that image is what the next execution must see as "effectOutput".
@@ -498,15 +522,32 @@ void GenericEffect::applyFinalBlend(FrameState& frame) {
     }
   }
 
-  // A blend of 1 or more (or NaN) leaves the effect result as it is: the pass would only copy
-  // the frame into a temporary array and back, so it is not run.
-  if (!(system.globalBlend < 1.0f)) {
+  // The mask: the first mask input with a picture (at its bounds, transparent black elsewhere,
+  // so outside them the effect does not apply). Not connected, or delivered as nothing the
+  // kernels could read either, the effect applies everywhere.
+  RenderBufferManagerCUDA::FinalPassMask mask;
+  for (const XMLEffectDefinition::InputDef& input : definition.getInputs()) {
+    if (!input.mask) continue;
+    const auto picture = frame.pictures.find(input.name);
+    if (picture == frame.pictures.end()) continue;
+    mask.pixels = picture->second.pixels;
+    mask.pitch = picture->second.rowBytes;
+    const auto invert = frame.parameters.find(kMaskInvertParameter);
+    mask.invert = invert != frame.parameters.end() && invert->second.asBool();
+    break;
+  }
+  const bool masked = mask.pixels != nullptr;
+
+  // A blend of 1 or more (or NaN) without a mask leaves the effect result as it is: the pass
+  // would only copy the frame into a temporary array and back, so it is not run.
+  if (!(system.globalBlend < 1.0f) && !masked) {
     log.logMessage(LOG_DEBUG, "Blend %.3f keeps the effect result - no final blend pass", system.globalBlend);
     return;
   }
   if (currentBufferManager != nullptr && frame.outputPixels != nullptr) {
     if (!currentBufferManager->applyFinalProcessing(nullptr, &system, sourcePixels, frame.outputPixels, frame.width,
-                                                    frame.height, sourceRowBytes, frame.outputRowBytes)) {
+                                                    frame.height, sourceRowBytes, frame.outputRowBytes,
+                                                    masked ? &mask : nullptr)) {
       log.logMessage(LOG_ERROR, "Final processing (blend) failed");
       gpu::throwRenderFailure(*frame.runtime, currentBufferManager->lastError(), "Final processing (blend) failed");
     }

@@ -51,6 +51,8 @@ bool GenericEffect::getRegionOfDefinition(const OFX::RegionOfDefinitionArguments
   } else if (region == kRegionInputs) {
     bool any = false;
     for (const XMLEffectDefinition::InputDef& input : inputs) {
+      // A mask limits where the effect applies; it adds nothing to what the effect covers.
+      if (input.mask) continue;
       OFX::Clip* clip = inputClip(input.name);
       if (clip == nullptr || !clip->isConnected()) continue;
       const OfxRectD clipRegion = clip->getRegionOfDefinition(args.time);

@@ -6,6 +6,9 @@ holds dark grey stripes, the kind of unusable edge content that Edge Bleed repla
 matte.png:  the blob as alpha (1 inside, 0 outside, a soft one-pixel edge), white colour.
 matte-grey.png: the same matte as an opaque grey picture (white inside), for showing it on a
             page: the white matte itself shows as nothing on a white background.
+grainy-plate.png: a photographic plate stand-in for the same matte: soft colour with film-like
+            grain everywhere (reproducible: a fixed seed), where Detail brings the grain back
+            over the fill.
 
 Only the Python standard library is used (zlib for the PNG data).
 Usage: make_examples.py [output folder [width height]]
@@ -13,6 +16,7 @@ Usage: make_examples.py [output folder [width height]]
 """
 import math
 import os
+import random
 import struct
 import sys
 import zlib
@@ -74,6 +78,25 @@ def source_pixel(x, y):
     return (r * ring, g * ring, b * ring, 1.0)
 
 
+def grainy_plate(seed=7):
+    """pixel(x, y) of the grainy plate: a warm element on a cool backdrop, both with grain."""
+    rng = random.Random(seed)
+    grain = [[(rng.gauss(0.0, 0.06), rng.gauss(0.0, 0.02)) for _ in range(WIDTH)] for _ in range(HEIGHT)]
+
+    def pixel(x, y):
+        cx, cy = WIDTH * 0.5, HEIGHT * 0.5
+        dx, dy = x + 0.5 - cx, y + 0.5 - cy
+        g, c = grain[y][x]
+        if matte_alpha(x, y) > 0.0:
+            shade = 0.55 + 0.2 * math.cos(math.atan2(dy, dx) * 2.0)
+            base = (0.9 * shade, 0.6 * shade, 0.35 * shade)
+        else:
+            base = (0.25 + 0.1 * y / HEIGHT, 0.35, 0.5 - 0.15 * x / WIDTH)
+        return (base[0] + g + c, base[1] + g, base[2] + g - c, 1.0)
+
+    return pixel
+
+
 def main():
     global WIDTH, HEIGHT
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
@@ -84,7 +107,8 @@ def main():
     write_png(os.path.join(folder, "matte.png"), WIDTH, HEIGHT, lambda x, y: (1.0, 1.0, 1.0, matte_alpha(x, y)))
     write_png(os.path.join(folder, "matte-grey.png"), WIDTH, HEIGHT,
               lambda x, y: (matte_alpha(x, y), matte_alpha(x, y), matte_alpha(x, y), 1.0))
-    print("wrote source.png, matte.png and matte-grey.png in", folder)
+    write_png(os.path.join(folder, "grainy-plate.png"), WIDTH, HEIGHT, grainy_plate())
+    print("wrote source.png, matte.png, matte-grey.png and grainy-plate.png in", folder)
 
 
 if __name__ == "__main__":

@@ -7,17 +7,20 @@
 namespace gpu {
 
 void enqueueFinalProcessing(Runtime& runtime, Stream stream, dim3 grid, dim3 block, unsigned long long outputSurface,
-                            unsigned long long sourceSurface, const SystemParameters& systemParameters) {
+                            unsigned long long sourceSurface, const SystemParameters& systemParameters,
+                            unsigned long long maskSurface, bool maskInvert) {
 #if defined(EDGE_BLEED_HAS_CUDA)
   if (runtime.backend() == Backend::Cuda) {
-    enqueueFinalProcessingCuda(stream, grid, block, outputSurface, sourceSurface, systemParameters);
+    enqueueFinalProcessingCuda(stream, grid, block, outputSurface, sourceSurface, systemParameters, maskSurface,
+                               maskInvert);
     return;
   }
 #endif
   if (runtime.backend() != Backend::Cpu) return;
   const SystemParameters params = systemParameters;  // by value, as the kernel receives it
-  (void)static_cast<CpuRuntime&>(runtime).launch(
-      grid, block, stream, [&](int x, int y) { finalProcessingPixel(x, y, outputSurface, sourceSurface, params); });
+  (void)static_cast<CpuRuntime&>(runtime).launch(grid, block, stream, [&](int x, int y) {
+    finalProcessingPixel(x, y, outputSurface, sourceSurface, maskSurface, maskInvert, params);
+  });
 }
 
 }  // namespace gpu

@@ -13,16 +13,18 @@ extern "C" void launchFinalProcessing(unsigned long long outputSurface, unsigned
 
 namespace gpu {
 
-// Launches the pass on `runtime` with the given geometry and stream. Launch errors are left
-// in the runtime's last error and execution errors show at the next synchronisation, as with
-// any CUDA launch.
+// Launches the pass on `runtime` with the given geometry and stream, with the mask surface
+// (0: none) and whether the mask is inverted. Launch errors are left in the runtime's last
+// error and execution errors show at the next synchronisation, as with any CUDA launch.
 void enqueueFinalProcessing(Runtime& runtime, Stream stream, dim3 grid, dim3 block, unsigned long long outputSurface,
-                            unsigned long long sourceSurface, const SystemParameters& systemParameters);
+                            unsigned long long sourceSurface, const SystemParameters& systemParameters,
+                            unsigned long long maskSurface = 0, bool maskInvert = false);
 
 #if defined(EDGE_BLEED_HAS_CUDA)
 // The CUDA launch (FinalProcessing.cu).
 void enqueueFinalProcessingCuda(Stream stream, dim3 grid, dim3 block, unsigned long long outputSurface,
-                                unsigned long long sourceSurface, const SystemParameters& systemParameters);
+                                unsigned long long sourceSurface, const SystemParameters& systemParameters,
+                                unsigned long long maskSurface, bool maskInvert);
 #endif
 
 }  // namespace gpu

@@ -152,6 +152,8 @@ SourceConnections buildSourceConnections(const ProcessorState& state, ProcessorE
   }
 
   for (const XMLEffectDefinition::InputDef& input : state.definition.getInputs()) {
+    // Masks belong to the final pass; leaving them out keeps every other source's index.
+    if (input.mask) continue;
     const int borderMode = sourceBorderModeFromText(input.borderMode);
     const int noInputMode = XMLEffectDefinition::noInputModeToInt(input.noInputMode);
     const auto texture = state.textures.find(input.name);

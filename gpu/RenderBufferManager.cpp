@@ -152,7 +152,8 @@ void RenderBufferManager::discardArrayContents(int passes, bool resultToo) {
 }
 
 bool RenderBufferManager::applyFinalProcessing(void* stream, void* systemParameters, float* source, float* output,
-                                               int frameWidth, int frameHeight, int sourcePitch, int outputPitch) {
+                                               int frameWidth, int frameHeight, int sourcePitch, int outputPitch,
+                                               const RenderBufferManagerCUDA::FinalPassMask* mask) {
   lastError_ = gpu::Error::Success;
   if (!initialized) {
     Logger::getInstance().logMessage(LOG_ERROR, "RenderBufferManager not initialized for final processing");
@@ -161,7 +162,7 @@ bool RenderBufferManager::applyFinalProcessing(void* stream, void* systemParamet
   }
   return RenderBufferManagerCUDA::applyFinalProcessing(
       *runtime_, static_cast<CUstream_st*>(stream), static_cast<const SystemParameters*>(systemParameters), source,
-      output, frameWidth, frameHeight, sourcePitch, outputPitch, &lastError_);
+      output, frameWidth, frameHeight, sourcePitch, outputPitch, &lastError_, mask);
 }
 
 unsigned long long RenderBufferManager::surfaceOverTarget(float* target, int pitch, int width, int height) {

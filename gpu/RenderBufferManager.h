@@ -17,6 +17,7 @@
 #include <ctime>
 #include <vector>
 
+#include "gpu/RenderBufferManagerCUDA.h"
 #include "gpu/runtime/CpuRuntime.h"
 
 struct SystemParameters;
@@ -70,9 +71,10 @@ class RenderBufferManager {
   unsigned long long surfaceOverTarget(float* target, int pitch, int width, int height);
 
   // The final blend pass (RenderBufferManagerCUDA::applyFinalProcessing); systemParameters
-  // points to a SystemParameters.
+  // points to a SystemParameters; mask may be null (no mask).
   bool applyFinalProcessing(void* stream, void* systemParameters, float* source, float* output, int width, int height,
-                            int sourcePitch, int outputPitch);
+                            int sourcePitch, int outputPitch,
+                            const RenderBufferManagerCUDA::FinalPassMask* mask = nullptr);
 
   // Releases all GPU objects; nothing happens when none exist.
   void cleanup();

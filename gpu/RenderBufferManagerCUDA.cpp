@@ -153,7 +153,7 @@ bool copyBufferToArray(gpu::Runtime& rt, CUstream_st* stream, float* src, cudaAr
 
 bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemParameters* systemParameters,
                           float* source, float* output, int width, int height, int sourcePitch, int outputPitch,
-                          gpu::Error* failure) {
+                          gpu::Error* failure, const FinalPassMask* mask) {
   Logger& log = Logger::getInstance();
   if (systemParameters == nullptr) {
     log.logMessage(LOG_ERROR, "Final processing called without system parameters");
@@ -164,11 +164,15 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
 
   cudaArray* outputArray = nullptr;
   cudaArray* sourceArray = nullptr;
-  unsigned long long outputSurface = 0, sourceSurface = 0;
-  // Releases in the documented order: surfaces (source first), then arrays (source first).
+  cudaArray* maskArray = nullptr;
+  unsigned long long outputSurface = 0, sourceSurface = 0, maskSurface = 0;
+  const bool masked = mask != nullptr && mask->pixels != nullptr;
+  // Releases in the documented order: surfaces (mask, then source first), then arrays.
   auto releaseAll = [&] {
+    if (maskSurface != 0) (void)rt.destroySurfaceObject(maskSurface);
     if (sourceSurface != 0) (void)rt.destroySurfaceObject(sourceSurface);
     if (outputSurface != 0) (void)rt.destroySurfaceObject(outputSurface);
+    if (maskArray != nullptr) (void)rt.freeArray(maskArray);
     if (sourceArray != nullptr) (void)rt.freeArray(sourceArray);
     if (outputArray != nullptr) (void)rt.freeArray(outputArray);
   };
@@ -192,23 +196,36 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
     return fail(failure, e);
   }
 
-  if (source != nullptr && systemParameters->globalBlend < 1.0f) {
-    e = rt.mallocArray(&sourceArray, desc, width, height, gpu::kArraySurfaceLoadStore);
+  // A picture the pass reads ("source" or "mask"): copied into a new array with a surface.
+  auto stage = [&](const char* what, const float* pixels, int pitch, cudaArray** array,
+                   unsigned long long* surface) -> gpu::Error {
+    gpu::Error step = rt.mallocArray(array, desc, width, height, gpu::kArraySurfaceLoadStore);
+    if (step != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to allocate %s array for final processing: %s", what, text(rt, step));
+      return step;
+    }
+    step = rt.memcpy2DToArrayAsync(*array, 0, 0, pixels, static_cast<size_t>(pitch), rowBytes,
+                                   static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
+    if (step != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to copy %s buffer to array: %s", what, text(rt, step));
+      return step;
+    }
+    step = rt.createSurfaceObject(surface, *array);
+    if (step != gpu::Error::Success) {
+      log.logMessage(LOG_ERROR, "Failed to create %s surface: %s", what, text(rt, step));
+    }
+    return step;
+  };
+  if (source != nullptr && (systemParameters->globalBlend < 1.0f || masked)) {
+    e = stage("source", source, sourcePitch, &sourceArray, &sourceSurface);
     if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to allocate source array for final processing: %s", text(rt, e));
       releaseAll();
       return fail(failure, e);
     }
-    e = rt.memcpy2DToArrayAsync(sourceArray, 0, 0, source, static_cast<size_t>(sourcePitch), rowBytes,
-                                static_cast<size_t>(height), gpu::MemcpyKind::DeviceToDevice, stream);
+  }
+  if (masked) {
+    e = stage("mask", mask->pixels, mask->pitch, &maskArray, &maskSurface);
     if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to copy source buffer to array: %s", text(rt, e));
-      releaseAll();
-      return fail(failure, e);
-    }
-    e = rt.createSurfaceObject(&sourceSurface, sourceArray);
-    if (e != gpu::Error::Success) {
-      log.logMessage(LOG_ERROR, "Failed to create source surface: %s", text(rt, e));
       releaseAll();
       return fail(failure, e);
     }
@@ -216,7 +233,8 @@ bool applyFinalProcessing(gpu::Runtime& rt, CUstream_st* stream, const SystemPar
 
   const dim3 block(16, 16, 1);
   const dim3 grid((static_cast<unsigned>(width) + 15) / 16, (static_cast<unsigned>(height) + 15) / 16, 1);
-  gpu::enqueueFinalProcessing(rt, stream, grid, block, outputSurface, sourceSurface, *systemParameters);
+  gpu::enqueueFinalProcessing(rt, stream, grid, block, outputSurface, sourceSurface, *systemParameters, maskSurface,
+                              masked && mask->invert);
 
   e = rt.getLastError();
   if (e != gpu::Error::Success) {

@@ -29,12 +29,21 @@ bool copyArrayToBuffer(gpu::Runtime& runtime, CUstream_st* stream, cudaArray* ar
 bool copyBufferToArray(gpu::Runtime& runtime, CUstream_st* stream, float* src, cudaArray* array, int width, int height,
                        int srcPitch, gpu::Error* failure = nullptr);
 
+// A mask for the final pass: a frame-sized float RGBA picture whose alpha says how much of
+// the effect each pixel keeps (gpu/FinalProcessingKernel.h), inverted on request.
+struct FinalPassMask {
+  const float* pixels = nullptr;
+  int pitch = 0;
+  bool invert = false;
+};
+
 // The final blend pass: output = globalBlend * output + (1 - globalBlend) * source on the
-// colour channels, alpha kept, through temporary arrays and surfaces. True when the
-// blended result is back in output. source may be null (no blending).
+// colour channels, alpha kept, through temporary arrays and surfaces; with a mask, the
+// output is first mixed with the source by the mask (finalProcessingPixel). True when the
+// blended result is back in output. source may be null (no blending), and so may mask.
 bool applyFinalProcessing(gpu::Runtime& runtime, CUstream_st* stream, const SystemParameters* systemParameters,
                           float* source, float* output, int width, int height, int sourcePitch, int outputPitch,
-                          gpu::Error* failure = nullptr);
+                          gpu::Error* failure = nullptr, const FinalPassMask* mask = nullptr);
 
 // Destroys each non-zero texture and surface object and frees each non-null array and
 // buffer: textures, then surfaces, then arrays, then buffers. The bool has no effect.

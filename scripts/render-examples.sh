@@ -5,6 +5,8 @@
 #   examples/output/mirror.png    the picture reflected across the matte's edge
 #   examples/output/erode.png, dilate.png, edge-mask.jpg, matte-inverted.png,
 #   output-alpha-matte.png        the controls Erode, Output "Edge Mask", Matte and Output Alpha
+#   grainy-detail-0.png, grainy-detail-1.png
+#                                 a grainy plate (examples/grainy-plate.png) with Detail 0 and 1
 # Builds the bundle and the renderer first when they are missing (build folder: BUILD_DIR,
 # default build). Pass --cuda to render with CUDA on a machine with an NVIDIA GPU.
 set -euo pipefail
@@ -24,7 +26,7 @@ if [ ! -x "$renderer" ] || [ ! -f "$bundle/Contents/Linux-x86-64/edge_bleed.ofx"
 fi
 
 # The inputs are in the repository; make them again only if they were removed.
-if [ ! -f examples/source.png ] || [ ! -f examples/matte.png ]; then
+if [ ! -f examples/source.png ] || [ ! -f examples/matte.png ] || [ ! -f examples/grainy-plate.png ]; then
   python3 examples/make_examples.py examples
 fi
 
@@ -48,4 +50,10 @@ render_look dilate.png --set erode=-8
 render_look edge-mask.jpg --set "output_mode=Edge Mask" --set blur_radius=3
 render_look matte-inverted.png --set "matte_source=Matte Inverted Alpha"
 render_look output-alpha-matte.png --set output_alpha=Matte --set premultiply_output=true
+# Detail: the plate's grain over the fill, against the smooth fill without it.
+for detail in 0 1; do
+  "$renderer" "$bundle" "${cuda[@]}" \
+    --input Source=examples/grainy-plate.png --input Matte=examples/matte.png \
+    --set detail=$detail --frame 1 --output "$out/grainy-detail-$detail.png"
+done
 echo "Open the pictures in $out next to examples/source.png to compare."

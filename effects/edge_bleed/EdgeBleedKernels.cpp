@@ -11,6 +11,8 @@ namespace edge_bleed {
 struct JfaCoreKernel;
 struct JfaBlurKernel;
 struct EdgeBleedKernel;
+struct DetailBlurKernel;
+struct DetailKernel;
 
 namespace {
 
@@ -25,6 +27,8 @@ const KernelRegistration registration{
     {"jfa_core", gpu::launchersOf<JfaCoreKernel>(), &jfaCoreExecutions},
     {"jfa_blur", gpu::launchersOf<JfaBlurKernel>()},
     {"edge_bleed", gpu::launchersOf<EdgeBleedKernel>()},
+    {"detail_blur", gpu::launchersOf<DetailBlurKernel>()},
+    {"detail", gpu::launchersOf<DetailKernel>()},
 };
 
 }  // namespace

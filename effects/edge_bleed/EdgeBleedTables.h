@@ -9,8 +9,9 @@
 
 namespace edge_bleed {
 
-// Inputs of the Edge Bleed definition ("Source", "Matte"): source 2 of SourceConnections is
-// "effectOutput" and source 3 + k is pipeline output k.
+// Inputs of the Edge Bleed definition the kernels see ("Source", "Matte"; the "Mask" is the
+// final pass's alone): source 2 of SourceConnections is "effectOutput" and source 3 + k is
+// pipeline output k.
 constexpr int EDGE_BLEED_NUM_INPUTS = 2;
 
 }  // namespace edge_bleed

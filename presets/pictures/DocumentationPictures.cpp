@@ -7,9 +7,12 @@
 // case with blanks turned into '-' ("Soft Stretch.xml" gives soft-stretch.png), and the pair
 // tight-box-source.png / tight-box-project.png: the element delivered in the tight box around
 // its matte (a grey checker where the image has no pixels), and Output Region "Project" filling
-// it out to the format. Exits with status 1 and a message on the first failure.
+// it out to the format, and grainy-plate.png with grainy-detail-0.png / grainy-detail-1.png:
+// a plate with grain everywhere, filled with Detail 0 and with Detail 1. Exits with status 1
+// and a message on the first failure.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -79,6 +82,47 @@ ofxhost::Image makeMatte() {
       float* p = image.pixel(x, y);
       p[0] = p[1] = p[2] = 1.0f;
       p[3] = static_cast<float>(matteAlpha(x, y));
+    }
+  }
+  return image;
+}
+
+// A reproducible grain value in [-0.5, 0.5) per pixel and salt.
+float grainAt(int x, int y, int salt) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+               static_cast<uint32_t>(salt) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffffffu) / 16777216.0f - 0.5f;
+}
+
+// A photographic plate stand-in for the same matte: a warm element on a cool backdrop, both
+// with grain, as a scanned or digital plate has it everywhere.
+ofxhost::Image makeGrainyPlate() {
+  ofxhost::Image image({0, 0, kWidth, kHeight});
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      float* p = image.pixel(x, y);
+      const double dx = x + 0.5 - kWidth * 0.5;
+      const double dy = y + 0.5 - kHeight * 0.5;
+      float base[3];
+      if (matteAlpha(x, y) > 0.0) {
+        const float shade = 0.55f + 0.2f * static_cast<float>(std::cos(2.0 * std::atan2(dy, dx)));
+        base[0] = 0.9f * shade;
+        base[1] = 0.6f * shade;
+        base[2] = 0.35f * shade;
+      } else {
+        base[0] = 0.25f + 0.1f * y / kHeight;
+        base[1] = 0.35f;
+        base[2] = 0.5f - 0.15f * x / kWidth;
+      }
+      const float grain = 0.2f * grainAt(x, y, 1);
+      const float tint = 0.06f * grainAt(x, y, 2);
+      p[0] = base[0] + grain + tint;
+      p[1] = base[1] + grain;
+      p[2] = base[2] + grain - tint;
+      p[3] = 1.0f;
     }
   }
   return image;
@@ -194,6 +238,28 @@ void renderTightBox(ofxhost::Bundle& bundle, const ofxhost::Image& source, const
   ofxhost::writeImageFile(folder + "/tight-box-project.png", *instance->clipImage("Output"));
 }
 
+// The grainy plate filled with Detail 0 and 1 (every other control at its default).
+void renderGrainyPlate(ofxhost::Bundle& bundle, const std::shared_ptr<ofxhost::Image>& matte,
+                       const std::string& folder) {
+  const auto plate = std::make_shared<ofxhost::Image>(makeGrainyPlate());
+  ofxhost::writeImageFile(folder + "/grainy-plate.png", *plate);
+  for (const int detail : {0, 1}) {
+    OfxStatus status = kOfxStatOK;
+    std::unique_ptr<ofxhost::EffectInstance> instance =
+        bundle.plugin(0).createInstance("OfxImageEffectContextGeneral", &status);
+    if (instance == nullptr) throw std::runtime_error("cannot create an instance: status " + std::to_string(status));
+    instance->setDouble("detail", detail);
+    instance->setClipImage("Source", plate);
+    instance->setClipImage("Matte", matte);
+    const auto output = std::make_shared<ofxhost::Image>(OfxRectI{0, 0, kWidth, kHeight});
+    instance->setClipImage("Output", output);
+    status = instance->render();
+    if (status != kOfxStatOK)
+      throw std::runtime_error("rendering the grainy plate failed: status " + std::to_string(status));
+    ofxhost::writeImageFile(folder + "/grainy-detail-" + std::to_string(detail) + ".png", *output);
+  }
+}
+
 void run(const std::string& bundlePath, const std::string& folder, const std::vector<std::string>& presets) {
   const auto source = std::make_shared<ofxhost::Image>(makeSource());
   const auto matte = std::make_shared<ofxhost::Image>(makeMatte());
@@ -203,6 +269,7 @@ void run(const std::string& bundlePath, const std::string& folder, const std::ve
   std::unique_ptr<ofxhost::Bundle> bundle = ofxhost::Bundle::open(bundlePath);
   if (bundle->pluginCount() != 1) throw std::runtime_error("expected one plug-in in " + bundlePath);
   renderTightBox(*bundle, *source, matte, folder);
+  renderGrainyPlate(*bundle, matte, folder);
   for (const std::string& preset : presets) {
     // A fresh instance per preset, so every picture starts from the defaults.
     OfxStatus status = kOfxStatOK;

@@ -6,7 +6,8 @@ target_link_libraries(eb_documentation_pictures PRIVATE ofx_render_command eb_pr
 
 set(eb_docs_dir "${EDGE_BLEED_BUNDLE_DIR}/Contents/Resources/docs")
 set(eb_pictures "${eb_docs_dir}/source.png" "${eb_docs_dir}/matte.png" "${eb_docs_dir}/tight-box-source.png"
-  "${eb_docs_dir}/tight-box-project.png")
+  "${eb_docs_dir}/tight-box-project.png" "${eb_docs_dir}/grainy-plate.png" "${eb_docs_dir}/grainy-detail-0.png"
+  "${eb_docs_dir}/grainy-detail-1.png")
 foreach(preset IN LISTS EB_EDGE_BLEED_FACTORY_PRESETS)
   get_filename_component(stem "${preset}" NAME_WE)
   string(TOLOWER "${stem}" stem)

@@ -4,6 +4,7 @@ set(EB_EDGE_BLEED_FACTORY_PRESETS
   "${CMAKE_CURRENT_LIST_DIR}/presets/Distance Field View.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Hard Edge Stretch.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Mirror.xml"
+  "${CMAKE_CURRENT_LIST_DIR}/presets/Regrain Soft Key.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Short Reach.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Soft Key Erode.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Soft Stretch.xml")

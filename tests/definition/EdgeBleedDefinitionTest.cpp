@@ -31,7 +31,7 @@ TEST_F(EdgeBleedDefinitionTest, ReadsSuccessfully) {
   ASSERT_TRUE(result->ok) << result->lastError();
   EXPECT_TRUE(result->logged("[INFO] Embedded XML parsed successfully: effect 'Edge Bleed'"));
   EXPECT_TRUE(result->logged("[INFO] Debug level from embedded XML: info"));
-  EXPECT_TRUE(result->logged("[INFO] Parsed 3 processes from <pipeline> section"));
+  EXPECT_TRUE(result->logged("[INFO] Parsed 4 processes from <pipeline> section"));
 }
 
 TEST_F(EdgeBleedDefinitionTest, Metadata) {
@@ -49,23 +49,26 @@ TEST_F(EdgeBleedDefinitionTest, Metadata) {
 }
 
 // Source is required; Matte is optional (hosts of the filter context connect only Source) and
-// reads as transparent when it is missing.
-TEST_F(EdgeBleedDefinitionTest, SourceRequiredAndMatteOptional) {
+// reads as transparent when it is missing; Mask is optional and the final pass's alone.
+TEST_F(EdgeBleedDefinitionTest, SourceRequiredMatteAndMaskOptional) {
   const auto& inputs = def().getInputs();
-  ASSERT_EQ(inputs.size(), 2u);
+  ASSERT_EQ(inputs.size(), 3u);
   struct Expected {
     const char* name;
     bool optional;
     const char* noInputMode;
+    bool mask;
   };
-  const Expected expected[] = {{"Source", false, "error"}, {"Matte", true, "transparent"}};
-  for (size_t i = 0; i < 2; ++i) {
+  const Expected expected[] = {
+      {"Source", false, "error", false}, {"Matte", true, "transparent", false}, {"Mask", true, "white", true}};
+  for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(inputs[i].name, expected[i].name);
     EXPECT_EQ(inputs[i].label, expected[i].name);
     EXPECT_EQ(inputs[i].optional, expected[i].optional);
     EXPECT_EQ(inputs[i].borderMode, "clamp");
     EXPECT_EQ(inputs[i].noInputMode, expected[i].noInputMode);
+    EXPECT_EQ(inputs[i].mask, expected[i].mask);
   }
 }
 
@@ -113,6 +116,15 @@ const ExpectedParameter kParameters[] = {
     {"overscan", "int", "Overscan",
      "Full-size pixels added to the output region on every side, for a lens distortion or a reformat downstream", 0, 0,
      2048, 0, 256, false},
+    {"detail", "float", "Detail",
+     "Adds the Source's own grain and texture back over the filled area: this much of the Source minus its blur by "
+     "Detail Size. 0 adds nothing",
+     0, 0, 2, 0, 2, false},
+    {"detail_size", "float", "Detail Size",
+     "The radius in full-size pixels of the blur Detail subtracts from the Source: larger brings back coarser texture",
+     2, 0.5, 50, 0.5, 10, false},
+    {"mask_invert", "bool", "Invert Mask", "Apply the effect where the Mask's alpha is 0 instead of where it is 1", 0,
+     0, 0, 0, 0, false},
 };
 
 class EdgeBleedParameterTest : public EdgeBleedDefinitionTest, public ::testing::WithParamInterface<size_t> {};
@@ -186,19 +198,18 @@ TEST_F(EdgeBleedDefinitionTest, ChoiceOptions) {
 
 TEST_F(EdgeBleedDefinitionTest, Groups) {
   const auto& groups = def().getUIGroups();
-  ASSERT_EQ(groups.size(), 4u);
-  EXPECT_EQ(groups[0].name, "Edge Bleeding");
-  EXPECT_TRUE(groups[0].open);
-  EXPECT_EQ(groups[1].name, "Alpha");
-  EXPECT_TRUE(groups[1].open);
-  EXPECT_EQ(groups[2].name, "Region");
-  EXPECT_TRUE(groups[2].open);
-  EXPECT_EQ(groups[3].name, "Debug");
-  EXPECT_FALSE(groups[3].open);
+  ASSERT_EQ(groups.size(), 6u);
+  const char* const names[] = {"Edge Bleeding", "Alpha", "Detail", "Mask", "Region", "Debug"};
+  for (size_t g = 0; g < groups.size(); ++g) {
+    EXPECT_EQ(groups[g].name, names[g]);
+    EXPECT_EQ(groups[g].open, g + 1 < groups.size()) << names[g];
+  }
 
   const std::vector<std::vector<std::string>> expected = {
       {"matte_source", "mode", "threshold", "max_distance", "preserve_inside", "blur_radius", "erode"},
       {"source_premultiplied", "premultiply_output", "output_alpha"},
+      {"detail", "detail_size"},
+      {"mask_invert"},
       {"output_region", "overscan"},
       {"output_mode"}};
   for (size_t g = 0; g < groups.size(); ++g) {
@@ -210,7 +221,7 @@ TEST_F(EdgeBleedDefinitionTest, Groups) {
   }
 }
 
-TEST_F(EdgeBleedDefinitionTest, ThreeProcessesWithTheirKernels) {
+TEST_F(EdgeBleedDefinitionTest, ProcessesWithTheirKernels) {
   struct ExpectedProcess {
     const char* name;
     const char* cudaFile;
@@ -226,8 +237,8 @@ TEST_F(EdgeBleedDefinitionTest, ThreeProcessesWithTheirKernels) {
   EXPECT_TRUE(def().hasMultiPipeline());
   EXPECT_FALSE(def().hasPipeline());
   const auto& processes = def().getPipelines();
-  ASSERT_EQ(processes.size(), std::size(expected));
-  for (size_t i = 0; i < processes.size(); ++i) {
+  ASSERT_EQ(processes.size(), std::size(expected) + 1);
+  for (size_t i = 0; i < std::size(expected); ++i) {
     const ExpectedProcess& e = expected[i];
     SCOPED_TRACE(e.name);
     EXPECT_EQ(processes[i].name, e.name);
@@ -240,6 +251,19 @@ TEST_F(EdgeBleedDefinitionTest, ThreeProcessesWithTheirKernels) {
     EXPECT_EQ(processes[i].kernels[1].platform, "metal");
     EXPECT_EQ(processes[i].kernels[1].file, e.metalFile);
     EXPECT_EQ(processes[i].kernels[1].executions, e.executions);
+    EXPECT_EQ(processes[i].when, "");
+  }
+  // Then Detail's process, in frames with Detail only: the Source blurred across, then down and
+  // added (CUDA kernels only).
+  const Def::PipelineDef& detail = processes.back();
+  EXPECT_EQ(detail.name, "detail");
+  EXPECT_EQ(detail.when, "detail");
+  ASSERT_EQ(detail.kernels.size(), 2u);
+  EXPECT_EQ(detail.kernels[0].file, "detail_blur.cu");
+  EXPECT_EQ(detail.kernels[1].file, "detail.cu");
+  for (const Def::KernelDef& kernel : detail.kernels) {
+    EXPECT_EQ(kernel.platform, "cuda");
+    EXPECT_EQ(kernel.executions, 1);
   }
 }
 

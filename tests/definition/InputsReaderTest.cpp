@@ -73,3 +73,16 @@ TEST(InputsReaderDefaultsTest, LabelAndBorderMode) {
   EXPECT_EQ(inputs[2].label, "C");
   EXPECT_EQ(inputs[2].borderMode, "mirror");
 }
+
+// A mask input is marked for the final pass; every other input is not.
+TEST(InputsReaderDefaultsTest, MaskAttribute) {
+  const deftest::ReadResult result = deftest::readEmbedded(
+      deftest::effectDocument("<inputs><source name=\"A\"/><source name=\"M\" optional=\"true\" mask=\"true\"/>"
+                              "<source name=\"N\" mask=\"no\"/></inputs>"));
+  ASSERT_TRUE(result.ok) << result.lastError();
+  const auto& inputs = result.definition->getInputs();
+  ASSERT_EQ(inputs.size(), 3u);
+  EXPECT_FALSE(inputs[0].mask);
+  EXPECT_TRUE(inputs[1].mask);
+  EXPECT_FALSE(inputs[2].mask);
+}

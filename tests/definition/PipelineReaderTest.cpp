@@ -86,3 +86,17 @@ TEST(PipelineReaderTest, OnlyTheFirstPipelineCounts) {
   ASSERT_EQ(result.definition->getPipelines().size(), 1u);
   EXPECT_EQ(result.definition->getPipelines()[0].name, "a");
 }
+
+// A process may run only in frames where a parameter is set; the parameter must exist.
+TEST(PipelineReaderTest, ProcessConditionNamesAParameter) {
+  const deftest::ReadResult result =
+      readPipeline("<pipeline><process name=\"a\" when=\"iterations\"/><process name=\"b\"/></pipeline>");
+  ASSERT_TRUE(result.ok) << result.lastError();
+  EXPECT_EQ(result.definition->getPipelines()[0].when, "iterations");
+  EXPECT_EQ(result.definition->getPipelines()[1].when, "");
+
+  const deftest::ReadResult unknown = readPipeline("<pipeline><process name=\"a\" when=\"nothing\"/></pipeline>");
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_NE(unknown.lastError().find("Process 'a' runs when 'nothing', which is not a parameter"), std::string::npos)
+      << unknown.lastError();
+}

@@ -46,6 +46,12 @@ EffectSettings make(int mode, int outputMode, bool preserve, float maxDistance, 
   return s;
 }
 
+EffectSettings withDetail(EffectSettings s, float detail, float size) {
+  s.detail = detail;
+  s.detailSize = size;
+  return s;
+}
+
 EffectSettings withControls(EffectSettings s, int matteSource, bool sourcePremultiplied, float erode,
                             bool premultiplyOutput, int outputAlpha) {
   s.matteSource = matteSource;
@@ -105,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                     withControls(make(0, 0, true, 0.0f, 1.0f), 0, false, 0.0f, false, 1)},
         CompareCase{"output alpha opaque", 160, 90,
                     withControls(make(1, 0, true, 0.05f, 1.0f), 0, false, 0.0f, true, 2)},
-        CompareCase{"edge mask", 160, 90, make(0, 3, true, 0.0f, 2.0f)}),
+        CompareCase{"edge mask", 160, 90, make(0, 3, true, 0.0f, 2.0f)},
+        CompareCase{"detail", 160, 90, withDetail(make(0, 0, true, 0.0f, 1.0f), 1.0f, 2.0f)},
+        CompareCase{"detail mirror wide", 97, 61, withDetail(make(1, 0, false, 0.05f, 2.0f), 2.0f, 7.5f)}),
     testsupport::NameField());
 
 }  // namespace

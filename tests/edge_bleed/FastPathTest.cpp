@@ -39,8 +39,9 @@ using namespace kernel_rig;
 enum class Matte { Disc, Noise, Edge, NonFinite, Full, Shapes };
 // Gradient: a straight (unpremultiplied) colour ramp with fractional alpha; Premultiplied: the
 // ramp premultiplied by an alpha that is 0 (with colour left in some texels), fractional or 1;
-// NonFinite: NaN, infinities and out-of-range values in colour and alpha.
-enum class Source { Gradient, Premultiplied, NonFinite };
+// NonFinite: NaN, infinities and out-of-range values in colour and alpha; Grain: the ramp
+// with a grain of a tenth in every colour channel (what Detail brings back).
+enum class Source { Gradient, Premultiplied, NonFinite, Grain };
 
 struct FastCase {
   const char* name;
@@ -111,6 +112,15 @@ Image makeSourceImage(const FastCase& c) {
         p.x = nonFinite(x, y, 4, p.x);
         p.y = nonFinite(x, y, 5, p.y);
         p.w = nonFinite(x, y, 6, p.w);
+      }
+    }
+  } else if (c.source == Source::Grain) {
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        float4& p = image.at(x, y);
+        p.x += 0.1f * hashUnit(x, y, 9);
+        p.y += 0.1f * hashUnit(x, y, 10);
+        p.z += 0.1f * hashUnit(x, y, 11);
       }
     }
   } else if (c.source == Source::Premultiplied) {
@@ -566,6 +576,55 @@ const FastCase kCases[] = {
        s.outputAlpha = 1;
        s.premultiplyOutput = true;
      })},
+    // Detail: the Source blurred across, then down, and its difference from the Source added
+    // over the filled pixels; windows from one tap to wider than the frame.
+    {"Detail", 61, 33, Matte::Disc, Source::Grain, with([](EffectSettings& s) { s.detail = 1.0f; })},
+    {"DetailOddWidthMirror", 67, 19, Matte::Noise, Source::Grain, with([](EffectSettings& s) {
+       s.detail = 0.7f;
+       s.detailSize = 1.3f;
+       s.mode = 1;
+     })},
+    {"DetailWide", 200, 90, Matte::Disc, Source::Grain, with([](EffectSettings& s) {
+       s.detail = 2.0f;
+       s.detailSize = 7.5f;
+     })},
+    {"DetailSmallestSizeProxy", 53, 29, Matte::Disc, Source::Grain, with([](EffectSettings& s) {
+       s.detail = 1.0f;
+       s.detailSize = 0.5f;
+       s.renderScale = 0.5f;
+     })},
+    {"DetailLargestSizeWiderThanFrame", 45, 27, Matte::Disc, Source::Grain, with([](EffectSettings& s) {
+       s.detail = 1.0f;
+       s.detailSize = 50.0f;
+     })},
+    {"DetailAnamorphicErodeCapped", 61, 37, Matte::Disc, Source::Grain, with([](EffectSettings& s) {
+       s.detail = 1.5f;
+       s.detailSize = 3.0f;
+       s.pixelAspect = 2.0f;
+       s.erode = 3.0f;
+       s.maxDistance = 0.1f;
+     })},
+    {"DetailPremultipliedOutputPreserveInsideOff", 53, 29, Matte::Disc, Source::Premultiplied,
+     with([](EffectSettings& s) {
+       s.detail = 1.0f;
+       s.premultiplyOutput = true;
+       s.sourcePremultiplied = true;
+       s.preserveInside = false;
+     })},
+    {"DetailNanAndInfinity", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) {
+       s.detail = 1.0f;
+       s.detailSize = 1.5f;
+     })},
+    {"DetailNanAndInfinityPremultipliedOutput", 47, 31, Matte::Disc, Source::NonFinite, with([](EffectSettings& s) {
+       s.detail = 2.0f;
+       s.premultiplyOutput = true;
+       s.outputAlpha = 1;
+     })},
+    {"DetailEdgeMaskOutput", 53, 29, Matte::Disc, Source::Grain, with([](EffectSettings& s) {
+       s.detail = 1.0f;
+       s.outputMode = 3;
+     })},
+    {"DetailOneRow", 29, 1, Matte::Noise, Source::Grain, with([](EffectSettings& s) { s.detail = 1.0f; })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),

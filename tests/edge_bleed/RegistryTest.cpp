@@ -70,11 +70,13 @@ TEST(KernelRegistry, OnlyTheFloodRunsMorePassesOnLargeFrames) {
 }
 
 TEST(KernelRegistry, NamesAndCounts) {
-  EXPECT_EQ(3, getRegisteredEffectCount());
+  EXPECT_EQ(5, getRegisteredEffectCount());
   EXPECT_EQ("jfa_core", getEffectName(0));
   EXPECT_EQ("jfa_blur", getEffectName(1));
   EXPECT_EQ("edge_bleed", getEffectName(2));
-  EXPECT_EQ("", getEffectName(3));
+  EXPECT_EQ("detail_blur", getEffectName(3));
+  EXPECT_EQ("detail", getEffectName(4));
+  EXPECT_EQ("", getEffectName(5));
   EXPECT_EQ("", getEffectName(-1));
   EXPECT_EQ(nullptr, getKernelFunction("Edge Bleed"));
   EXPECT_EQ(nullptr, getKernelFunction("jfa_core"));
@@ -188,10 +190,11 @@ TEST(SingleLaunch, ReportsTheMissingFunctionAndTheRegisteredNames) {
   EXPECT_NE(std::string::npos, text.find("[DEBUG] RunGenericCudaKernel called for effect: Edge Bleed"));
   EXPECT_NE(std::string::npos, text.find("[DEBUG] Looking up kernel function for: 'Edge Bleed'"));
   EXPECT_NE(std::string::npos, text.find("[ERROR] No kernel function found for effect: Edge Bleed"));
-  EXPECT_NE(std::string::npos, text.find("[ERROR] Registered effects count: 3"));
+  EXPECT_NE(std::string::npos, text.find("[ERROR] Registered effects count: 5"));
   EXPECT_NE(std::string::npos, text.find("[ERROR]   [0] 'jfa_core'\n"));
   EXPECT_NE(std::string::npos, text.find("[ERROR]   [1] 'jfa_blur'\n"));
   EXPECT_NE(std::string::npos, text.find("[ERROR]   [2] 'edge_bleed'\n"));
+  EXPECT_NE(std::string::npos, text.find("[ERROR]   [4] 'detail'\n"));
 }
 
 }  // namespace

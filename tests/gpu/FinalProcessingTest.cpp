@@ -60,10 +60,13 @@ struct Frame {
 
 class FinalProcessingTest : public ::testing::Test {
  protected:
-  bool run(const SystemParameters& p, Frame* source, Frame& output, Error* failure = nullptr) {
-    return RenderBufferManagerCUDA::applyFinalProcessing(rt, nullptr, &p, source ? source->data() : nullptr,
-                                                         output.data(), output.width, output.height,
-                                                         source ? source->pitch : 0, output.pitch, failure);
+  bool run(const SystemParameters& p, Frame* source, Frame& output, Error* failure = nullptr, Frame* mask = nullptr,
+           bool invert = false) {
+    RenderBufferManagerCUDA::FinalPassMask finalMask;
+    if (mask != nullptr) finalMask = RenderBufferManagerCUDA::FinalPassMask{mask->data(), mask->pitch, invert};
+    return RenderBufferManagerCUDA::applyFinalProcessing(
+        rt, nullptr, &p, source ? source->data() : nullptr, output.data(), output.width, output.height,
+        source ? source->pitch : 0, output.pitch, failure, mask != nullptr ? &finalMask : nullptr);
   }
   bool noLiveObjects() const {
     const auto live = rt.liveObjects();
@@ -126,6 +129,45 @@ TEST_F(FinalProcessingTest, BlendIsOneFusedMultiplyAdd) {
   EXPECT_EQ(output.at(0, 0).x, std::fma(blend, e, (1.0f - blend) * s));
 }
 
+// A mask mixes every channel with the source, inverted on request, before the blend; a pixel
+// the mask gives to the source is the source whatever the blend, and without a source the
+// source reads as transparent black. A mask makes the pass run at blend 1 too.
+TEST_F(FinalProcessingTest, MaskMixesBeforeTheBlend) {
+  const float4 effect{0.8f, 0.6f, 0.4f, 1.0f}, src{0.1f, 0.2f, 0.3f, 0.5f};
+  struct Case {
+    float alpha;
+    bool invert;
+    float blend;
+    bool withSource;
+    float4 expected;
+  };
+  const float w = 0.25f;
+  const auto mixed = [&](float a, float b) { return std::fma(w, a, (1.0f - w) * b); };
+  const Case cases[] = {
+      {1.0f, false, 1.0f, true, effect},
+      {0.0f, false, 1.0f, true, src},
+      {0.0f, false, 0.5f, true, src},
+      {1.0f, true, 1.0f, true, src},
+      {0.25f, false, 1.0f, true, {mixed(0.8f, 0.1f), mixed(0.6f, 0.2f), mixed(0.4f, 0.3f), mixed(1.0f, 0.5f)}},
+      {0.75f, true, 1.0f, true, {mixed(0.8f, 0.1f), mixed(0.6f, 0.2f), mixed(0.4f, 0.3f), mixed(1.0f, 0.5f)}},
+      {0.0f, false, 1.0f, false, {0, 0, 0, 0}},
+      {kNaN, true, 1.0f, true, src},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "alpha " << c.alpha << (c.invert ? " inverted" : "") << ", blend " << c.blend
+                                      << (c.withSource ? "" : ", no source"));
+    Frame source(2, 2, 32, src), output(2, 2, 48, effect), mask(2, 2, 32, {0.9f, 0.9f, 0.9f, c.alpha});
+    ASSERT_TRUE(run(finalParams(2, 2, c.blend), c.withSource ? &source : nullptr, output, nullptr, &mask, c.invert));
+    const float4 got = output.at(1, 1);
+    EXPECT_EQ(got.x, c.expected.x);
+    EXPECT_EQ(got.y, c.expected.y);
+    EXPECT_EQ(got.z, c.expected.z);
+    EXPECT_EQ(got.w, c.expected.w);
+    EXPECT_TRUE(output.paddingIntact());
+  }
+  EXPECT_TRUE(noLiveObjects());
+}
+
 TEST_F(FinalProcessingTest, NullSourceLeavesTheEffectUnblended) {
   Frame output(4, 4, 64, {0.6f, 0.5f, 0.4f, 0.3f});
   ASSERT_TRUE(run(finalParams(4, 4, 0.5f), nullptr, output));
@@ -177,6 +219,7 @@ struct FailureCase {
   int nth;
   const char* message;
   bool withSource;
+  bool withMask = false;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.message << (c.withSource ? "" : " (no source)"); }
 
@@ -189,7 +232,9 @@ TEST_P(FinalFailureTest, LogsReleasesAndLeavesOutputUnblended) {
   const Error injected = c.site == Site::Allocation ? Error::MemoryAllocation : Error::InvalidValue;
   rt.injectFault(c.site, c.nth, injected);
   Error failure = Error::Success;
-  EXPECT_FALSE(run(finalParams(3, 3, 0.5f), c.withSource ? &source : nullptr, output, &failure));
+  Frame mask(3, 3, 3 * 16 + 32, {0, 0, 0, 0.5f});
+  EXPECT_FALSE(
+      run(finalParams(3, 3, 0.5f), c.withSource ? &source : nullptr, output, &failure, c.withMask ? &mask : nullptr));
   EXPECT_EQ(failure, injected);
   EXPECT_TRUE(log.contains(std::string("[ERROR] ") + c.message + ": " + rt.getErrorString(injected))) << log.text();
   EXPECT_FALSE(log.contains("completed successfully"));
@@ -208,7 +253,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", true},
                       FailureCase{Site::Synchronize, 1, "Final processing kernel failed", true},
                       FailureCase{Site::CopyFromArray, 1, "Failed to copy result back to output buffer", true},
-                      FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", false}),
+                      FailureCase{Site::Launch, 1, "Failed to launch final processing kernel", false},
+                      // The mask's array comes after the source's.
+                      FailureCase{Site::Allocation, 3, "Failed to allocate mask array for final processing", true,
+                                  true},
+                      FailureCase{Site::CopyToArray, 3, "Failed to copy mask buffer to array", true, true},
+                      FailureCase{Site::ObjectCreation, 3, "Failed to create mask surface", true, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {
       return testsupport::caseName(std::string(info.param.message) + (info.param.withSource ? "" : " without source"));
     });

@@ -67,8 +67,19 @@ const ExpectedParam kExpectedParams[] = {
     {"overscan", kOfxParamTypeInteger, "Overscan",
      "Full-size pixels added to the output region on every side, for a lens distortion or a reformat downstream",
      "Region"},
+    {"detail", kOfxParamTypeDouble, "Detail",
+     "Adds the Source's own grain and texture back over the filled area: this much of the Source minus its blur by "
+     "Detail Size. 0 adds nothing",
+     "Detail"},
+    {"detail_size", kOfxParamTypeDouble, "Detail Size",
+     "The radius in full-size pixels of the blur Detail subtracts from the Source: larger brings back coarser texture",
+     "Detail"},
+    {"mask_invert", kOfxParamTypeBoolean, "Invert Mask",
+     "Apply the effect where the Mask's alpha is 0 instead of where it is 1", "Mask"},
     {"Edge Bleeding", kOfxParamTypeGroup, "Edge Bleeding", "", ""},
     {"Alpha", kOfxParamTypeGroup, "Alpha", "", ""},
+    {"Detail", kOfxParamTypeGroup, "Detail", "", ""},
+    {"Mask", kOfxParamTypeGroup, "Mask", "", ""},
     {"Region", kOfxParamTypeGroup, "Region", "", ""},
     {"Debug", kOfxParamTypeGroup, "Debug", "", ""},
     {"Global Blend", kOfxParamTypeGroup, "Global Blend", "Blend the effect with the original image", ""},
@@ -84,6 +95,7 @@ struct ExpectedDouble {
 const ExpectedDouble kExpectedDoubles[] = {
     {"threshold", 0.5, 0.0, 1.0, 0.0, 1.0, 0.1},     {"max_distance", 0.0, 0.0, 1.0, 0.0, 1.0, 0.1},
     {"blur_radius", 1.0, 0.0, 30.0, 0.0, 10.0, 0.1}, {"erode", 0.0, -100.0, 100.0, -20.0, 20.0, 0.1},
+    {"detail", 0.0, 0.0, 2.0, 0.0, 2.0, 0.1},        {"detail_size", 2.0, 0.5, 50.0, 0.5, 10.0, 0.1},
     {"Blend", 1.0, 0.0, 1.0, 0.0, 1.0, 0.01},
 };
 
@@ -117,14 +129,14 @@ class EdgeBleedContext : public ::testing::TestWithParam<const char*> {
   ofxhost::ImageEffectObject* described = nullptr;
 };
 
-TEST_P(EdgeBleedContext, DeclaresSourceMatteAndOutput) {
-  EXPECT_EQ(plugin_test::clipNames(*described), (std::vector<std::string>{"Source", "Matte", "Output"}));
+TEST_P(EdgeBleedContext, DeclaresSourceMatteMaskAndOutput) {
+  EXPECT_EQ(plugin_test::clipNames(*described), (std::vector<std::string>{"Source", "Matte", "Mask", "Output"}));
   struct ExpectedClip {
     const char* name;
     int optional, mask, tiles, temporal;
   };
-  for (const ExpectedClip& expected :
-       {ExpectedClip{"Source", 0, 0, 1, 0}, ExpectedClip{"Matte", 1, 1, 1, 0}, ExpectedClip{"Output", 0, 0, 1, 0}}) {
+  for (const ExpectedClip& expected : {ExpectedClip{"Source", 0, 0, 1, 0}, ExpectedClip{"Matte", 1, 1, 1, 0},
+                                       ExpectedClip{"Mask", 1, 1, 1, 0}, ExpectedClip{"Output", 0, 0, 1, 0}}) {
     const ofxhost::Clip* clip = described->findClip(expected.name);
     ASSERT_NE(clip, nullptr) << expected.name;
     EXPECT_EQ(clip->props().getStrings(kOfxImageEffectPropSupportedComponents),
@@ -157,10 +169,12 @@ TEST_P(EdgeBleedContext, DeclaresTheParametersInOrderWithLabelsHintsAndParents) 
 
 TEST_P(EdgeBleedContext, OnlyTheDefinitionGroupsAreOnThePageWithTheirOpenStates) {
   EXPECT_EQ(param(*described, "Main").props().getStrings(kOfxParamPropPageChild),
-            (std::vector<std::string>{"Edge Bleeding", "Alpha", "Region", "Debug"}));
+            (std::vector<std::string>{"Edge Bleeding", "Alpha", "Detail", "Mask", "Region", "Debug"}));
   EXPECT_EQ(param(*described, "presetsHelp").props().getInt(kOfxParamPropGroupOpen), 0);
   EXPECT_EQ(param(*described, "Edge Bleeding").props().getInt(kOfxParamPropGroupOpen), 1);
   EXPECT_EQ(param(*described, "Alpha").props().getInt(kOfxParamPropGroupOpen), 1);
+  EXPECT_EQ(param(*described, "Detail").props().getInt(kOfxParamPropGroupOpen), 1);
+  EXPECT_EQ(param(*described, "Mask").props().getInt(kOfxParamPropGroupOpen), 1);
   EXPECT_EQ(param(*described, "Region").props().getInt(kOfxParamPropGroupOpen), 1);
   EXPECT_EQ(param(*described, "Debug").props().getInt(kOfxParamPropGroupOpen), 0);
   EXPECT_EQ(param(*described, "Global Blend").props().getInt(kOfxParamPropGroupOpen), 1);

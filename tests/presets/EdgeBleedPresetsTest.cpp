@@ -40,11 +40,13 @@ struct ShippedLook {
   double blurRadius;
   int outputMode;
   double erode;
+  double detail = 0.0;
 };
 
 const std::vector<ShippedLook> kShippedLooks = {{"Distance Field View", 0, 0.5, 0.0, true, 1.0, 1, 0.0},
                                                 {"Hard Edge Stretch", 0, 0.5, 0.0, true, 0.0, 0, 0.0},
                                                 {"Mirror", 1, 0.5, 0.0, true, 1.0, 0, 0.0},
+                                                {"Regrain Soft Key", 0, 0.5, 0.0, true, 1.5, 0, 2.0, 1.0},
                                                 {"Short Reach", 0, 0.5, 0.05, true, 1.0, 0, 0.0},
                                                 {"Soft Key Erode", 0, 0.5, 0.0, true, 1.5, 0, 2.0},
                                                 {"Soft Stretch", 0, 0.5, 0.0, true, 4.0, 0, 0.0}};
@@ -87,6 +89,9 @@ TEST(EdgeBleedPresetsTest, DefaultValuesAreSavedByteForByte) {
       "\t\t<param name=\"output_alpha\" type=\"choice\" value=\"0\" />\n"
       "\t\t<param name=\"output_region\" type=\"choice\" value=\"0\" />\n"
       "\t\t<param name=\"overscan\" type=\"int\" value=\"0\" />\n"
+      "\t\t<param name=\"detail\" type=\"float\" value=\"0\" />\n"
+      "\t\t<param name=\"detail_size\" type=\"float\" value=\"2\" />\n"
+      "\t\t<param name=\"mask_invert\" type=\"bool\" value=\"false\" />\n"
       "\t</parameters>\n"
       "</preset>\n";
   EXPECT_EQ(text, expected);
@@ -115,6 +120,7 @@ TEST(EdgeBleedPresetsTest, TheBundleOffersItsFactoryPresets) {
     EXPECT_DOUBLE_EQ(in.getDouble("blur_radius"), look.blurRadius) << look.name;
     EXPECT_EQ(in.getInt("output_mode"), look.outputMode) << look.name;
     EXPECT_DOUBLE_EQ(in.getDouble("erode"), look.erode) << look.name;
+    EXPECT_DOUBLE_EQ(in.getDouble("detail"), look.detail) << look.name;
   }
 }
 
@@ -141,6 +147,9 @@ TEST(EdgeBleedPresetsTest, APresetWithoutTheNewerControlsLoadsThemAtTheirDefault
   in.setBool("premultiply_output", true);
   in.setInt("output_alpha", 2);
   in.setDouble("max_distance", 0.3);
+  in.setDouble("detail", 1.5);
+  in.setDouble("detail_size", 9.0);
+  in.setBool("mask_invert", true);
   effect.select("preset_list", 2);  // ">> Load Defaults <<" is 1, "Older" 2
   EXPECT_EQ(in.getInt("mode"), 1);
   EXPECT_DOUBLE_EQ(in.getDouble("threshold"), 0.25);
@@ -152,6 +161,9 @@ TEST(EdgeBleedPresetsTest, APresetWithoutTheNewerControlsLoadsThemAtTheirDefault
   EXPECT_DOUBLE_EQ(in.getDouble("erode"), 0.0);
   EXPECT_FALSE(in.getBool("premultiply_output"));
   EXPECT_EQ(in.getInt("output_alpha"), 0);
+  EXPECT_DOUBLE_EQ(in.getDouble("detail"), 0.0);
+  EXPECT_DOUBLE_EQ(in.getDouble("detail_size"), 2.0);
+  EXPECT_FALSE(in.getBool("mask_invert"));
 }
 
 TEST(EdgeBleedPresetsTest, ShippedPresetsAreWrittenInThePresetFileFormat) {

@@ -121,3 +121,27 @@ TEST(ExecutionModel, TheFlatFormFeedsTheHostImageBack) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// A process with a condition runs only where its parameter is set; left out, the process
+// before it writes the host image, and nothing else runs.
+TEST(ExecutionModel, AProcessWithAConditionRunsOnlyWhereItsParameterIsSet) {
+  for (const double extra : {0.0, 0.5}) {
+    SCOPED_TRACE(extra);
+    {
+      Session session("condition");
+      session.setInput("Source", rampPicture(kBounds));
+      ASSERT_EQ(session.instance().setValues("extra", {extra}), kOfxStatOK);
+      ASSERT_EQ(session.render(kBounds), kOfxStatOK);
+    }
+    const std::vector<std::string> expected =
+        extra == 0.0 ? std::vector<std::string>{"e0/1 p0 n0/1 -> host output"}
+                     : std::vector<std::string>{"e0/1 p0 n0/1 -> pipelineOutput_0", "e0/1 p1 n0/1 -> host output"};
+    EXPECT_EQ(runsInLog(readFile(logPathForEffect(fixtureEffectName("condition")))), expected);
+  }
+}
+
+}  // namespace
+}  // namespace render_test

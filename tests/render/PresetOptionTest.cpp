@@ -108,7 +108,8 @@ TEST_F(PresetOption, AnUnknownNameStopsWithTheAvailableNames) {
   const ToolRun run = renderer(folder_, common_ + "--preset Nope --output " + output);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("error: no preset named 'Nope' (factory presets: Distance Field View, Hard Edge "
-                            "Stretch, Mirror, Short Reach, Soft Key Erode, Soft Stretch; user presets: Wide Mirror)"),
+                            "Stretch, Mirror, Regrain Soft Key, Short Reach, Soft Key Erode, Soft Stretch; user "
+                            "presets: Wide Mirror)"),
             std::string::npos)
       << run.output;
   struct stat info;

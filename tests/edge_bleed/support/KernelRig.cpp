@@ -18,8 +18,8 @@ void check(gpu::Error error, const char* what) {
   }
 }
 
-const char* const kSourceNames[] = {"Source",           "Matte",           "effectOutput", "pipelineOutput_0",
-                                    "pipelineOutput_1", "pipelineOutput_2"};
+const char* const kSourceNames[] = {
+    "Source", "Matte", "effectOutput", "pipelineOutput_0", "pipelineOutput_1", "pipelineOutput_2", "pipelineOutput_3"};
 
 }  // namespace
 
@@ -107,6 +107,8 @@ AnimatedParameters makeAnimatedParameters(const EffectSettings& settings) {
     if (is("erode", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.erode;
     if (is("premultiply_output", gpu::SlotKind::Bool)) a.boolValues[slot.index] = settings.premultiplyOutput;
     if (is("output_alpha", gpu::SlotKind::Int)) a.intValues[slot.index] = settings.outputAlpha;
+    if (is("detail", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.detail;
+    if (is("detail_size", gpu::SlotKind::Float)) a.floatValues[slot.index] = settings.detailSize;
     if (slot.kind == gpu::SlotKind::Float) ++a.floatCount;
     if (slot.kind == gpu::SlotKind::Int) ++a.intCount;
     if (slot.kind == gpu::SlotKind::Bool) ++a.boolCount;
@@ -134,7 +136,7 @@ SystemParameters makeSystemParameters(int width, int height, int pipeline, int e
 SourceConnections makeSourceConnections(const std::vector<gpu::TextureObject>& textures) {
   SourceConnections sources{};
   for (size_t i = 0; i < textures.size(); ++i) {
-    const char* name = i < 6 ? kSourceNames[i] : "extra";
+    const char* name = i < 7 ? kSourceNames[i] : "extra";
     sources.addExternalInput(gpu::pointerFromHandle(textures[i]), true, name, 0, 0, 0, 0);
   }
   return sources;
@@ -240,10 +242,39 @@ void KernelRig::runFramePasses(const EffectSettings& settings, int floodExecutio
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),
-       processOutputs_[1]->texture(), processOutputs_[2]->texture()});
+       processOutputs_[1]->texture(), processOutputs_[2]->texture(), processOutputs_[3]->texture()});
   processOutputs_[0]->copyFrom(runKernel("jfa_core.cu", floodExecutions, 0, sources, animated));
   processOutputs_[1]->copyFrom(runKernel("jfa_blur.cu", 2, 1, sources, animated));
-  runKernel("edge_bleed.cu", 1, 2, sources, animated);
+  const DeviceImage& extended = runKernel("edge_bleed.cu", 1, 2, sources, animated);
+  if (settings.detail > 0.0f) {
+    processOutputs_[2]->copyFrom(extended);
+    runDetail(sources, animated, {});
+  }
+}
+
+void KernelRig::runDetail(const SourceConnections& sources, const AnimatedParameters& animated,
+                          const PassObserver& afterPass) {
+  const struct {
+    const char* file;
+    const DeviceImage& read;
+    const DeviceImage& written;
+  } passes[] = {{"detail_blur.cu", *pingA_, *pingB_}, {"detail.cu", *pingB_, *pingA_}};
+  for (int pass = 0; pass < 2; ++pass) {
+    SystemParameters system = makeSystemParameters(width_, height_, 3, 0, 1);
+    system.currentKernel = pass;
+    system.totalKernels = 2;
+    system.currentPass = pass;
+    system.totalPasses = 2;
+    system.totalPipelines = 4;
+    system.pixelAspectRatio = pixelAspect_;
+    system.renderScaleX = system.renderScaleY = renderScale_;
+    void* input = pass == 0 ? nullptr : gpu::pointerFromHandle(passes[pass].read.texture());
+    RunGenericKernelPass(backend_, nullptr, system, pipelineParameters_, sources, animated, resources_, *definition_,
+                         passes[pass].file, input, gpu::pointerFromHandle(passes[pass].written.surface()));
+    if (afterPass) {
+      afterPass(passes[pass].file, pass, passes[pass].written.download());
+    }
+  }
 }
 
 Image KernelRig::downloadOutput() const { return pingA_->download(); }
@@ -267,7 +298,7 @@ KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, co
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   const SourceConnections sources = makeSourceConnections(
       {source_->texture(), matte_->texture(), effectOutput_->texture(), processOutputs_[0]->texture(),
-       processOutputs_[1]->texture(), processOutputs_[2]->texture()});
+       processOutputs_[1]->texture(), processOutputs_[2]->texture(), processOutputs_[3]->texture()});
   Frame frame;
   const DeviceImage& field = runKernel("jfa_core.cu", floodExecutions, 0, sources, animated, observe("jfa_core.cu"));
   frame.field = field.download();
@@ -275,7 +306,12 @@ KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, co
   const DeviceImage& blurred = runKernel("jfa_blur.cu", 2, 1, sources, animated, observe("jfa_blur.cu"));
   frame.blurred = blurred.download();
   processOutputs_[1]->copyFrom(blurred);
-  frame.output = runKernel("edge_bleed.cu", 1, 2, sources, animated, observe("edge_bleed.cu")).download();
+  const DeviceImage& extended = runKernel("edge_bleed.cu", 1, 2, sources, animated, observe("edge_bleed.cu"));
+  if (settings.detail > 0.0f) {
+    processOutputs_[2]->copyFrom(extended);
+    runDetail(sources, animated, afterPass);
+  }
+  frame.output = pingA_->download();
   return frame;
 }
 

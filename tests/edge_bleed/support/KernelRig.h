@@ -88,6 +88,9 @@ struct EffectSettings {
   // every pass's SystemParameters.
   float pixelAspect = 1.0f;
   float renderScale = 1.0f;
+  // Detail: above 0, the frame runs the detail process after the extension.
+  float detail = 0.0f;
+  float detailSize = 2.0f;
 };
 AnimatedParameters makeAnimatedParameters(const EffectSettings& settings);
 
@@ -121,7 +124,7 @@ class KernelRig {
   struct Frame {
     Image field;    // the jump flood's result (pipeline output 0)
     Image blurred;  // the blur's result (pipeline output 1)
-    Image output;   // the extend kernel's image
+    Image output;   // the frame's image: the extend kernel's, or with Detail the detail kernel's
   };
   // One pass of a kernel file with the given blocks and input texture, written into a fresh
   // array and returned.
@@ -129,7 +132,8 @@ class KernelRig {
                 const AnimatedParameters& animated, gpu::TextureObject input);
 
   // A whole frame: the jfa_core passes a render of this size runs (floodExecutions(), or
-  // `floodExecutions` when given), 2 blur passes and the extend pass. afterPass(kernelFile,
+  // `floodExecutions` when given), 2 blur passes and the extend pass, and with Detail the
+  // detail process (its two passes: detail_blur.cu, then detail.cu). afterPass(kernelFile,
   // pass, image) sees every pass's output when given.
   using PassObserver = std::function<void(const char*, int, const Image&)>;
   Frame runFrame(const Image& source, const Image& matte, const EffectSettings& settings, int floodExecutions = 0,
@@ -156,7 +160,11 @@ class KernelRig {
   int width_, height_;
   std::unique_ptr<XMLEffectDefinition> definition_;
   std::unique_ptr<DeviceImage> source_, matte_, pingA_, pingB_, output_;
-  std::unique_ptr<PitchedImage> effectOutput_, processOutputs_[3];
+  std::unique_ptr<PitchedImage> effectOutput_, processOutputs_[4];
+
+  // The detail process (pipeline 3) after the extension: detail_blur writes B, detail reads
+  // it and writes A, which then holds the frame's image as after the extension alone.
+  void runDetail(const SourceConnections& sources, const AnimatedParameters& animated, const PassObserver& afterPass);
   BundledResources resources_{};
   PipelineParameters pipelineParameters_{};
   // The frame geometry of the settings runFrame or runFramePasses was given last.
