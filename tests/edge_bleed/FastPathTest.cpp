@@ -251,19 +251,26 @@ TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
 }
 
 // The frame with each kernel's passes handed over as one run: the result of every run (the
-// flood's field, the blur's, the extended image) is the bodies' bit for bit, and the flood's
-// run kept its short jumps in its own layout where it promises to.
+// flood's field, the blur's, the extended image, the detail passes') is the bodies' last pass
+// of the same kernel bit for bit, and the flood's run kept its short jumps in its own layout
+// where it promises to.
 TEST_P(FastPathMatchesBodies, RunsOfPassesBitForBit) {
   const FastCase& c = GetParam();
   const std::vector<PassImage> body = framePasses(c, Path::Bodies);
   const std::vector<PassImage> runs = framePasses(c, Path::FastRuns);
-  ASSERT_EQ(runs.size(), 3u);  // one result per kernel
-  for (const PassImage& run : runs) {
-    const PassImage* expected = nullptr;
-    for (const PassImage& pass : body) {
-      if (pass.file == run.file && pass.pass == run.pass) expected = &pass;
+  // The last pass of each kernel the bodies ran, in order: a pass before another kernel's or
+  // before the first pass of the same kernel again.
+  std::vector<const PassImage*> lastPasses;
+  for (size_t p = 0; p < body.size(); ++p) {
+    if (p + 1 == body.size() || body[p + 1].file != body[p].file || body[p + 1].pass == 0) {
+      lastPasses.push_back(&body[p]);
     }
-    ASSERT_NE(expected, nullptr) << run.label();
+  }
+  ASSERT_EQ(runs.size(), lastPasses.size());  // one result per kernel
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const PassImage& run = runs[k];
+    const PassImage* expected = lastPasses[k];
+    ASSERT_EQ(run.label(), expected->label());
     const std::string difference = firstDifference(expected->image, run.image);
     if (!difference.empty()) {
       ADD_FAILURE() << run.label() << " (as a run), " << difference;
