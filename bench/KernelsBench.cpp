@@ -1,5 +1,6 @@
 // Timings of the Edge Bleed kernels (printed, never asserted): each pass kind (the extend pass
-// also with the alpha controls and as Edge Mask) and a whole frame (the jfa_core passes a
+// also with the alpha controls and as Edge Mask), the whole flood pass by pass and as one run,
+// and a whole frame (the jfa_core passes a
 // render of the size runs: 13 at 1920x1080, 14 at 3840x2160; then 2 blur + 1 extend passes,
 // the copies of each process's result into its output buffer, and the final blend pass when
 // the framework's buffer manager is built), on the CPU backend using every core and on CUDA
@@ -7,13 +8,15 @@
 //
 // Every pass goes through the kernel registry's dispatch, launch check and stream wait, as
 // in a render. Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// for medians.
+// for medians; --cpu-threads=N sets the CPU backend's threads (default: every core).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -59,6 +62,7 @@ Setup& setupFor(gpu::Backend backend, int width, int height) {
   if (!cache[b][s]) {
     auto setup = std::make_unique<Setup>();
     setup->rig = std::make_unique<KernelRig>(backend, width, height);
+    setup->rig->setRunsOfPasses(true);  // as the processor runs a frame's kernels
     Image source, matte;
     makeInputs(width, height, source, matte);
     const KernelRig::Frame frame = setup->rig->runFrame(source, matte, EffectSettings());
@@ -117,6 +121,22 @@ void BM_ExtendPassEdgeMask(benchmark::State& state, gpu::Backend backend) {
   settings.outputMode = 3;
   const AnimatedParameters animated = makeAnimatedParameters(settings);
   runOnePass(state, backend, "edge_bleed.cu", 2, 0, 1, false, &animated);
+}
+
+// The whole flood of a frame (the seed pass and the flood passes a render of the size runs),
+// one pass at a time (`asRun` false) or handed over as one run as the processor hands it, where
+// the fast path keeps the short jumps' passes in its own layout.
+void BM_JfaFlood(benchmark::State& state, bool asRun) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  Setup& setup = setupFor(gpu::Backend::Cpu, width, height);
+  const int executions = setup.rig->floodExecutions();
+  setup.rig->setRunsOfPasses(asRun);
+  for (auto _ : state) {
+    setup.rig->runKernel("jfa_core.cu", executions, 0, setup.sources, setup.animated);
+  }
+  setup.rig->setRunsOfPasses(false);
+  state.SetLabel(std::to_string(executions) + (asRun ? " jfa passes as one run" : " jfa passes one at a time"));
+  state.SetItemsProcessed(state.iterations() * width * height);
 }
 
 // The twelve flood passes of a frame through the kernels, to set against the baseline.
@@ -268,6 +288,15 @@ void registerFor(gpu::Backend backend, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --cpu-threads=N: the CPU backend's threads (default: every core).
+  for (int a = 1; a < argc; ++a) {
+    if (std::strncmp(argv[a], "--cpu-threads=", 14) == 0) {
+      gpu::CpuThreadPool::instance().setThreadCount(std::atoi(argv[a] + 14));
+      for (int b = a; b + 1 < argc; ++b) argv[b] = argv[b + 1];
+      --argc;
+      --a;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   std::printf("CPU backend threads: %d\n", gpu::CpuThreadPool::instance().threadCount());
   registerFor(gpu::Backend::Cpu, "cpu");
@@ -275,6 +304,13 @@ int main(int argc, char** argv) {
       ->Args({1920, 1080})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  for (const bool asRun : {false, true}) {
+    benchmark::RegisterBenchmark(asRun ? "cpu/JfaFloodAsRun" : "cpu/JfaFloodPassByPass", BM_JfaFlood, asRun)
+        ->Args({1920, 1080})
+        ->Args({3840, 2160})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   benchmark::RegisterBenchmark("cpu/TwelveFloodPasses", BM_TwelveFloodPasses)
       ->Args({1920, 1080})
       ->Unit(benchmark::kMillisecond)

@@ -47,6 +47,12 @@ bool cpuFastPathsEnabled();
 unsigned long long cpuFastLaunchCount();
 void noteCpuFastLaunch();
 
+// Passes that fast run variants have run without writing their output (kept in the variant's
+// own buffers for the next pass) since the process started: tests check that a run they
+// compare really went through the variant's own layout.
+unsigned long long cpuFusedPassCount();
+void noteCpuFusedPasses(int passes);
+
 // The rows of one pass's frame, run as one kernel launch of the frame's grid on the CPU
 // runtime: the same thread pool, errors, fault injection and fault reporting as the body's
 // launch.
@@ -65,6 +71,22 @@ class CpuFrameRows {
       if (y < height) rowBody(y);
     });
   }
+
+  // Runs item(i) once for every i in [0, count) as one launch, the items spread over the
+  // pool's threads like rows: for work that is split otherwise than by rows (bands of columns
+  // carried through several passes).
+  template <class ItemBody>
+  void runItems(int count, ItemBody&& item) const {
+    if (count <= 0) return;
+    noteCpuFastLaunch();
+    const dim3 grid(1, (static_cast<unsigned>(count) + LAUNCH_BLOCK_SIZE - 1) / LAUNCH_BLOCK_SIZE, 1);
+    (void)cpuRuntime().launchRows(grid, launchBlock(), static_cast<Stream>(stream_), [&item, count](int i, int) {
+      if (i < count) item(i);
+    });
+  }
+
+  // The threads a launch runs on.
+  static int threads() { return CpuThreadPool::instance().threadCount(); }
 
   // Runs rowBody(y) once for every row y of the frame, handing the rows out in chains y,
   // y + stride, y + 2 * stride, ... (stride >= 1): a pass whose row y reads rows y - stride, y

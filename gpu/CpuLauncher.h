@@ -29,10 +29,17 @@
 // baseline builds), or null where there is none. The unit then ends with
 // EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, chooser) instead of EB_CPU_KERNEL_UNIT(Kernel). The
 // launcher offers every pass to the variant first and runs the body where it declines.
+//
+// A unit may also supply a fast variant of a run of passes (CpuFastRun below), which the
+// launcher of runs (launchRunOnCpu: the pass loop hands it all consecutive passes of a kernel
+// at once) offers the passes first: with it a variant can keep what passes hand on to each
+// other in its own layout and caches, writing only the last pass's output. Such a unit ends
+// with EB_CPU_KERNEL_UNIT_WITH_FAST_RUN(Kernel, passChooser, runChooser).
 
 #include <hwy/highway.h>
 
 #include <type_traits>
+#include <vector>
 
 #include "gpu/CpuFastPath.h"
 #include "gpu/KernelLaunchers.h"
@@ -70,6 +77,26 @@ using CpuFastPass = bool (*)(const typename Kernel::Pass& pass, const CpuFrameRo
 template <class Kernel>
 CpuFastPass<Kernel> cpuFastPass();
 
+// A fast variant of a run of consecutive passes (passes[p] reads what passes[p - 1] writes).
+// It runs the first n passes (n from 0 to count) and returns n, having written the output of
+// pass n - 1 bit for bit as the bodies running those n passes in turn would; the outputs of
+// the passes before it may hold anything afterwards. It may hand any pass to `body` or run
+// passes through `frame`. The launcher runs pass n itself and offers the rest again.
+template <class Kernel>
+using CpuFastRun = int (*)(const typename Kernel::Pass* passes, int count, const CpuFrameRows& frame,
+                           CpuRowFunction<Kernel> body);
+
+// The fast run variant of a kernel for the CPU's instruction set, or null (defined by the unit
+// macros below).
+template <class Kernel>
+CpuFastRun<Kernel> cpuFastRun();
+
+// The run chooser of a kernel without a fast run variant.
+template <class Kernel>
+CpuFastRun<Kernel> noCpuFastRun() {
+  return nullptr;
+}
+
 // The chooser of a kernel without a fast variant.
 template <class Kernel>
 CpuFastPass<Kernel> noCpuFastPass() {
@@ -88,18 +115,21 @@ struct CpuPreparation<Kernel, std::void_t<typename Kernel::CpuScratch>> {
   static void prepare(typename Kernel::Pass& pass, Scratch& scratch) { Kernel::prepareOnCpu(pass, scratch); }
 };
 
+// The pass of a launch as its body sees it, with the working image the launchers choose.
 template <class Kernel>
-void launchOnCpu(EB_KERNEL_PASS_PARAMETERS) {
-  (void)pipelineParameters;
-  (void)bundledResources;
-  (void)kernelFile;
+typename Kernel::Pass makeCpuPass(const SystemParameters& systemParameters, const SourceConnections& sourceConnections,
+                                  const AnimatedParameters& animatedParameters, void* inputTexture,
+                                  void* outputSurface) {
   const TextureObject working =
       chooseWorkingImage(systemParameters, sourceConnections, inputTexture, Kernel::kNumInputs);
   logWorkingImage(Kernel::name(), systemParameters, sourceConnections, working, Kernel::kNumInputs);
-  typename Kernel::Pass pass = Kernel::makePass(systemParameters, working, sourceConnections,
-                                                surfaceFromPointer(outputSurface), animatedParameters);
-  typename CpuPreparation<Kernel>::Scratch scratch;
-  CpuPreparation<Kernel>::prepare(pass, scratch);
+  return Kernel::makePass(systemParameters, working, sourceConnections, surfaceFromPointer(outputSurface),
+                          animatedParameters);
+}
+
+// One prepared pass: through the fast variant where it takes it, else through the body.
+template <class Kernel>
+void runCpuPass(const typename Kernel::Pass& pass, const SystemParameters& systemParameters, void* stream) {
   const CpuRowFunction<Kernel> rows = cpuRows<Kernel>();
   const CpuFastPass<Kernel> fast = cpuFastPass<Kernel>();
   if (fast != nullptr && cpuFastPathsEnabled() && fast(pass, CpuFrameRows(systemParameters, stream), rows)) {
@@ -108,6 +138,54 @@ void launchOnCpu(EB_KERNEL_PASS_PARAMETERS) {
   // A refused configuration is recorded as the runtime's last error, which the caller reads.
   (void)cpuRuntime().launchRows(launchGrid(systemParameters), launchBlock(), static_cast<Stream>(stream),
                                 [&pass, rows](int y, int xEnd) { rows(pass, y, 0, xEnd); });
+}
+
+template <class Kernel>
+void launchOnCpu(EB_KERNEL_PASS_PARAMETERS) {
+  (void)pipelineParameters;
+  (void)bundledResources;
+  (void)kernelFile;
+  typename Kernel::Pass pass =
+      makeCpuPass<Kernel>(systemParameters, sourceConnections, animatedParameters, inputTexture, outputSurface);
+  typename CpuPreparation<Kernel>::Scratch scratch;
+  CpuPreparation<Kernel>::prepare(pass, scratch);
+  runCpuPass<Kernel>(pass, systemParameters, stream);
+}
+
+// A run of passes: offered to the fast run variant from its first pass not yet run; a pass it
+// does not take runs as launchOnCpu runs it, and the variant is offered the rest again.
+template <class Kernel>
+void launchRunOnCpu(void* stream, const KernelRunPass* passes, int count, const PipelineParameters& pipelineParameters,
+                    const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
+                    const BundledResources& bundledResources, const char* kernelFile) {
+  (void)pipelineParameters;
+  (void)bundledResources;
+  (void)kernelFile;
+  if (count <= 0) {
+    return;
+  }
+  std::vector<typename Kernel::Pass> made;
+  std::vector<typename CpuPreparation<Kernel>::Scratch> scratch(static_cast<size_t>(count));
+  made.reserve(static_cast<size_t>(count));
+  for (int p = 0; p < count; ++p) {
+    made.push_back(makeCpuPass<Kernel>(passes[p].system, sourceConnections, animatedParameters, passes[p].inputTexture,
+                                       passes[p].outputSurface));
+    CpuPreparation<Kernel>::prepare(made.back(), scratch[static_cast<size_t>(p)]);
+  }
+  const CpuFastRun<Kernel> fastRun = cpuFastPathsEnabled() ? cpuFastRun<Kernel>() : nullptr;
+  int done = 0;
+  while (done < count) {
+    const SystemParameters& system = passes[done].system;
+    const int taken = fastRun != nullptr
+                          ? fastRun(made.data() + done, count - done, CpuFrameRows(system, stream), cpuRows<Kernel>())
+                          : 0;
+    if (taken > 0) {
+      done += taken;
+      continue;
+    }
+    runCpuPass<Kernel>(made[static_cast<size_t>(done)], system, stream);
+    ++done;
+  }
 }
 
 }  // namespace gpu
@@ -145,20 +223,33 @@ void launchOnCpu(EB_KERNEL_PASS_PARAMETERS) {
 
 // The launcher of kernel descriptor `Kernel`, running the row loop built for the CPU's
 // instruction set (chosen once), after offering the pass to the fast variant that
-// `fastChooser()` returns (called once; null: none).
-#define EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, fastChooser)                                              \
-  template <>                                                                                          \
-  gpu::CpuRowFunction<Kernel> gpu::cpuRows<Kernel>() {                                                 \
-    static const CpuRowFunction<Kernel> rows = gpu::cpu::chooseInstructionSet<CpuRowFunction<Kernel>>( \
-        EB_CPU_AVX2_BUILD(gpu::cpu_rows, rowsOf), &gpu::cpu_rows::HWY_STATIC_DISPATCH(rowsOf));        \
-    return rows;                                                                                       \
-  }                                                                                                    \
-  template <>                                                                                          \
-  gpu::CpuFastPass<Kernel> gpu::cpuFastPass<Kernel>() {                                                \
-    static const CpuFastPass<Kernel> fast = fastChooser();                                             \
-    return fast;                                                                                       \
-  }                                                                                                    \
-  template void gpu::launchOnCpu<Kernel>(EB_KERNEL_PASS_PARAMETERS)
+// `fastChooser()` returns (called once; null: none), and the launcher of its runs of passes,
+// offering them to the fast run variant that `runChooser()` returns (called once; null: none).
+#define EB_CPU_KERNEL_UNIT_WITH_FAST_RUN(Kernel, fastChooser, runChooser)                                \
+  template <>                                                                                            \
+  gpu::CpuRowFunction<Kernel> gpu::cpuRows<Kernel>() {                                                   \
+    static const CpuRowFunction<Kernel> rows = gpu::cpu::chooseInstructionSet<CpuRowFunction<Kernel>>(   \
+        EB_CPU_AVX2_BUILD(gpu::cpu_rows, rowsOf), &gpu::cpu_rows::HWY_STATIC_DISPATCH(rowsOf));          \
+    return rows;                                                                                         \
+  }                                                                                                      \
+  template <>                                                                                            \
+  gpu::CpuFastPass<Kernel> gpu::cpuFastPass<Kernel>() {                                                  \
+    static const CpuFastPass<Kernel> fast = fastChooser();                                               \
+    return fast;                                                                                         \
+  }                                                                                                      \
+  template <>                                                                                            \
+  gpu::CpuFastRun<Kernel> gpu::cpuFastRun<Kernel>() {                                                    \
+    static const CpuFastRun<Kernel> run = runChooser();                                                  \
+    return run;                                                                                          \
+  }                                                                                                      \
+  template void gpu::launchOnCpu<Kernel>(EB_KERNEL_PASS_PARAMETERS);                                     \
+  template void gpu::launchRunOnCpu<Kernel>(void*, const KernelRunPass*, int, const PipelineParameters&, \
+                                            const SourceConnections&, const AnimatedParameters&,         \
+                                            const BundledResources&, const char*)
+
+// The launcher of a kernel with a fast variant of its passes only.
+#define EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, fastChooser) \
+  EB_CPU_KERNEL_UNIT_WITH_FAST_RUN(Kernel, fastChooser, gpu::noCpuFastRun<Kernel>)
 
 // The launcher of a kernel without a fast variant.
 #define EB_CPU_KERNEL_UNIT(Kernel) EB_CPU_KERNEL_UNIT_WITH_FAST(Kernel, gpu::noCpuFastPass<Kernel>)

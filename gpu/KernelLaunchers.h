@@ -30,6 +30,12 @@ namespace gpu {
 template <class Kernel>
 void launchOnCpu(EB_KERNEL_PASS_PARAMETERS);
 
+// The CPU backend's launcher of a run of passes (CpuLauncher.h), instantiated with launchOnCpu.
+template <class Kernel>
+void launchRunOnCpu(void *stream, const KernelRunPass *passes, int count, const PipelineParameters &pipelineParameters,
+                    const SourceConnections &sourceConnections, const AnimatedParameters &animatedParameters,
+                    const BundledResources &bundledResources, const char *kernelFile);
+
 // The CUDA launcher (CudaLauncher.cuh), instantiated by the kernel's CUDA unit.
 template <class Kernel>
 void launchOnCuda(EB_KERNEL_PASS_PARAMETERS);
@@ -38,9 +44,9 @@ void launchOnCuda(EB_KERNEL_PASS_PARAMETERS);
 template <class Kernel>
 KernelLaunchers launchersOf() {
 #if defined(EDGE_BLEED_HAS_CUDA)
-  return KernelLaunchers{&launchOnCpu<Kernel>, &launchOnCuda<Kernel>};
+  return KernelLaunchers{&launchOnCpu<Kernel>, &launchOnCuda<Kernel>, &launchRunOnCpu<Kernel>};
 #else
-  return KernelLaunchers{&launchOnCpu<Kernel>, nullptr};
+  return KernelLaunchers{&launchOnCpu<Kernel>, nullptr, &launchRunOnCpu<Kernel>};
 #endif
 }
 

@@ -1,9 +1,13 @@
 #include "gpu/KernelPassLoop.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "gpu/KernelRegistry.h"
 #include "gpu/RenderBufferManager.h"
+#include "gpu/runtime/CpuRuntime.h"
 #include "plugin/Logger.h"
 
 namespace {
@@ -18,6 +22,38 @@ long long millisecondsSince(Clock::time_point start) {
   return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
+// Whether the last pass may write the output target itself: the target is the pipeline buffer
+// of the process being run (the texture pipelineOutput_<process> starts at it), the process and
+// its pipeline run once (that buffer then holds the previous frame's result, which no pass
+// reads), and no other texture a pass may read lies over it. The host's image is always
+// written by the final copy, so that a frame failing in a pass leaves it untouched.
+bool targetWritableDirectly(const ProcessorState& state, gpu::Runtime& runtime, const SourceConnections& sources,
+                            const float* target, int rowBytes, int width, int height) {
+  if (state.totalProcessExecutions > 1 || state.totalPipelineExecutions > 1) {
+    return false;
+  }
+  auto& cpu = static_cast<gpu::CpuRuntime&>(runtime);
+  const auto* begin = reinterpret_cast<const unsigned char*>(target);
+  const unsigned char* end =
+      begin + static_cast<size_t>(height - 1) * static_cast<size_t>(rowBytes) + static_cast<size_t>(width) * 16u;
+  const std::string ownBuffer = "pipelineOutput_" + std::to_string(state.currentPipeline);
+  bool ownBufferFound = false;
+  for (int i = 0; i < sources.sourceCount && i < MAX_SOURCE_CONNECTIONS; ++i) {
+    const SourceConnection& source = sources.sources[i];
+    const unsigned char* first = nullptr;
+    const unsigned char* last = nullptr;
+    if (!cpu.textureRange(source.textureObject, first, last) || last <= begin || end <= first) {
+      continue;
+    }
+    if (first == begin && last >= end && source.name != nullptr && ownBuffer == source.name) {
+      ownBufferFound = true;
+      continue;
+    }
+    return false;
+  }
+  return ownBufferFound;
+}
+
 }  // namespace
 
 KernelPassRunner registryKernelPassRunner() {
@@ -29,8 +65,16 @@ KernelPassRunner registryKernelPassRunner() {
   };
 }
 
+KernelRunRunner registryKernelRunRunner() {
+  return [](gpu::Runtime& runtime, void* stream, const KernelRunPass* passes, int count, const PipelineParameters& pp,
+            const SourceConnections& sc, const AnimatedParameters& ap, const BundledResources& br,
+            const XMLEffectDefinition& definition, const char* kernelFile) {
+    return RunGenericKernelPasses(runtime.backend(), stream, passes, count, pp, sc, ap, br, definition, kernelFile);
+  };
+}
+
 KernelPassLoop::KernelPassLoop(ProcessorState& state, ProcessorEffectAccess& effect, KernelPassRunner runner)
-    : state_(state), effect_(effect), runner_(runner ? std::move(runner) : registryKernelPassRunner()) {}
+    : state_(state), effect_(effect), runner_(std::move(runner)), runRunner_(registryKernelRunRunner()) {}
 
 void KernelPassLoop::logOutputDiagnostics(gpu::Runtime& runtime, const float* output, int width, int height,
                                           int rowBytes) {
@@ -133,17 +177,25 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
     return Outcome::BuffersFailed;
   }
 
+  // On the CPU backend the last pass writes the process's pipeline buffer itself instead of an
+  // array that is then copied there (a frame-sized copy saved per run; see
+  // targetWritableDirectly). Loops given their own pass runner keep the array and the copy.
+  const bool mayWriteDirectly = !runner_ && runtime.backend() == gpu::Backend::Cpu;
+  bool wroteDirectly = false;
+
   int pass = 0;
   for (int kernelIndex = 0; kernelIndex < kernelCount; ++kernelIndex) {
     const XMLEffectDefinition::KernelDef& kernel = kernels[static_cast<size_t>(kernelIndex)];
     log.logMessage(LOG_DEBUG, "CUDA Kernel %d/%d (%s): %d executions", kernelIndex + 1, kernelCount,
                    kernel.file.c_str(), kernel.executions);
+    std::vector<KernelRunPass> run;
     for (int execution = 0; execution < kernel.executions; ++execution) {
-      void* inputTexture =
+      KernelRunPass step;
+      step.inputTexture =
           pass == 0 ? nullptr : reinterpret_cast<void*>(static_cast<uintptr_t>(manager->getInputTexture(pass)));
-      void* outputSurface = reinterpret_cast<void*>(static_cast<uintptr_t>(manager->getOutputSurface(pass)));
-
-      SystemParameters sp = buildSystemParameters(state_, effect_, width, height);
+      step.outputSurface = reinterpret_cast<void*>(static_cast<uintptr_t>(manager->getOutputSurface(pass)));
+      SystemParameters& sp = step.system;
+      sp = buildSystemParameters(state_, effect_, width, height);
       sp.currentExecution = execution;
       sp.totalExecutions = kernel.executions;
       sp.currentKernel = kernelIndex;
@@ -151,7 +203,15 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
       sp.currentPass = pass;
       sp.totalPasses = totalPasses;
       log.logMessage(LOG_DEBUG, "Pass %d/%d: Kernel %d, Execution %d", pass + 1, totalPasses, kernelIndex, execution);
-
+      run.push_back(step);
+      ++pass;
+    }
+    // With its own pass runner the loop hands it one pass at a time; otherwise the kernel's
+    // passes go to the registry as one run.
+    const int runLength = runner_ ? 1 : static_cast<int>(run.size());
+    for (size_t first = 0; first < run.size(); first += static_cast<size_t>(runLength)) {
+      const int count = std::min(runLength, static_cast<int>(run.size() - first));
+      const KernelRunPass& head = run[first];
       const Clock::time_point paramsStart = Clock::now();
       const PipelineParameters pp = buildPipelineParameters(state_);
       const long long paramsTime = microsecondsSince(paramsStart);
@@ -160,22 +220,46 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
       const long long sourcesTime = microsecondsSince(sourcesStart);
       const AnimatedParameters ap = buildAnimatedParameters(state_, effect_);
       log.logMessage(LOG_ERROR, "[TIMING] Setup: params=%lld μs, sources=%lld μs", paramsTime, sourcesTime);
+      const bool holdsLastPass = kernelIndex == kernelCount - 1 && first + static_cast<size_t>(count) == run.size();
+      if (mayWriteDirectly && holdsLastPass &&
+          targetWritableDirectly(state_, runtime, sc, output, rowBytes, width, height)) {
+        const unsigned long long surface = manager->surfaceOverTarget(output, rowBytes, width, height);
+        if (surface != 0) {
+          run.back().outputSurface = reinterpret_cast<void*>(static_cast<uintptr_t>(surface));
+          wroteDirectly = true;
+        }
+      }
 
       const Clock::time_point passStart = Clock::now();
-      const gpu::Error passError = runner_(runtime, stream, sp, pp, sc, ap, state_.bundledResources, state_.definition,
-                                           kernel.file.c_str(), inputTexture, outputSurface);
-      log.logMessage(LOG_ERROR, "⏱️  %s (exec %d/%d) took: %lldms", kernel.file.c_str(), execution + 1,
-                     kernel.executions, millisecondsSince(passStart));
+      const gpu::Error passError =
+          runner_ ? runner_(runtime, stream, head.system, pp, sc, ap, state_.bundledResources, state_.definition,
+                            kernel.file.c_str(), head.inputTexture, head.outputSurface)
+                  : runRunner_(runtime, stream, &head, count, pp, sc, ap, state_.bundledResources, state_.definition,
+                               kernel.file.c_str());
+      const int firstExecution = head.system.currentExecution + 1;
+      if (count == 1) {
+        log.logMessage(LOG_ERROR, "⏱️  %s (exec %d/%d) took: %lldms", kernel.file.c_str(), firstExecution,
+                       kernel.executions, millisecondsSince(passStart));
+      } else {
+        log.logMessage(LOG_ERROR, "⏱️  %s (exec %d-%d/%d) took: %lldms", kernel.file.c_str(), firstExecution,
+                       firstExecution + count - 1, kernel.executions, millisecondsSince(passStart));
+      }
       // Later passes would read what this one failed to write.
       if (passError != gpu::Error::Success) {
-        log.logMessage(LOG_ERROR, "Kernel pass %d failed - aborting: %s", pass, runtime.getErrorString(passError));
+        log.logMessage(LOG_ERROR, "Kernel pass %d failed - aborting: %s", head.system.currentPass,
+                       runtime.getErrorString(passError));
         error_ = passError;
         return Outcome::PassFailed;
       }
-      ++pass;
     }
   }
 
+  if (wroteDirectly) {
+    manager->discardArrayContents(totalPasses, true);
+    log.logMessage(LOG_ERROR, "⏱️  Final copy took: 0ms (the last pass wrote the output)");
+    log.logMessage(LOG_INFO, "CUDA multi-pass rendering completed successfully");
+    return Outcome::Completed;
+  }
   const Clock::time_point copyStart = Clock::now();
   // Only the result is read from here on: the other array's memory goes back first, and the
   // result's once it is copied (CPU backend; see RenderBufferManager::discardArrayContents).

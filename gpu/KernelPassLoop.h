@@ -7,8 +7,10 @@
 // target's own row pitch.
 //
 // The loop runs on whichever runtime it is given (CUDA or CPU backend), with the buffer
-// manager moved onto that runtime. Each pass is handed to a KernelPassRunner, by default the
-// kernel registry's dispatch for the runtime's backend; tests substitute their own.
+// manager moved onto that runtime. By default all passes of a kernel go to the kernel
+// registry's dispatch for the runtime's backend as one run (RunGenericKernelPasses: a CPU
+// kernel with a fast run variant may carry them in its own buffers and write only the last
+// pass's array); a loop given its own KernelPassRunner (tests) hands it one pass at a time.
 // Failures are logged and end the run: a failing pass stops it before the next pass, and
 // error() tells which runtime error ended it. Nothing throws except what the effect's
 // parameter reads throw (a frame failure).
@@ -16,6 +18,7 @@
 #include <functional>
 
 #include "gpu/KernelParameterBuilders.h"
+#include "gpu/KernelRegistry.h"
 #include "gpu/runtime/Runtime.h"
 
 // Runs one pass; returns its first runtime error (Success when the pass ran and finished).
@@ -26,6 +29,15 @@ using KernelPassRunner = std::function<gpu::Error(
 
 // RunGenericKernelPass (KernelRegistry.h) on the runtime's backend.
 KernelPassRunner registryKernelPassRunner();
+
+// Runs the consecutive passes of one kernel; returns the first runtime error.
+using KernelRunRunner =
+    std::function<gpu::Error(gpu::Runtime& runtime, void* stream, const KernelRunPass* passes, int count,
+                             const PipelineParameters&, const SourceConnections&, const AnimatedParameters&,
+                             const BundledResources&, const XMLEffectDefinition&, const char* kernelFile)>;
+
+// RunGenericKernelPasses (KernelRegistry.h) on the runtime's backend.
+KernelRunRunner registryKernelRunRunner();
 
 // The destination image of the processor: its size (bounds) and pixels, used as the output
 // target unless the state names a custom output buffer.
@@ -67,6 +79,7 @@ class KernelPassLoop {
 
   ProcessorState& state_;
   ProcessorEffectAccess& effect_;
-  KernelPassRunner runner_;
+  KernelPassRunner runner_;  // null: runs of passes through runRunner_
+  KernelRunRunner runRunner_;
   gpu::Error error_ = gpu::Error::Success;
 };

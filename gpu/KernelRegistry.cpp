@@ -40,14 +40,14 @@ RegisteredKernel* findKernel(const std::string& kernelFile) {
   return nullptr;
 }
 
-// The pass algorithm shared by both backends; `runtime` answers the error checks. Returns the
-// first error of the pass: InvalidDeviceFunction when no launcher exists for the file, the
+// The pass algorithm shared by both backends and by runs of passes; `runtime` answers the
+// error checks and `launch(launcher)` enqueues the work with the launcher `lookup` found.
+// Returns the first error: InvalidDeviceFunction when no launcher exists for the file, the
 // launch error, else the execution error; MemoryAllocation or Unknown for an exception.
-gpu::Error runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std::string&), void* stream,
-                         const SystemParameters& systemParameters, const PipelineParameters& pipelineParameters,
-                         const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
-                         const BundledResources& bundledResources, const XMLEffectDefinition& definition,
-                         const char* kernelFile, void* inputTexture, void* outputSurface) {
+template <class Launcher, class Launch>
+gpu::Error runKernelPass(gpu::Runtime& runtime, Launcher (*lookup)(const std::string&), void* stream,
+                         const SystemParameters& systemParameters, const SourceConnections& sourceConnections,
+                         const XMLEffectDefinition& definition, const char* kernelFile, Launch&& launch) {
   Logger& log = Logger::getInstance();
   const char* file = kernelFile != nullptr ? kernelFile : "";
   try {
@@ -55,7 +55,7 @@ gpu::Error runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(con
                    systemParameters.totalPasses, sourceConnections.sourceCount);
 
     const Clock::time_point lookupStart = Clock::now();
-    const KernelPassFunction launcher = lookup(file);
+    const Launcher launcher = lookup(file);
     const long long lookupTime = microsecondsSince(lookupStart);
     if (launcher == nullptr) {
       log.logMessage(LOG_ERROR, "No multi-pass kernel function found for kernel: %s (effect: %s)", file,
@@ -68,8 +68,7 @@ gpu::Error runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(con
                    systemParameters.currentExecution, systemParameters.totalExecutions, systemParameters.currentPass,
                    systemParameters.totalPasses);
     const Clock::time_point launchStart = Clock::now();
-    launcher(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters, bundledResources,
-             file, inputTexture, outputSurface);
+    launch(launcher, file);
     log.logMessage(LOG_ERROR, "[TIMING] Kernel launch+exec: %lld μs", microsecondsSince(launchStart));
 
     const gpu::Error launchError = runtime.getLastError();
@@ -94,6 +93,19 @@ gpu::Error runKernelPass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(con
     log.logMessage(LOG_ERROR, "Unknown exception in CUDA kernel pass");
   }
   return gpu::Error::Unknown;
+}
+
+// One pass through a pass launcher.
+gpu::Error runOnePass(gpu::Runtime& runtime, KernelPassFunction (*lookup)(const std::string&), void* stream,
+                      const SystemParameters& systemParameters, const PipelineParameters& pipelineParameters,
+                      const SourceConnections& sourceConnections, const AnimatedParameters& animatedParameters,
+                      const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                      const char* kernelFile, void* inputTexture, void* outputSurface) {
+  return runKernelPass(runtime, lookup, stream, systemParameters, sourceConnections, definition, kernelFile,
+                       [&](KernelPassFunction launcher, const char* file) {
+                         launcher(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
+                                  bundledResources, file, inputTexture, outputSurface);
+                       });
 }
 
 }  // namespace
@@ -133,6 +145,13 @@ KernelPassFunction getCpuKernelPassFunction(const std::string& kernelFile) {
   return kernel != nullptr ? kernel->launchers.cpu : nullptr;
 }
 
+namespace {
+KernelRunFunction getCpuKernelRunFunction(const std::string& kernelFile) {
+  const RegisteredKernel* kernel = findKernel(kernelFile);
+  return kernel != nullptr ? kernel->launchers.cpuRun : nullptr;
+}
+}  // namespace
+
 int kernelExecutionsForFrame(const std::string& kernelFile, int defined, int width, int height,
                              const AnimatedParameters& parameters) {
   const RegisteredKernel* kernel = findKernel(kernelFile);
@@ -171,9 +190,8 @@ gpu::Error RunGenericCudaKernelPass(void* stream, const SystemParameters& system
                                      gpu::cudaUnavailableReason());
     return gpu::Error::NoDevice;
   }
-  return runKernelPass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters,
-                       sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
-                       outputSurface);
+  return runOnePass(*runtime, &getKernelPassFunction, stream, systemParameters, pipelineParameters, sourceConnections,
+                    animatedParameters, bundledResources, definition, kernelFile, inputTexture, outputSurface);
 }
 
 gpu::Error RunGenericCpuKernelPass(void* stream, const SystemParameters& systemParameters,
@@ -182,9 +200,9 @@ gpu::Error RunGenericCpuKernelPass(void* stream, const SystemParameters& systemP
                                    const AnimatedParameters& animatedParameters,
                                    const BundledResources& bundledResources, const XMLEffectDefinition& definition,
                                    const char* kernelFile, void* inputTexture, void* outputSurface) {
-  return runKernelPass(gpu::cpuRuntime(), &getCpuKernelPassFunction, stream, systemParameters, pipelineParameters,
-                       sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
-                       outputSurface);
+  return runOnePass(gpu::cpuRuntime(), &getCpuKernelPassFunction, stream, systemParameters, pipelineParameters,
+                    sourceConnections, animatedParameters, bundledResources, definition, kernelFile, inputTexture,
+                    outputSurface);
 }
 
 gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const SystemParameters& systemParameters,
@@ -199,6 +217,35 @@ gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const System
   }
   return RunGenericCpuKernelPass(stream, systemParameters, pipelineParameters, sourceConnections, animatedParameters,
                                  bundledResources, definition, kernelFile, inputTexture, outputSurface);
+}
+
+gpu::Error RunGenericKernelPasses(gpu::Backend backend, void* stream, const KernelRunPass* passes, int count,
+                                  const PipelineParameters& pipelineParameters,
+                                  const SourceConnections& sourceConnections,
+                                  const AnimatedParameters& animatedParameters,
+                                  const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                  const char* kernelFile) {
+  if (count <= 0) {
+    return gpu::Error::Success;
+  }
+  const bool asRun = backend == gpu::Backend::Cpu && count > 1 &&
+                     getCpuKernelRunFunction(kernelFile != nullptr ? kernelFile : "") != nullptr;
+  if (!asRun) {
+    for (int p = 0; p < count; ++p) {
+      const gpu::Error error = RunGenericKernelPass(backend, stream, passes[p].system, pipelineParameters,
+                                                    sourceConnections, animatedParameters, bundledResources, definition,
+                                                    kernelFile, passes[p].inputTexture, passes[p].outputSurface);
+      if (error != gpu::Error::Success) {
+        return error;
+      }
+    }
+    return gpu::Error::Success;
+  }
+  return runKernelPass(gpu::cpuRuntime(), &getCpuKernelRunFunction, stream, passes[0].system, sourceConnections,
+                       definition, kernelFile, [&](KernelRunFunction launcher, const char* file) {
+                         launcher(stream, passes, count, pipelineParameters, sourceConnections, animatedParameters,
+                                  bundledResources, file);
+                       });
 }
 
 void RunGenericCudaKernel(void* stream, const SystemParameters& systemParameters,

@@ -26,10 +26,28 @@ using KernelPassFunction = void (*)(void* stream, const SystemParameters&, const
 using KernelFunction = void (*)(void* stream, const SystemParameters&, const PipelineParameters&,
                                 const SourceConnections&, const AnimatedParameters&, float* output);
 
-// A kernel's launchers: the CPU backend's, and the CUDA one (null in builds without CUDA).
+// One pass of a run of consecutive passes of a kernel: its system block, the texture it reads
+// (null on the first pass of a kernel's passes) and the surface it writes.
+struct KernelRunPass {
+  SystemParameters system;
+  void* inputTexture;
+  void* outputSurface;
+};
+
+// A run launcher: the passes[0..count) of one kernel, in order, each reading what the one
+// before wrote, with the blocks they share. It enqueues their launches and checks nothing. The
+// result is the last pass's output; the launcher may leave the outputs of the passes before it
+// unwritten (a CPU variant that keeps them in its own smaller buffers).
+using KernelRunFunction = void (*)(void* stream, const KernelRunPass* passes, int count, const PipelineParameters&,
+                                   const SourceConnections&, const AnimatedParameters&, const BundledResources&,
+                                   const char* kernelFile);
+
+// A kernel's launchers: the CPU backend's, the CUDA one (null in builds without CUDA), and the
+// CPU backend's launcher of a run of passes (null: the passes go to `cpu` one at a time).
 struct KernelLaunchers {
   KernelPassFunction cpu;
   KernelPassFunction cuda;
+  KernelRunFunction cpuRun = nullptr;
 };
 
 // The passes a kernel runs in a frame of width x height when the definition declares `defined`
@@ -99,6 +117,17 @@ gpu::Error RunGenericKernelPass(gpu::Backend backend, void* stream, const System
                                 const AnimatedParameters& animatedParameters, const BundledResources& bundledResources,
                                 const XMLEffectDefinition& definition, const char* kernelFile, void* inputTexture,
                                 void* outputSurface);
+
+// A run of consecutive passes of one kernel file (KernelRunPass), as one dispatch where the
+// backend has a run launcher for it (CPU), else pass by pass through RunGenericKernelPass, with
+// the same log lines and errors; the first error ends the run. Only the last pass's output is
+// defined afterwards.
+gpu::Error RunGenericKernelPasses(gpu::Backend backend, void* stream, const KernelRunPass* passes, int count,
+                                  const PipelineParameters& pipelineParameters,
+                                  const SourceConnections& sourceConnections,
+                                  const AnimatedParameters& animatedParameters,
+                                  const BundledResources& bundledResources, const XMLEffectDefinition& definition,
+                                  const char* kernelFile);
 
 // The single-launch path, kept beside the pass path; with no function registered it only
 // logs what it looked for.

@@ -165,7 +165,42 @@ bool RenderBufferManager::applyFinalProcessing(void* stream, void* systemParamet
       output, frameWidth, frameHeight, sourcePitch, outputPitch, &lastError_, mask);
 }
 
+unsigned long long RenderBufferManager::surfaceOverTarget(float* target, int pitch, int width, int height) {
+  if (runtime_->backend() != gpu::Backend::Cpu || target == nullptr || pitch <= 0 || width <= 0 || height <= 0) {
+    return 0;
+  }
+  for (const TargetSurface& kept : targetSurfaces_) {
+    if (kept.target == target && kept.pitch == pitch && kept.width == width && kept.height == height) {
+      return kept.surface;
+    }
+  }
+  // A few targets per frame (a pipeline buffer per process, the host's image); beyond that the
+  // oldest goes.
+  constexpr size_t kKeptTargets = 8;
+  if (targetSurfaces_.size() >= kKeptTargets) {
+    (void)runtime_->destroySurfaceObject(targetSurfaces_.front().surface);
+    targetSurfaces_.erase(targetSurfaces_.begin());
+  }
+  auto& cpu = static_cast<gpu::CpuRuntime&>(*runtime_);
+  gpu::SurfaceObject surface = 0;
+  if (cpu.createSurfaceOverMemory(&surface, target, static_cast<size_t>(pitch), static_cast<size_t>(width),
+                                  static_cast<size_t>(height)) != gpu::Error::Success) {
+    (void)runtime_->getLastError();  // a refused surface is not the next pass's error
+    return 0;
+  }
+  targetSurfaces_.push_back(TargetSurface{target, pitch, width, height, surface});
+  return surface;
+}
+
+void RenderBufferManager::releaseTargetSurfaces() {
+  for (const TargetSurface& kept : targetSurfaces_) {
+    (void)runtime_->destroySurfaceObject(kept.surface);
+  }
+  targetSurfaces_.clear();
+}
+
 void RenderBufferManager::cleanup() {
+  releaseTargetSurfaces();
   if (!initialized) return;
   RenderBufferManagerCUDA::cleanup(*runtime_, bufferA, bufferB, true, textureA, textureB, surfaceA, surfaceB, arrayA,
                                    arrayB);

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <vector>
 
 #include "gpu/RenderBufferManagerCUDA.h"
 #include "gpu/runtime/CpuRuntime.h"
@@ -60,6 +61,14 @@ class RenderBufferManager {
   // next run writes them. So between runs, and during the final copy, the frame does not
   // hold two frame-sized intermediates that nothing reads any more.
   void discardArrayContents(int totalPasses, bool resultToo);
+
+  // CPU backend only (0 elsewhere): a surface over `target` (width x height float4 texels,
+  // rows `pitch` bytes apart) for a pass loop's last pass to write its result into, instead of
+  // into an array then copied there. Kept while the target, pitch and size stay, one per target
+  // (the frames of a sequence write the same pipeline buffers and often the same host image),
+  // so steady frames create no object; released with the manager's other objects. 0 when the
+  // runtime refuses.
+  unsigned long long surfaceOverTarget(float* target, int pitch, int width, int height);
 
   // The final blend pass (RenderBufferManagerCUDA::applyFinalProcessing); systemParameters
   // points to a SystemParameters; mask may be null (no mask).
@@ -109,4 +118,11 @@ class RenderBufferManager {
   gpu::Array arrayB = nullptr;
   gpu::Runtime* runtime_;
   gpu::Error lastError_ = gpu::Error::Success;
+  struct TargetSurface {
+    float* target;
+    int pitch, width, height;
+    unsigned long long surface;
+  };
+  std::vector<TargetSurface> targetSurfaces_;  // CPU backend; the most recent last
+  void releaseTargetSurfaces();
 };

@@ -14,5 +14,5 @@
 EB_CPU_KERNEL_ROWS(edge_bleed::JfaCoreKernel);
 
 #if HWY_ONCE
-EB_CPU_KERNEL_UNIT_WITH_FAST(edge_bleed::JfaCoreKernel, edge_bleed::jfaCoreFastPass);
+EB_CPU_KERNEL_UNIT_WITH_FAST_RUN(edge_bleed::JfaCoreKernel, edge_bleed::jfaCoreFastPass, edge_bleed::jfaCoreFastRun);
 #endif

@@ -9,7 +9,7 @@
 //     inside or outside; in the flood passes a run leaves out the candidates outside, as the
 //     body's jump test skips them;
 //   - the flood's square-root skip (squared >= squaredBound(best)) is left out: it never
-//     changes what the body chooses, and the scan becomes a tree (see floodRunVectors);
+//     changes what the body chooses, and the scan becomes a tree (see floodVector);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
 //   - the matte value of every matte channel is computed per texel as matteValue does; in the
@@ -38,7 +38,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "effects/edge_bleed/jfa_core_fast.h"
 #include "gpu/runtime/CpuTexelRows.h"
@@ -77,13 +82,39 @@ struct SeedRun {
   int matteChannel;  // MATTE_CHANNEL_...
 };
 
+// One run of `count` pixels of a row of planar rows (u, v and distance in rows of their own),
+// every pointer at the run's first pixel: candidate k of the run's pixel n is entry n of
+// candidateU[k] and candidateV[k] (null: the jump leaves the frame). The rows are padded so
+// that a vector may load past the run's end.
+struct PlanarRun {
+  const float* centresU;
+  const float* ownU;
+  const float* ownV;
+  const float* ownDistance;
+  const float* candidateU[8];
+  const float* candidateV[8];
+  float* outU;
+  float* outV;
+  float* outDistance;
+  int count;
+  float v;
+};
+
 struct FloodConstants {
   float squareWidth, fheight;  // the body's squareWidth and fheight: a distance's scales
   float threshold;
   float maxDistance;
   int matteChannel;  // MATTE_CHANNEL_...
-  bool erodePhase;   // inside is the sign of the field's own distance, not the matte
 };
+
+FloodConstants floodConstants(const JfaCorePass& pass) {
+  return FloodConstants{pass.squareWidth, pass.fheight, pass.threshold, pass.maxDistance, pass.matteChannel};
+}
+
+bool sameConstants(const FloodConstants& a, const FloodConstants& b) {
+  return a.squareWidth == b.squareWidth && a.fheight == b.fheight && a.threshold == b.threshold &&
+         a.maxDistance == b.maxDistance && a.matteChannel == b.matteChannel;
+}
 
 // The pixels [first, last) of a row or column whose jump by step * offset passes the body's
 // test; every other pixel fails it.
@@ -169,6 +200,264 @@ std::vector<unsigned char> centredPixels(int size, const JumpRange (&ranges)[3],
   return exact;
 }
 
+// Where a flood pass's jumps stay in the frame: per column offset and row offset, and the runs
+// of a row between which no jump changes.
+struct FloodGeometry {
+  JumpRange columns[3];
+  JumpRange rows[3];
+  std::vector<int> cuts;
+
+  // Whether the jump (dx, dy) of the pixels [x0, x1) of row y (one run) stays in the frame.
+  bool jumps(int dx, int dy, int x0, int x1, int y) const {
+    return columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+  }
+};
+
+// False where the pass's jumps are not reproduced (see jumpRange).
+bool floodGeometry(const JfaCorePass& pass, const std::vector<float>& centresU, const std::vector<float>& centresV,
+                   FloodGeometry* geometry) {
+  for (int d = -1; d <= 1; ++d) {
+    if (!jumpRange(centresU, pass.su, d, pass.step, false, &geometry->columns[d + 1]) ||
+        !jumpRange(centresV, pass.sv, d, pass.step, false, &geometry->rows[d + 1])) {
+      return false;
+    }
+  }
+  geometry->cuts = runCuts(geometry->columns, pass.width);
+  return true;
+}
+
+// The rows and columns of a flood pass whose reads all land on texel centres (centredPixels).
+struct CentredReads {
+  std::vector<unsigned char> rows;
+  std::vector<unsigned char> columns;
+
+  bool everywhere() const {
+    return std::find(rows.begin(), rows.end(), 0) == rows.end() &&
+           std::find(columns.begin(), columns.end(), 0) == columns.end();
+  }
+};
+
+CentredReads centredReads(const JfaCorePass& pass, const FloodGeometry& geometry, const std::vector<float>& centresU,
+                          const std::vector<float>& centresV, bool proven, const gpu::cpu::FrameTexels& texels) {
+  CentredReads reads;
+  reads.rows = centredPixels(pass.height, geometry.rows, pass.step, proven, texels.fixedScaleY, [&](int i, int d) {
+    return centresV[static_cast<size_t>(i)] + pass.sv * static_cast<float>(d);
+  });
+  reads.columns = centredPixels(pass.width, geometry.columns, pass.step, proven, texels.fixedScaleX, [&](int i, int d) {
+    return centresU[static_cast<size_t>(i)] + pass.su * static_cast<float>(d);
+  });
+  return reads;
+}
+
+// Whether every jump of a flood pass leaves the frame, on both axes as the body tests them.
+bool jumpsLeaveFrame(const JfaCorePass& pass) {
+  const std::vector<float> centresU = gpu::pixelCentres(pass.width);
+  const std::vector<float> centresV = gpu::pixelCentres(pass.height);
+  JumpRange columns[3];
+  JumpRange rows[3];
+  for (int d = -1; d <= 1; d += 2) {
+    if (!jumpRange(centresU, pass.su, d, pass.step, false, &columns[d + 1]) ||
+        !jumpRange(centresV, pass.sv, d, pass.step, false, &rows[d + 1])) {
+      return false;
+    }
+    if (columns[d + 1].first < columns[d + 1].last || rows[d + 1].first < rows[d + 1].last) {
+      return false;
+    }
+  }
+  return pass.step > 0;
+}
+
+// Whether the field `reader` reads and the output `writer` writes share no byte.
+bool arraysDisjoint(const JfaCorePass& reader, const JfaCorePass& writer) {
+  const gpu::cpu::TexelRows in = gpu::cpu::frameTexels(reader.field, reader.width, reader.height).rows;
+  const gpu::cpu::WritableTexelRows out = gpu::cpu::surfaceRows(writer.output, writer.width, writer.height);
+  return !in.empty() && !out.empty() && gpu::cpu::disjoint(in, out, reader.width, reader.height);
+}
+
+// The longest jump of the flood passes a run carries through bands (FusedBands): its rings
+// then hold 2 * 16 + 1 rows for the group's first pass and fewer for the others, about 70
+// rows of 12 bytes per pixel in all, which at 3840 pixels a row stay within a core's
+// second-level cache; longer jumps' rows would not.
+constexpr int kMaxFusedStep = 16;
+
+// The bands through which runFusedFlood carries a group of `levels` flood passes.
+//
+// Level 0 is the group's input field (its texels), level j (1..levels) the output of the
+// group's pass j - 1, in planar rows (u, v and distance in rows of their own). A band is a range
+// of the frame's columns, walked top down over every row; for it level j must give the band's
+// columns widened on both sides by halo[j], the jumps of the passes after it (level j + 1 reads
+// columns x - step, x and x + step of level j), cut to the frame. Levels below the last keep
+// their rows in a ring of 2 * step + 1 rows (step: the next pass's jump), what the next pass
+// reads around its row; the last level's row goes to a row of its own and from there to the
+// output's texels. Each level's row is made as soon as the rows it reads of the level before
+// are there and the row it replaces in its ring has been read (Walk::run). The band's rings
+// are a few dozen rows as wide as the band: they stay in a core's caches, and the passes
+// between the first and the last never reach memory.
+class FusedBands {
+ public:
+  FusedBands(const JfaCorePass* passes, int levels, int lanes, int threads)
+      : width_(passes[0].width), height_(passes[0].height), levels_(levels) {
+    lanes_ = static_cast<size_t>(lanes > 0 ? lanes : 1);
+    steps_.assign(static_cast<size_t>(levels) + 1, 0);
+    halo_.assign(static_cast<size_t>(levels) + 1, 0);
+    for (int j = 1; j <= levels; ++j) {
+      steps_[static_cast<size_t>(j)] = passes[j - 1].step;
+    }
+    for (int j = levels; j >= 1; --j) {
+      halo_[static_cast<size_t>(j) - 1] = halo_[static_cast<size_t>(j)] + steps_[static_cast<size_t>(j)];
+    }
+    ringRows_.assign(static_cast<size_t>(levels) + 1, 1);
+    for (int j = 1; j < levels; ++j) {
+      ringRows_[static_cast<size_t>(j)] = std::min(height_, 2 * steps_[static_cast<size_t>(j) + 1] + 1);
+    }
+    // Four bands per thread, so that a thread slowed down by others leaves less to wait for,
+    // and no narrower than 128 columns, so that the halos' columns, which the bands beside each
+    // other both compute, stay few.
+    const int perFrame = 4 * std::max(1, threads);
+    bandColumns_ = std::max(128, (width_ + perFrame - 1) / perFrame);
+    const size_t widest = static_cast<size_t>(std::min(width_, bandColumns_ + 2 * halo_[1]));
+    stride_ = (widest + lanes_ - 1) / lanes_ * lanes_ + lanes_;
+    size_t offset = 0;
+    ringOffset_.assign(static_cast<size_t>(levels) + 1, 0);
+    for (int j = 1; j <= levels; ++j) {
+      ringOffset_[static_cast<size_t>(j)] = offset;
+      offset += static_cast<size_t>(ringRows_[static_cast<size_t>(j)]) * 3u * stride_;
+    }
+    floats_ = offset;
+  }
+
+  int bandCount() const { return (width_ + bandColumns_ - 1) / bandColumns_; }
+  size_t floatsPerBand() const { return floats_; }
+
+  // A band's buffer of zeroed floats, in pages mapped for it alone and unmapped when it is
+  // freed. From the heap, the threads' arenas would keep its pages after the run, resident
+  // while the frame's later passes hold their largest buffers, which sets the frame's peak.
+  class Buffer {
+   public:
+    explicit Buffer(size_t floats) : bytes_(std::max<size_t>(floats, 1) * sizeof(float)) {
+      void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      data_ = static_cast<float*>(block);
+    }
+    ~Buffer() { (void)munmap(data_, bytes_); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    float* data() const { return data_; }
+
+   private:
+    size_t bytes_;
+    float* data_ = nullptr;
+  };
+
+  // Buffers that bands take in turn: as many are made as bands run at once.
+  class Scratch {
+   public:
+    explicit Scratch(size_t floats) : floats_(floats) {}
+    Buffer* take() {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (free_.empty()) {
+        all_.push_back(std::make_unique<Buffer>(floats_));
+        return all_.back().get();
+      }
+      Buffer* buffer = free_.back();
+      free_.pop_back();
+      return buffer;
+    }
+    void give(Buffer* buffer) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(buffer);
+    }
+
+   private:
+    size_t floats_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Buffer>> all_;
+    std::vector<Buffer*> free_;
+  };
+
+  // One band: its columns per level and its rings in a buffer of the scratch, given back when
+  // the band ends.
+  class Band {
+   public:
+    Band(const FusedBands& bands, int band, Scratch& scratch)
+        : bands_(bands), scratch_(scratch), buffer_(scratch.take()) {
+      first = band * bands.bandColumns_;
+      last = std::min(bands.width_, first + bands.bandColumns_);
+      base_ = std::max(0, first - bands.halo_[1]);
+    }
+    ~Band() { scratch_.give(buffer_); }
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    int first = 0, last = 0;  // the band's own columns
+
+    // The columns level j computes.
+    int lo(int level) const { return std::max(0, first - bands_.halo_[static_cast<size_t>(level)]); }
+    int hi(int level) const { return std::min(bands_.width_, last + bands_.halo_[static_cast<size_t>(level)]); }
+
+    // Plane c (0: u, 1: v, 2: distance) of row r of a level (1 or more), at column x.
+    float* plane(int level, int r, int c, int x) const {
+      const size_t at = static_cast<size_t>(level);
+      const int slot = r % bands_.ringRows_[at];
+      return buffer_->data() + bands_.ringOffset_[at] +
+             (static_cast<size_t>(slot) * 3u + static_cast<size_t>(c)) * bands_.stride_ +
+             static_cast<size_t>(x - base_);
+    }
+
+    // Calls produce(level, r) for every row r of every level (1 or more), a level's rows in
+    // order, each once the rows it reads of the level before are there (level 0, the input, is
+    // there from the start) and before a row of its own ring that the level after still reads
+    // is written over.
+    template <class Produce>
+    void run(Produce&& produce) const {
+      const int levels = bands_.levels_;
+      const int height = bands_.height_;
+      std::vector<int> next(static_cast<size_t>(levels) + 1, 0);
+      next[0] = height;
+      bool progress = true;
+      while (progress) {
+        progress = false;
+        for (int j = 1; j <= levels; ++j) {
+          const size_t at = static_cast<size_t>(j);
+          const int r = next[at];
+          if (r >= height) {
+            continue;
+          }
+          // Rows up to r + step of the level before (those in the frame).
+          if (next[at - 1] <= std::min(r + bands_.steps_[at], height - 1)) {
+            continue;
+          }
+          if (j < levels && next[at + 1] < height && r > next[at + 1] + bands_.steps_[at + 1]) {
+            continue;  // the row it would replace in its ring is still to be read
+          }
+          produce(j, r);
+          ++next[at];
+          progress = true;
+        }
+      }
+    }
+
+   private:
+    const FusedBands& bands_;
+    Scratch& scratch_;
+    Buffer* buffer_;
+    int base_ = 0;  // the first column of the planes
+  };
+
+ private:
+  int width_;
+  int height_;
+  int levels_;
+  int bandColumns_ = 1;
+  size_t lanes_ = 1;
+  size_t stride_ = 0;  // floats of a planar row: the widest level's columns in whole vectors, and one more
+  size_t floats_ = 0;
+  std::vector<int> steps_;  // steps_[j]: the jump of level j's pass (j >= 1)
+  std::vector<int> halo_;   // halo_[j]: the columns level j covers beyond the band on each side
+  std::vector<int> ringRows_;
+  std::vector<size_t> ringOffset_;
+};
+
 }  // namespace
 }  // namespace edge_bleed
 #endif
@@ -222,7 +511,10 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
                       hn::IfThenElse(take, later.v, earlier.v)};
 }
 
-// The vectors of a run; returns the pixels done (all, or none in a run shorter than a vector).
+// The flood of a vector of pixels: each pixel's own seed (ownU, ownV) at |ownDistance|, its
+// candidates (candidate(k, cu, cv) loads candidate k's seed and returns false where the jump
+// leaves the frame) and whether it is inside; returns the seed the pixel keeps and its signed,
+// capped distance.
 //
 // The body scans the candidates in order and takes one where it is strictly nearer than the
 // best so far (NaN distances never are), skipping those without a seed and, to save square
@@ -237,69 +529,274 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
 // distance, which is never strictly below another candidate's nor the own distance (the
 // scan would not take an infinite distance either), and a NaN distance enters as infinity
 // too, since the scan never takes it.
-int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
+template <class V>
+struct FloodChoice {
+  V u, v, distance;
+};
+
+// Square roots are the costliest part of the scan, and one per pixel is enough: the square
+// root rounds monotonically, so the least distance is the root of the least squared distance m,
+// and the first candidate of least squared distance is the first of least distance unless an
+// earlier one's squared distance lies above m with the same root. Two squared distances with
+// one root lie within a factor 1 + 2^-22 of each other (the root's rounding interval, half an
+// ulp each way, relative 2^-24 at most), so where no candidate's squared distance lies in
+// (m, m * (1 + 2^-20)] the first of least squared distance is the scan's, at distance sqrt(m);
+// a vector with such a candidate takes every candidate's root as the scan does. (Denormal
+// squared distances have no two with one root; m * (1 + 2^-20) stays m there.)
+template <class D, class V, class CandidateAt>
+HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
+                                      hn::Mask<D> inside, const CandidateAt& candidateAt) {
+  const V squareWidth = hn::Set(d, c.squareWidth);
+  const V fheight = hn::Set(d, c.fheight);
+  const V infinity = hn::Set(d, INFINITY);
+  const V zero = hn::Zero(d);
+  Candidate<V> candidates[8];  // squared distances here, until the roots are taken
+  EB_UNROLL_ALL
+  for (int k = 0; k < 8; ++k) {
+    V cu, cv;
+    // A candidate absent, or without a seed in every lane (most of them in the first passes),
+    // is never nearer than another.
+    if (!candidateAt(k, cu, cv) || hn::AllTrue(d, hn::Lt(cu, zero))) {
+      candidates[k] = Candidate<V>{infinity, zero, zero};
+      continue;
+    }
+    const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
+    const V ey = hn::Mul(hn::Sub(v, cv), fheight);
+    const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
+    // Measured where seeded (not below 0) and a number (the root of a NaN is NaN).
+    const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(squared)));
+    candidates[k] = Candidate<V>{hn::IfThenElse(measured, squared, infinity), cu, cv};
+  }
+  const auto reduce = [&d](const Candidate<V>(&all)[8]) {
+    const Candidate<V> pairs[4] = {nearer(d, all[0], all[1]), nearer(d, all[2], all[3]), nearer(d, all[4], all[5]),
+                                   nearer(d, all[6], all[7])};
+    return nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
+  };
+  Candidate<V> nearest = reduce(candidates);
+  const V least = nearest.dist;
+  const V tieBound = hn::Mul(least, hn::Set(d, 1.00000095f));
+  auto sameRoot = hn::Lt(zero, zero);
+  EB_UNROLL_ALL
+  for (int k = 0; k < 8; ++k) {
+    sameRoot = hn::Or(sameRoot, hn::And(hn::Gt(candidates[k].dist, least), hn::Le(candidates[k].dist, tieBound)));
+  }
+  if (hn::AllFalse(d, sameRoot)) {
+    nearest.dist = hn::Sqrt(least);
+  } else {
+    for (Candidate<V>& candidate : candidates) {
+      candidate.dist = hn::Sqrt(candidate.dist);
+    }
+    nearest = reduce(candidates);
+  }
+  const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
+  const V best = chosen.dist;
+  V distance = hn::IfThenElse(inside, hn::Neg(best), best);
+  if (c.maxDistance > 0.0f) {
+    distance = hn::IfThenElse(hn::Gt(best, hn::Set(d, c.maxDistance)),
+                              hn::IfThenElse(inside, hn::Set(d, -c.maxDistance), hn::Set(d, c.maxDistance)), distance);
+  }
+  return FloodChoice<V>{chosen.u, chosen.v, distance};
+}
+
+// Calls vector(n) for the first pixel n of every vector over a run of `count` pixels, `lanes`
+// a vector, where count >= lanes. The last vector of a run that vectors do not fill ends with
+// the run, overlapping the one before: its pixels are stored again with the same values (a
+// pixel's result depends on the inputs only, which the outputs do not overlap).
+template <class Vector>
+HWY_INLINE void overlappingVectors(int count, int lanes, const Vector& vector) {
+  for (int start = 0; start < count; start += lanes) {
+    vector(std::min(start, count - lanes));
+  }
+}
+
+// The vectors of a run of field texels that fills at least one vector (overlappingVectors):
+// store(n, chosen, ownAlpha) for the vector at the run's pixel n. Inside is the matte's (FloodRun::matte) or, where the
+// run has no matte, the sign of the pixel's own distance.
+template <class Store>
+HWY_INLINE void floodTexelVectors(const FloodRun& run, const FloodConstants& c, const Store& store) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  const V squareWidth = hn::Set(d, c.squareWidth);
-  const V fheight = hn::Set(d, c.fheight);
   const V threshold = hn::Set(d, c.threshold);
-  const V maxDistance = hn::Set(d, c.maxDistance);
-  const V negMaxDistance = hn::Set(d, -c.maxDistance);
-  const bool capped = c.maxDistance > 0.0f;
-  const V infinity = hn::Set(d, INFINITY);
-  const V zero = hn::Zero(d);
   const V v = hn::Set(d, run.v);
-  if (run.count < lanes) {
-    return 0;
-  }
-  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
-  // before: it writes those pixels again with the same values (a pixel's result depends on
-  // the inputs only, which the output does not overlap).
-  for (int start = 0; start < run.count; start += lanes) {
-    const int n = std::min(start, run.count - lanes);
+  overlappingVectors(run.count, lanes, [&](int n) {
     const size_t i = static_cast<size_t>(n) * 4u;
-    const V u = hn::LoadU(d, run.centresU + n);
-    Candidate<V> candidates[8];
-    for (int k = 0; k < 8; ++k) {
-      if (run.candidates[k] == nullptr) {
-        candidates[k] = Candidate<V>{infinity, zero, zero};  // never nearer than another
-        continue;
-      }
-      V cu, cv, cz, cw;
-      hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
-      const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
-      const V ey = hn::Mul(hn::Sub(v, cv), fheight);
-      const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
-      const V dist = hn::Sqrt(squared);
-      // Measured where seeded (not below 0) and a number.
-      const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(dist)));
-      candidates[k] = Candidate<V>{hn::IfThenElse(measured, dist, infinity), cu, cv};
-    }
-    const Candidate<V> pairs[4] = {nearer(d, candidates[0], candidates[1]), nearer(d, candidates[2], candidates[3]),
-                                   nearer(d, candidates[4], candidates[5]), nearer(d, candidates[6], candidates[7])};
-    const Candidate<V> nearest = nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
-
     V ownU, ownV, ownDistance, ownAlpha;
     hn::LoadInterleaved4(d, run.own + i, ownU, ownV, ownDistance, ownAlpha);
-    const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
     hn::Mask<decltype(d)> inside;
-    if (c.erodePhase) {
+    if (run.matte == nullptr) {
       inside = negativeSigns(d, ownDistance);
     } else {
       V matteR, matteG, matteB, matteAlpha;
       hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
       inside = hn::Ge(matteValues(d, c.matteChannel, matteR, matteG, matteB, matteAlpha), threshold);
     }
-    const V best = chosen.dist;
-    V distance = hn::IfThenElse(inside, hn::Neg(best), best);
-    if (capped) {
-      distance =
-          hn::IfThenElse(hn::Gt(best, maxDistance), hn::IfThenElse(inside, negMaxDistance, maxDistance), distance);
-    }
-    hn::StoreInterleaved4(chosen.u, chosen.v, distance, ownAlpha, d, run.out + i);
+    const FloodChoice<V> chosen =
+        floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance, inside, [&](int k, V& cu, V& cv) {
+          if (run.candidates[k] == nullptr) return false;
+          V cz, cw;
+          hn::LoadInterleaved4(d, run.candidates[k] + i, cu, cv, cz, cw);
+          return true;
+        });
+    store(n, chosen, ownAlpha);
+  });
+}
+
+// The vectors of a run of field texels into texels; returns the pixels done (all, or none in a
+// run shorter than a vector).
+int floodRunVectors(const FloodRun& run, const FloodConstants& c) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  if (run.count < static_cast<int>(hn::Lanes(d))) {
+    return 0;
   }
+  floodTexelVectors(run, c, [&](int n, const FloodChoice<V>& chosen, V alpha) {
+    hn::StoreInterleaved4(chosen.u, chosen.v, chosen.distance, alpha, d, run.out + static_cast<size_t>(n) * 4u);
+  });
   return run.count;
+}
+
+// The vectors of a run of planar rows (PlanarRun): every pixel of the run, the last vector
+// stored only as far as the run goes (the rows are padded for its loads). Inside is the sign
+// of the pixel's own distance.
+void floodPlanarRun(const PlanarRun& run, const FloodConstants& c) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const V v = hn::Set(d, run.v);
+  for (int n = 0; n < run.count; n += lanes) {
+    const V ownU = hn::LoadU(d, run.ownU + n);
+    const V ownV = hn::LoadU(d, run.ownV + n);
+    const V ownDistance = hn::LoadU(d, run.ownDistance + n);
+    const FloodChoice<V> chosen = floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance,
+                                              negativeSigns(d, ownDistance), [&](int k, V& cu, V& cv) {
+                                                if (run.candidateU[k] == nullptr) return false;
+                                                cu = hn::LoadU(d, run.candidateU[k] + n);
+                                                cv = hn::LoadU(d, run.candidateV[k] + n);
+                                                return true;
+                                              });
+    if (n + lanes <= run.count) {
+      hn::StoreU(chosen.u, d, run.outU + n);
+      hn::StoreU(chosen.v, d, run.outV + n);
+      hn::StoreU(chosen.distance, d, run.outDistance + n);
+    } else {
+      const auto valid = hn::FirstN(d, static_cast<size_t>(run.count - n));
+      hn::BlendedStore(chosen.u, valid, d, run.outU + n);
+      hn::BlendedStore(chosen.v, valid, d, run.outV + n);
+      hn::BlendedStore(chosen.distance, valid, d, run.outDistance + n);
+    }
+  }
+}
+
+// A row of field texels as planar rows: u, v and the distance, whose sign becomes the matte's
+// inside test where `matte` is given and stays as it is otherwise (the flood reads only the
+// distance's magnitude besides).
+void planarFromTexels(const float* texels, const float* matte, const FloodConstants& c, int width, float* u, float* v,
+                      float* distance) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  if (width >= lanes) {
+    const V threshold = hn::Set(d, c.threshold);
+    overlappingVectors(width, lanes, [&](int n) {
+      const size_t i = static_cast<size_t>(n) * 4u;
+      V tu, tv, tz, tw;
+      hn::LoadInterleaved4(d, texels + i, tu, tv, tz, tw);
+      if (matte != nullptr) {
+        V mr, mg, mb, ma;
+        hn::LoadInterleaved4(d, matte + i, mr, mg, mb, ma);
+        const V magnitude = hn::Abs(tz);
+        tz = hn::IfThenElse(hn::Ge(matteValues(d, c.matteChannel, mr, mg, mb, ma), threshold), hn::Neg(magnitude),
+                            magnitude);
+      }
+      hn::StoreU(tu, d, u + n);
+      hn::StoreU(tv, d, v + n);
+      hn::StoreU(tz, d, distance + n);
+    });
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    const float* t = texels + static_cast<size_t>(x) * 4u;
+    u[x] = t[0];
+    v[x] = t[1];
+    distance[x] = t[2];
+    if (matte != nullptr) {
+      const float* m = matte + static_cast<size_t>(x) * 4u;
+      const bool inside = matteValue(c.matteChannel, make_float4(m[0], m[1], m[2], m[3])) >= c.threshold;
+      distance[x] = inside ? -std::fabs(t[2]) : std::fabs(t[2]);
+    }
+  }
+}
+
+// A run of field texels (FloodRun, whose `out` is not used) flooded into planar rows. Inside is
+// the matte's, or the sign of each pixel's own distance where the run has no matte. A run
+// shorter than a vector is copied into padded planar rows first.
+void floodTexelsToPlanar(const FloodRun& run, const FloodConstants& c, float* outU, float* outV, float* outDistance) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  if (run.count >= static_cast<int>(hn::Lanes(d))) {
+    floodTexelVectors(run, c, [&](int n, const FloodChoice<V>& chosen, V) {
+      hn::StoreU(chosen.u, d, outU + n);
+      hn::StoreU(chosen.v, d, outV + n);
+      hn::StoreU(chosen.distance, d, outDistance + n);
+    });
+    return;
+  }
+  constexpr int kPadded = 2 * static_cast<int>(HWY_MAX_BYTES / sizeof(float));
+  HWY_ALIGN float centres[kPadded] = {};
+  HWY_ALIGN float own[3][kPadded] = {};
+  HWY_ALIGN float candidates[8][2][kPadded] = {};
+  planarFromTexels(run.own, run.matte, c, run.count, own[0], own[1], own[2]);
+  PlanarRun staged;
+  for (int n = 0; n < run.count; ++n) {
+    centres[n] = run.centresU[n];
+  }
+  staged.centresU = centres;
+  staged.ownU = own[0];
+  staged.ownV = own[1];
+  staged.ownDistance = own[2];
+  for (int k = 0; k < 8; ++k) {
+    staged.candidateU[k] = nullptr;
+    staged.candidateV[k] = nullptr;
+    if (run.candidates[k] == nullptr) continue;
+    for (int n = 0; n < run.count; ++n) {
+      candidates[k][0][n] = run.candidates[k][static_cast<size_t>(n) * 4u];
+      candidates[k][1][n] = run.candidates[k][static_cast<size_t>(n) * 4u + 1u];
+    }
+    staged.candidateU[k] = candidates[k][0];
+    staged.candidateV[k] = candidates[k][1];
+  }
+  staged.outU = outU;
+  staged.outV = outV;
+  staged.outDistance = outDistance;
+  staged.count = run.count;
+  staged.v = run.v;
+  floodPlanarRun(staged, c);
+}
+
+// Planar rows back into a row of texels, each with the alpha of `alphas` (texels of the same
+// row whose fourth channel is carried).
+void texelsFromPlanar(const float* u, const float* v, const float* distance, const float* alphas, int width,
+                      float* out) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  if (width >= lanes) {
+    overlappingVectors(width, lanes, [&](int n) {
+      const size_t i = static_cast<size_t>(n) * 4u;
+      V au, av, az, alpha;
+      hn::LoadInterleaved4(d, alphas + i, au, av, az, alpha);
+      hn::StoreInterleaved4(hn::LoadU(d, u + n), hn::LoadU(d, v + n), hn::LoadU(d, distance + n), alpha, d, out + i);
+    });
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    float* t = out + static_cast<size_t>(x) * 4u;
+    t[0] = u[x];
+    t[1] = v[x];
+    t[2] = distance[x];
+    t[3] = alphas[static_cast<size_t>(x) * 4u + 3u];
+  }
 }
 
 // The vectors of a seed-pass run; returns the pixels done (as floodRunVectors). For every pixel, the first
@@ -320,11 +817,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   if (run.count < lanes) {
     return 0;
   }
-  // The last vector of a run that vectors do not fill ends with the run, overlapping the one
-  // before: it writes those pixels again with the same values (a pixel's result depends on
-  // the inputs only, which the output does not overlap).
-  for (int start = 0; start < run.count; start += lanes) {
-    const int n = std::min(start, run.count - lanes);
+  overlappingVectors(run.count, lanes, [&](int n) {
     const size_t i = static_cast<size_t>(n) * 4u;
     V mr, mg, mb, ma;
     hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, ma);
@@ -358,7 +851,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
         hn::IfThenElse(found, hn::IfThenElse(inside, hn::Set(d, -JFA_SEED_DISTANCE), hn::Set(d, JFA_SEED_DISTANCE)),
                        hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
     hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
-  }
+  });
   return run.count;
 }
 
@@ -446,15 +939,11 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
 #endif
 }
 
-// The variant (gpu::CpuFastPass): both kinds of pass.
-bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
-  // The erode phase's seed pass reads distances from the field instead of the matte: it runs
-  // on the body. Its flood passes take inside from the sign of the field's own distance and do
-  // not read the matte.
-  if (pass.seedPass) {
-    return !pass.erodePhase && runSeedFast(pass, frame, body);
-  }
-  const bool readsMatte = !pass.erodePhase;
+// A flood pass over the field's texels. Inside is the matte's test, or the sign of each
+// pixel's own distance where `insideFromSign` says that sign carries it (see
+// runJfaCoreFastRun) or in the erode phase, whose body reads it so.
+bool runFloodFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body, bool insideFromSign) {
+  const bool readsMatte = !insideFromSign && !pass.erodePhase;
   const int width = pass.width;
   const int height = pass.height;
   const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(pass.field, width, height);
@@ -471,35 +960,24 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   }
   const std::vector<float> centresU = gpu::pixelCentres(width);
   const std::vector<float> centresV = gpu::pixelCentres(height);
-  JumpRange columns[3];
-  JumpRange rows[3];
-  for (int d = -1; d <= 1; ++d) {
-    if (!jumpRange(centresU, pass.su, d, pass.step, false, &columns[d + 1]) ||
-        !jumpRange(centresV, pass.sv, d, pass.step, false, &rows[d + 1])) {
-      return false;
-    }
+  FloodGeometry geometry;
+  if (!floodGeometry(pass, centresU, centresV, &geometry)) {
+    return false;
   }
-  const std::vector<int> cuts = runCuts(columns, width);
-
-  const FloodConstants constants{pass.squareWidth, pass.fheight,      pass.threshold,
-                                 pass.maxDistance, pass.matteChannel, pass.erodePhase};
+  const FloodConstants constants = floodConstants(pass);
   const int step = pass.step;
   // Beyond the proven size, the pixels whose reads (the candidates', and their own and the
   // matte's at d = 0) are not all texel centres are computed again by the body, which reads
   // through the texture unit: the whole row for such a row, the pixel for such a column.
   const bool proven = fieldTexels.proven && (!readsMatte || matteTexels.proven);
-  const std::vector<unsigned char> exactRows =
-      centredPixels(height, rows, step, proven, fieldTexels.fixedScaleY,
-                    [&](int i, int d) { return centresV[static_cast<size_t>(i)] + pass.sv * static_cast<float>(d); });
-  const std::vector<int> offCentreColumns =
-      gpu::offCentrePixels(centredPixels(width, columns, step, proven, fieldTexels.fixedScaleX, [&](int i, int d) {
-        return centresU[static_cast<size_t>(i)] + pass.su * static_cast<float>(d);
-      }));
+  const CentredReads centred = centredReads(pass, geometry, centresU, centresV, proven, fieldTexels);
+  const std::vector<int> offCentreColumns = gpu::offCentrePixels(centred.columns);
   frame.runInChains(step, [&](int y) {
-    if (exactRows[static_cast<size_t>(y)] == 0) {
+    if (centred.rows[static_cast<size_t>(y)] == 0) {
       body(pass, y, 0, width);
       return;
     }
+    const std::vector<int>& cuts = geometry.cuts;
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
@@ -514,7 +992,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
       for (int k = 0; k < 8; ++k) {
         const int dx = jfa_offsets[k][0];
         const int dy = jfa_offsets[k][1];
-        const bool jumps = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+        const bool jumps = geometry.jumps(dx, dy, x0, x1, y);
         run.candidates[k] = jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
       }
       body(pass, y, x0 + floodRunVectors(run, constants), x1);
@@ -524,6 +1002,194 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
     }
   });
   return true;
+}
+
+// The variant (gpu::CpuFastPass): both kinds of pass.
+bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
+  // The erode phase's seed pass reads distances from the field instead of the matte: it runs
+  // on the body. Its flood passes take inside from the sign of the field's own distance and do
+  // not read the matte.
+  if (pass.seedPass) {
+    return !pass.erodePhase && runSeedFast(pass, frame, body);
+  }
+  return runFloodFast(pass, frame, body, false);
+}
+
+// A group of consecutive flood passes carried through bands of columns in planar rows (FusedBands):
+// passes[0] reads its field's texels, passes[count - 1] writes its output's texels, and every
+// pass between lives in rings of rows that stay in the caches. Inside is the sign of each
+// pixel's own distance, which the first pass takes from the matte unless `signCarriesInside`.
+// False, having written nothing, where a read of any pass would not land on its texel centre
+// or the arrays overlap.
+bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside, const gpu::CpuFrameRows& frame) {
+  const JfaCorePass& first = passes[0];
+  const int width = first.width;
+  const int height = first.height;
+  const bool readsMatte = !signCarriesInside && !first.erodePhase;
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(first.field, width, height);
+  const gpu::cpu::FrameTexels matteTexels = gpu::cpu::frameTexels(first.matte, width, height);
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
+  const gpu::cpu::TexelRows matte = matteTexels.rows;
+  if (count < 1 || width <= 0 || height <= 0 || field.empty() || (readsMatte && matte.empty())) {
+    return false;
+  }
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(passes[count - 1].output, width, height);
+  if (output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
+      (readsMatte && !gpu::cpu::disjoint(matte, output, width, height))) {
+    return false;
+  }
+  const FloodConstants constants = floodConstants(first);
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(height);
+  std::vector<FloodGeometry> geometry(static_cast<size_t>(count));
+  const bool proven = fieldTexels.proven && (!readsMatte || matteTexels.proven);
+  for (int p = 0; p < count; ++p) {
+    const JfaCorePass& pass = passes[p];
+    if (pass.step <= 0 || pass.width != width || pass.height != height || pass.erodePhase != first.erodePhase ||
+        !sameConstants(floodConstants(pass), constants) ||
+        !floodGeometry(pass, centresU, centresV, &geometry[static_cast<size_t>(p)])) {
+      return false;
+    }
+    if (!proven &&
+        !centredReads(pass, geometry[static_cast<size_t>(p)], centresU, centresV, false, fieldTexels).everywhere()) {
+      return false;
+    }
+  }
+  const hn::ScalableTag<float> d;
+  const FusedBands bands(passes, count, static_cast<int>(hn::Lanes(d)), gpu::CpuFrameRows::threads());
+  // Pixel centres padded for the loads of a run's last vector.
+  std::vector<float> paddedCentresU(centresU.size() + hn::Lanes(d), 0.0f);
+  std::copy(centresU.begin(), centresU.end(), paddedCentresU.begin());
+  FusedBands::Scratch scratch(bands.floatsPerBand());
+
+  frame.runItems(bands.bandCount(), [&](int index) {
+    const FusedBands::Band band(bands, index, scratch);
+    band.run([&](int level, int r) {
+      const JfaCorePass& pass = passes[level - 1];
+      const FloodGeometry& g = geometry[static_cast<size_t>(level - 1)];
+      const int step = pass.step;
+      const int lo = band.lo(level);
+      const int hi = band.hi(level);
+      const std::vector<int>& cuts = g.cuts;
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        // A run of the pass cut to the level's columns: the jumps that stay in the frame for
+        // the whole run stay in it for any part of it.
+        const int x0 = std::max(cuts[c], lo);
+        const int x1 = std::min(cuts[c + 1], hi);
+        if (x0 >= x1) {
+          continue;
+        }
+        float* outU = band.plane(level, r, 0, x0);
+        float* outV = band.plane(level, r, 1, x0);
+        float* outDistance = band.plane(level, r, 2, x0);
+        if (level == 1) {
+          // The group's input texels.
+          const size_t at = static_cast<size_t>(x0) * 4u;
+          FloodRun run;
+          run.centresU = centresU.data() + x0;
+          run.own = field.row(r) + at;
+          run.matte = readsMatte ? matte.row(r) + at : nullptr;
+          run.out = nullptr;
+          run.count = x1 - x0;
+          run.v = centresV[static_cast<size_t>(r)];
+          for (int k = 0; k < 8; ++k) {
+            const int dx = jfa_offsets[k][0];
+            const int dy = jfa_offsets[k][1];
+            run.candidates[k] = g.jumps(dx, dy, x0, x1, r)
+                                    ? field.row(r + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u
+                                    : nullptr;
+          }
+          floodTexelsToPlanar(run, constants, outU, outV, outDistance);
+          continue;
+        }
+        PlanarRun run;
+        run.centresU = paddedCentresU.data() + x0;
+        run.ownU = band.plane(level - 1, r, 0, x0);
+        run.ownV = band.plane(level - 1, r, 1, x0);
+        run.ownDistance = band.plane(level - 1, r, 2, x0);
+        run.outU = outU;
+        run.outV = outV;
+        run.outDistance = outDistance;
+        run.count = x1 - x0;
+        run.v = centresV[static_cast<size_t>(r)];
+        for (int k = 0; k < 8; ++k) {
+          const int dx = jfa_offsets[k][0];
+          const int dy = jfa_offsets[k][1];
+          const bool jumps = g.jumps(dx, dy, x0, x1, r);
+          run.candidateU[k] = jumps ? band.plane(level - 1, r + step * dy, 0, x0 + step * dx) : nullptr;
+          run.candidateV[k] = jumps ? band.plane(level - 1, r + step * dy, 1, x0 + step * dx) : nullptr;
+        }
+        floodPlanarRun(run, constants);
+      }
+      if (level == count) {
+        const size_t at = static_cast<size_t>(band.first) * 4u;
+        texelsFromPlanar(band.plane(level, r, 0, band.first), band.plane(level, r, 1, band.first),
+                         band.plane(level, r, 2, band.first), field.row(r) + at, band.last - band.first,
+                         output.row(r) + at);
+      }
+    });
+  });
+  gpu::noteCpuFusedPasses(count - 1);
+  return true;
+}
+
+// The variant of a run of passes (gpu::CpuFastRun): a seed pass at its head as
+// runJfaCoreFast runs it, then the flood passes up to the next seed pass. The passes with
+// long jumps run one by one over the texels; the last ones, whose jumps are short, as one
+// group carried through bands of columns (runFusedFlood).
+//
+// Every pass after the first reads what the pass before it wrote, and a seed or flood pass
+// writes each distance with the sign of the pixel's inside test (-best or -cap inside, best or
+// cap outside; the erode phase's inside is that sign itself): so every pass of the run but its
+// first, and every pass of the erode phase, finds the matte's inside test in the sign of the
+// pixel's own distance, and reads no matte.
+int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameRows& frame, Body body) {
+  int done = 0;
+  bool signCarriesInside = false;
+  if (passes[0].seedPass) {
+    // A first flood pass whose jumps all leave the frame (every frame whose diagonal is its
+    // first jump) and that caps nothing keeps every texel as the seed pass wrote it: the seed
+    // pass then writes that pass's output, and the pass is left out.
+    const bool skipsNext = count > 1 && !passes[0].erodePhase && !passes[1].seedPass && passes[1].maxDistance <= 0.0f &&
+                           jumpsLeaveFrame(passes[1]);
+    JfaCorePass seed = passes[0];
+    if (skipsNext) {
+      seed.output = passes[1].output;
+    }
+    if (!runJfaCoreFast(seed, frame, body)) {
+      return 0;
+    }
+    done = skipsNext ? 2 : 1;
+    signCarriesInside = true;
+  }
+  int end = done;
+  while (end < count && !passes[end].seedPass) {
+    ++end;
+  }
+  // The group: the last passes of short jumps, at least two, its input array other than its
+  // output array (an odd number of passes, as they alternate between two arrays: one pass
+  // more, of the next longer jump, where the count is even).
+  int group = end;
+  while (group > done && passes[group - 1].step <= kMaxFusedStep) {
+    --group;
+  }
+  if (end - group >= 1 && !arraysDisjoint(passes[group], passes[end - 1])) {
+    group += group > done ? -1 : 1;
+  }
+  if (end - group < 2) {
+    group = end;
+  }
+  for (int p = done; p < end; ++p) {
+    if (p == group &&
+        runFusedFlood(passes + group, end - group, signCarriesInside || passes[group].erodePhase, frame)) {
+      return end;
+    }
+    if (!runFloodFast(passes[p], frame, body, signCarriesInside)) {
+      return p;
+    }
+    signCarriesInside = true;
+  }
+  return end;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -537,6 +1203,12 @@ gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass() {
   return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaCoreKernel>>(
       EB_CPU_AVX3_BUILD(edge_bleed, runJfaCoreFast), EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFast),
       &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFast));
+}
+
+gpu::CpuFastRun<JfaCoreKernel> jfaCoreFastRun() {
+  return gpu::cpu::chooseInstructionSet<gpu::CpuFastRun<JfaCoreKernel>>(
+      EB_CPU_AVX3_BUILD(edge_bleed, runJfaCoreFastRun), EB_CPU_AVX2_BUILD(edge_bleed, runJfaCoreFastRun),
+      &edge_bleed::HWY_STATIC_DISPATCH(runJfaCoreFastRun));
 }
 
 }  // namespace edge_bleed

@@ -14,4 +14,9 @@ namespace edge_bleed {
 // The variant built for the CPU's instruction set (the chooser of jfa_core's CPU unit).
 gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass();
 
+// The variant of runs of passes built for the CPU's instruction set: the flood passes of a run
+// without matte reads after the first, its short jumps carried through bands of columns in a
+// planar layout of their own.
+gpu::CpuFastRun<JfaCoreKernel> jfaCoreFastRun();
+
 }  // namespace edge_bleed

@@ -156,23 +156,33 @@ struct PassImage {
   int pass;
   Image image;
   bool tookFastPath;
+  unsigned long long fusedPasses;  // passes the fast run variant kept in its own layout
   std::string label() const { return file + " pass " + std::to_string(pass); }
 };
+
+// How a frame's passes run: through the bodies one pass at a time, through the fast paths one
+// pass at a time, or through the fast paths as the processor hands them, each kernel's passes
+// as one run (where the flood keeps the passes between its first and last in its own layout).
+enum class Path { Bodies, FastPasses, FastRuns };
 
 // The flood's executions: one seed pass and twelve floods, twice when Erode floods again from
 // the eroded boundary.
 int floodExecutions(const EffectSettings& settings) { return settings.erode != 0.0f ? 26 : 13; }
 
-std::vector<PassImage> framePasses(const FastCase& c, bool fast) {
-  CpuPath path(fast);
+std::vector<PassImage> framePasses(const FastCase& c, Path path) {
+  CpuPath selected(path != Path::Bodies);
   KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
+  rig.setRunsOfPasses(path == Path::FastRuns);
   std::vector<PassImage> passes;
   unsigned long long fastLaunches = gpu::cpuFastLaunchCount();
+  unsigned long long fused = gpu::cpuFusedPassCount();
   rig.runFrame(makeSourceImage(c), makeMatte(c), c.settings, floodExecutions(c.settings),
-               [&passes, &fastLaunches](const char* file, int pass, const Image& image) {
+               [&passes, &fastLaunches, &fused](const char* file, int pass, const Image& image) {
                  const unsigned long long now = gpu::cpuFastLaunchCount();
-                 passes.push_back(PassImage{file, pass, image, now != fastLaunches});
+                 const unsigned long long fusedNow = gpu::cpuFusedPassCount();
+                 passes.push_back(PassImage{file, pass, image, now != fastLaunches, fusedNow - fused});
                  fastLaunches = now;
+                 fused = fusedNow;
                });
   return passes;
 }
@@ -197,12 +207,30 @@ std::string describe(const float4& p) {
   return out.str();
 }
 
+// Whether the flood's fast run promises to carry its last passes in its own layout: in every
+// frame up to 4096 pixels a side, where its reads provably land on texel centres (beyond, it
+// does so only where it checks that they all do).
+bool promisesFusedFlood(const FastCase& c) { return c.width <= 4096 && c.height <= 4096; }
+
+// The first pixel where two images differ, described; empty when they are the same bit for bit.
+std::string firstDifference(const Image& expected, const Image& actual) {
+  if (expected.pixels.size() != actual.pixels.size()) return "the sizes differ";
+  for (size_t i = 0; i < expected.pixels.size(); ++i) {
+    if (std::memcmp(&expected.pixels[i], &actual.pixels[i], sizeof(float4)) != 0) {
+      return "pixel (" + std::to_string(i % static_cast<size_t>(expected.width)) + ", " +
+             std::to_string(i / static_cast<size_t>(expected.width)) + "): body " + describe(expected.pixels[i]) +
+             ", fast " + describe(actual.pixels[i]);
+    }
+  }
+  return std::string();
+}
+
 class FastPathMatchesBodies : public ::testing::TestWithParam<FastCase> {};
 
 TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
   const FastCase& c = GetParam();
-  const std::vector<PassImage> body = framePasses(c, false);
-  const std::vector<PassImage> fast = framePasses(c, true);
+  const std::vector<PassImage> body = framePasses(c, Path::Bodies);
+  const std::vector<PassImage> fast = framePasses(c, Path::FastPasses);
   ASSERT_EQ(body.size(), fast.size());
   ASSERT_FALSE(fast.empty());
   for (const PassImage& pass : body) {
@@ -214,15 +242,42 @@ TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
     }
   }
   for (size_t p = 0; p < body.size(); ++p) {
-    const Image& expected = body[p].image;
-    const Image& actual = fast[p].image;
-    ASSERT_EQ(expected.pixels.size(), actual.pixels.size());
-    for (size_t i = 0; i < expected.pixels.size(); ++i) {
-      if (std::memcmp(&expected.pixels[i], &actual.pixels[i], sizeof(float4)) != 0) {
-        ADD_FAILURE() << body[p].label() << ", pixel (" << i % c.width << ", " << i / c.width << "): body "
-                      << describe(expected.pixels[i]) << ", fast " << describe(actual.pixels[i]);
-        return;  // later passes only repeat the difference
-      }
+    const std::string difference = firstDifference(body[p].image, fast[p].image);
+    if (!difference.empty()) {
+      ADD_FAILURE() << body[p].label() << ", " << difference;
+      return;  // later passes only repeat the difference
+    }
+  }
+}
+
+// The frame with each kernel's passes handed over as one run: the result of every run (the
+// flood's field, the blur's, the extended image, the detail passes') is the bodies' last pass
+// of the same kernel bit for bit, and the flood's run kept its short jumps in its own layout
+// where it promises to.
+TEST_P(FastPathMatchesBodies, RunsOfPassesBitForBit) {
+  const FastCase& c = GetParam();
+  const std::vector<PassImage> body = framePasses(c, Path::Bodies);
+  const std::vector<PassImage> runs = framePasses(c, Path::FastRuns);
+  // The last pass of each kernel the bodies ran, in order: a pass before another kernel's or
+  // before the first pass of the same kernel again.
+  std::vector<const PassImage*> lastPasses;
+  for (size_t p = 0; p < body.size(); ++p) {
+    if (p + 1 == body.size() || body[p + 1].file != body[p].file || body[p + 1].pass == 0) {
+      lastPasses.push_back(&body[p]);
+    }
+  }
+  ASSERT_EQ(runs.size(), lastPasses.size());  // one result per kernel
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const PassImage& run = runs[k];
+    const PassImage* expected = lastPasses[k];
+    ASSERT_EQ(run.label(), expected->label());
+    const std::string difference = firstDifference(expected->image, run.image);
+    if (!difference.empty()) {
+      ADD_FAILURE() << run.label() << " (as a run), " << difference;
+      return;
+    }
+    if (run.file == "jfa_core.cu" && promisesFusedFlood(c)) {
+      EXPECT_GT(run.fusedPasses, 0u) << "the flood's run kept no pass in its own layout";
     }
   }
 }
@@ -241,6 +296,16 @@ const FastCase kCases[] = {
     {"WidthNotAVectorMultiple", 67, 19, Matte::Noise, Source::Gradient, EffectSettings()},
     {"WideDisc", 200, 90, Matte::Disc, Source::Gradient, EffectSettings()},
     {"TallEdge", 24, 131, Matte::Edge, Source::Gradient, EffectSettings()},
+    // Frames of several bands of columns (128 or more each) for the flood's run, which carries
+    // its short jumps band by band: the columns around each band's edges are computed by both
+    // bands beside them.
+    {"WideNoiseBands", 300, 45, Matte::Noise, Source::Gradient, EffectSettings()},
+    {"WideDiscBandsAnamorphicCapped", 270, 83, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.pixelAspect = 2.0f;
+       s.maxDistance = 0.03f;
+     })},
+    {"WideNoiseBandsErodeNonFinite", 261, 38, Matte::NonFinite, Source::NonFinite,
+     with([](EffectSettings& s) { s.erode = 2.0f; })},
     {"Mirror", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 1; })},
     {"DistanceOutput", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 1; })},
     {"SeedOutput", 61, 33, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.outputMode = 2; })},

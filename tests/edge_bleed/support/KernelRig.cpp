@@ -171,6 +171,27 @@ gpu::TextureObject KernelRig::matteTexture() const { return matte_->texture(); }
 const DeviceImage& KernelRig::runKernel(const char* kernelFile, int executions, int pipeline,
                                         const SourceConnections& sources, const AnimatedParameters& animated,
                                         const std::function<void(int, const Image&)>& afterPass) {
+  if (runsOfPasses_ && executions > 0) {
+    std::vector<KernelRunPass> run;
+    for (int pass = 0; pass < executions; ++pass) {
+      const DeviceImage& written = pass % 2 == 0 ? *pingA_ : *pingB_;
+      const DeviceImage& read = pass % 2 == 0 ? *pingB_ : *pingA_;
+      KernelRunPass step;
+      step.system = makeSystemParameters(width_, height_, pipeline, pass, executions);
+      step.system.pixelAspectRatio = pixelAspect_;
+      step.system.renderScaleX = step.system.renderScaleY = renderScale_;
+      step.inputTexture = pass == 0 ? nullptr : gpu::pointerFromHandle(read.texture());
+      step.outputSurface = gpu::pointerFromHandle(written.surface());
+      run.push_back(step);
+    }
+    RunGenericKernelPasses(backend_, nullptr, run.data(), executions, pipelineParameters_, sources, animated,
+                           resources_, *definition_, kernelFile);
+    const DeviceImage& last = executions % 2 == 1 ? *pingA_ : *pingB_;
+    if (afterPass) {
+      afterPass(executions - 1, last.download());
+    }
+    return last;
+  }
   for (int pass = 0; pass < executions; ++pass) {
     // Even passes write A, odd passes write B; every pass after the first reads the other.
     const DeviceImage& written = pass % 2 == 0 ? *pingA_ : *pingB_;

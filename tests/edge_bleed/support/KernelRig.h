@@ -106,12 +106,17 @@ class KernelRig {
   ~KernelRig();
 
   gpu::Runtime& runtime() { return *runtime_; }
+  // Whether runKernel hands a kernel's passes to the registry as one run (RunGenericKernelPasses)
+  // rather than one pass at a time (the default).
+  void setRunsOfPasses(bool runs) { runsOfPasses_ = runs; }
   int width() const { return width_; }
   int height() const { return height_; }
 
   // Runs `executions` passes of one kernel file as pipeline `pipeline` over the ping-pong
   // pair and returns the array the last pass wrote. afterPass(pass, image) sees every pass's
-  // output when given (one download per pass).
+  // output when given (one download per pass); with runs of passes (setRunsOfPasses) the
+  // passes go to the registry as one run, as the processor hands them, and afterPass sees the
+  // last pass's output only.
   const DeviceImage& runKernel(const char* kernelFile, int executions, int pipeline, const SourceConnections& sources,
                                const AnimatedParameters& animated,
                                const std::function<void(int, const Image&)>& afterPass = {});
@@ -165,6 +170,7 @@ class KernelRig {
   // The frame geometry of the settings runFrame or runFramePasses was given last.
   float pixelAspect_ = 1.0f;
   float renderScale_ = 1.0f;
+  bool runsOfPasses_ = false;
 };
 
 }  // namespace kernel_rig
