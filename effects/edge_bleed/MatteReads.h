@@ -5,11 +5,14 @@
 // inverted, or the Matte clip's Rec. 709 luminance (inverted or not). "Auto" reads the Matte
 // clip's alpha when the clip is connected, else the Source's alpha. Every kernel that needs
 // the matte resolves the choice once per pass (MatteRead) and reads it per pixel with
-// matteValue, so the seed pass, the flood and the extend pass agree on it.
+// matteValue (gpu/MatteValue.h, also in per-lane form for the fast CPU variants), so the seed
+// pass, the flood and the extend pass agree on it. The alpha channel is the texel's alpha
+// itself, so the default choice reads exactly what the kernels read before the choice existed.
 
 #include "effects/edge_bleed/EdgeBleedSlots.h"
 #include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
+#include "gpu/MatteValue.h"
 
 namespace edge_bleed {
 
@@ -25,11 +28,13 @@ constexpr int MATTE_FROM_MATTE_INVERTED_ALPHA = 4;
 constexpr int MATTE_FROM_MATTE_LUMINANCE = 5;
 constexpr int MATTE_FROM_MATTE_INVERTED_LUMINANCE = 6;
 
-// The channel a matte read takes from its picture.
-constexpr int MATTE_CHANNEL_ALPHA = 0;
-constexpr int MATTE_CHANNEL_INVERTED_ALPHA = 1;
-constexpr int MATTE_CHANNEL_LUMINANCE = 2;
-constexpr int MATTE_CHANNEL_INVERTED_LUMINANCE = 3;
+// The channel a matte read takes from its picture, and the value it reads there
+// (gpu/MatteValue.h).
+using gpu::MATTE_CHANNEL_ALPHA;
+using gpu::MATTE_CHANNEL_INVERTED_ALPHA;
+using gpu::MATTE_CHANNEL_INVERTED_LUMINANCE;
+using gpu::MATTE_CHANNEL_LUMINANCE;
+using gpu::matteValue;
 
 struct MatteRead {
   int sourceIndex;  // MATTE_SOURCE_INDEX or MATTE_CLIP_INDEX
@@ -57,22 +62,6 @@ EB_KERNEL_BODY MatteRead resolveMatteRead(const SourceConnections& sc, const Ani
   const SourceConnection& matte = sc.sources[MATTE_CLIP_INDEX];
   const bool matteConnected = sc.sourceCount > MATTE_CLIP_INDEX && matte.isConnected != 0 && matte.textureObject != 0;
   return MatteRead{matteConnected ? MATTE_CLIP_INDEX : MATTE_SOURCE_INDEX, MATTE_CHANNEL_ALPHA};
-}
-
-// The matte value of one texel of the picture a MatteRead names. The alpha channel is the
-// texel's alpha itself, so the default choice reads exactly what the kernels read before the
-// choice existed.
-EB_KERNEL_BODY float matteValue(int channel, float4 texel) {
-  switch (channel) {
-    case MATTE_CHANNEL_INVERTED_ALPHA:
-      return 1.0f - texel.w;
-    case MATTE_CHANNEL_LUMINANCE:
-      return 0.2126f * texel.x + 0.7152f * texel.y + 0.0722f * texel.z;
-    case MATTE_CHANNEL_INVERTED_LUMINANCE:
-      return 1.0f - (0.2126f * texel.x + 0.7152f * texel.y + 0.0722f * texel.z);
-    default:
-      return texel.w;
-  }
 }
 
 // The host's render scale along one axis; anything but a positive finite number counts as 1

@@ -1,10 +1,10 @@
 // Fast CPU path of the extend pass. The field and source texels of a run of pixels are
 // contiguous; the 3x3 binomial filter of sampleBlurred reads the source at arbitrary points,
 // which each lane that needs the filter reads texel by texel from the source's texels
-// (gpu::cpu::clampedLinearTexels), emulating the texture unit as the runtime's sample does
-// (gpu/runtime/CpuObjects.h): the coordinate in 24.8 fixed point rounded to nearest, a read
-// on a texel centre returning the texel itself, any other read the bilinear blend with the
-// same expression, and clamped addressing (the only mode accepted here). Every pixel
+// (gpu::cpu::clampedLinearTexels), filtering as the texture unit does with the per-lane forms
+// of gpu/runtime/LinearFilter.h, which the runtime's sample calls too: the coordinate in 24.8
+// fixed point rounded to nearest, a read on a texel centre returning the texel itself, any
+// other read the bilinear blend, and clamped addressing (the only mode accepted here). Every pixel
 // performs edge_bleedPixel's operations in its order; a lane whose result does not need the
 // filter skips it. fminf/fmaxf in clamp01 become vector min/max, which agree with them for
 // every input that reaches them here: a NaN gives 0 as fmaxf does (the NaN is the first
@@ -55,6 +55,9 @@
 
 #include "effects/edge_bleed/edge_bleed_fast.h"
 #include "gpu/runtime/CpuTexelRows.h"
+// On every pass: their per-lane forms.
+#include "gpu/MatteValue.h"
+#include "gpu/runtime/LinearFilter.h"
 
 #ifndef EB_EDGE_BLEED_FAST_SHARED
 #define EB_EDGE_BLEED_FAST_SHARED
@@ -121,8 +124,8 @@ EdgeTexels edgeTexels(const EdgeBleedPass& pass) {
                     static_cast<int>(field.rows.pitch / 4),
                     pass.width,
                     pass.height,
-                    256.0f * pass.edge.fwidth,
-                    256.0f * pass.edge.fheight,
+                    gpu::fixedPointScale(pass.edge.fwidth),
+                    gpu::fixedPointScale(pass.edge.fheight),
                     pass.edge.squareWidth,
                     pass.edge.fheight};
 }
@@ -152,6 +155,7 @@ HWY_BEFORE_NAMESPACE();
 namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
+namespace gn = gpu::HWY_NAMESPACE;  // the framework's per-lane forms
 
 using D = hn::ScalableTag<float>;
 using DI = hn::ScalableTag<int32_t>;
@@ -180,31 +184,21 @@ struct TapAxis {
   HWY_ALIGN float rest[3][hn::MaxLanes(D())];
 };
 
-// gpu::cpu::sample's coordinate arithmetic for the taps centre + k * step (k = -1, 0, 1),
-// clamped into [0, 1] as sampleBlurred does: the coordinate in 24.8 fixed point rounded to
-// nearest, the texel index and fraction, clamped addressing of both texels. `scale` is the
-// texture's fixedScale, `last` its last texel index, `stride` the floats from one texel to the
-// next along the axis.
-HWY_INLINE void resolveTapAxis(V centre, float step, float scale, int last, int stride, TapAxis* axis) {
+// The taps centre + k * step (k = -1, 0, 1), clamped into [0, 1] as sampleBlurred does, each
+// resolved as the texture unit resolves a clamped read (gpu::clampedTexelAxisLanes). `scale` is
+// the texture's fixedScale, `size` its texels along the axis, `stride` the floats from one
+// texel to the next along the axis.
+HWY_INLINE void resolveTapAxis(V centre, float step, float scale, int size, int stride, TapAxis* axis) {
   const D d;
   const DI di;
-  const VI fracMask = hn::Set(di, 255);
-  const VI zero = hn::Zero(di);
-  const VI lastIndex = hn::Set(di, last);
   const VI strideV = hn::Set(di, stride);
-  const V inv = hn::Set(d, 1.0f / 256.0f);
   for (int k = -1; k <= 1; ++k) {
     const V coordinate = clampUnit(hn::Add(centre, hn::Mul(hn::Set(d, static_cast<float>(k)), hn::Set(d, step))));
-    const VI fixed = hn::NearestInt(hn::Sub(hn::Mul(coordinate, hn::Set(d, scale)), hn::Set(d, 128.0f)));
-    const VI i0 = hn::ShiftRight<8>(fixed);
-    const VI fraction = hn::And(fixed, fracMask);
-    const V a = hn::Mul(hn::ConvertTo(d, fraction), inv);
-    const VI t0 = hn::Min(hn::Max(i0, zero), lastIndex);
-    const VI t1 = hn::Min(hn::Max(hn::Add(i0, hn::Set(di, 1)), zero), lastIndex);
-    hn::Store(hn::Mul(t0, strideV), di, axis->first[k + 1]);
-    hn::Store(hn::Mul(t1, strideV), di, axis->second[k + 1]);
-    hn::Store(a, d, axis->fraction[k + 1]);
-    hn::Store(hn::Sub(hn::Set(d, 1.0f), a), d, axis->rest[k + 1]);
+    const gn::TexelAxisLanes<D> tap = gn::clampedTexelAxisLanes(d, coordinate, scale, size);
+    hn::Store(hn::Mul(tap.first, strideV), di, axis->first[k + 1]);
+    hn::Store(hn::Mul(tap.second, strideV), di, axis->second[k + 1]);
+    hn::Store(tap.fraction, d, axis->fraction[k + 1]);
+    hn::Store(hn::Sub(hn::Set(d, 1.0f), tap.fraction), d, axis->rest[k + 1]);
   }
 }
 
@@ -256,21 +250,6 @@ HWY_INLINE Texel4 unpremultipliedLanes(const Texel4& c) {
                 hn::IfThenElse(divide, hn::Div(c.z, c.w), c.z), c.w};
 }
 
-// matteValue of a texel per lane, for the matte channel `channel`.
-HWY_INLINE V matteValueLanes(int channel, const Texel4& texel) {
-  const D d;
-  const V one = hn::Set(d, 1.0f);
-  if (channel == MATTE_CHANNEL_INVERTED_ALPHA) {
-    return hn::Sub(one, texel.w);
-  }
-  if (channel == MATTE_CHANNEL_LUMINANCE || channel == MATTE_CHANNEL_INVERTED_LUMINANCE) {
-    const V luminance = hn::Add(hn::Add(hn::Mul(hn::Set(d, 0.2126f), texel.x), hn::Mul(hn::Set(d, 0.7152f), texel.y)),
-                                hn::Mul(hn::Set(d, 0.0722f), texel.z));
-    return channel == MATTE_CHANNEL_LUMINANCE ? luminance : hn::Sub(one, luminance);
-  }
-  return texel.w;
-}
-
 // sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). The
 // texels are filtered whole, a pixel's four channels in one 128-bit block and
 // kTexelsPerVector pixels per vector (a texel is 16 contiguous bytes, so a tap's texels are
@@ -288,8 +267,8 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   const DT dt;
   const SourceTexels& t = c.texels;
   TapAxis columns, rows;
-  resolveTapAxis(cu, c.du, t.fixedScaleX, t.width - 1, 4, &columns);
-  resolveTapAxis(cv, c.dv, t.fixedScaleY, t.height - 1, t.pitchFloats, &rows);
+  resolveTapAxis(cu, c.du, t.fixedScaleX, t.width, 4, &columns);
+  resolveTapAxis(cv, c.dv, t.fixedScaleY, t.height, t.pitchFloats, &rows);
   HWY_ALIGN int32_t lanesWanted[hn::MaxLanes(D())];
   hn::Store(hn::VecFromMask(di, hn::RebindMask(di, wanted)), di, lanesWanted);
   HWY_ALIGN float blurred[4 * hn::MaxLanes(D())] = {};
@@ -313,7 +292,6 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
     for (int j = 0; j < 3; ++j) {
       const VT b = blockValues(dt, rows.fraction[j] + first);
       const VT ib = blockValues(dt, rows.rest[j] + first);
-      const auto rowCentred = hn::Eq(b, zero);
       const float rowWeight = j == 1 ? 2.0f : 1.0f;
       for (int i = 0; i < 3; ++i) {
         VT t00 = loadTexels(dt, t.base, rows.first[j] + first, columns.first[i] + first);
@@ -326,9 +304,9 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
           t01 = unpremultipliedTexels(t01);
           t11 = unpremultipliedTexels(t11);
         }
-        const VT blend = hn::Add(hn::Mul(ib, hn::Add(hn::Mul(ia[i], t00), hn::Mul(a[i], t10))),
-                                 hn::Mul(b, hn::Add(hn::Mul(ia[i], t01), hn::Mul(a[i], t11))));
-        const VT tap = kUnpremultiplied ? blend : hn::IfThenElse(hn::And(rowCentred, hn::Eq(a[i], zero)), t00, blend);
+        // The unpremultiplied read blends on texel centres too, as sampleUnpremultiplied does.
+        const VT tap = kUnpremultiplied ? gn::bilinearLanes(a[i], ia[i], b, ib, t00, t10, t01, t11)
+                                        : gn::linearReadLanes(a[i], ia[i], b, ib, t00, t10, t01, t11);
         const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
         sum = hn::Add(sum, hn::Mul(w, tap));
       }
@@ -379,23 +357,14 @@ HWY_INLINE hn::Mask<D> nearOwnEdgePoint(const EdgeTexels& e, V cu, V cv, const T
 HWY_INLINE hn::Mask<D> nearSeedPoint(const EdgeTexels& e, V cu, V cv) {
   const D d;
   const DI di;
-  const auto column = [&](V coordinate, float scale, int last, VI* first, VI* second) {
-    const V xs =
-        hn::Min(hn::Max(hn::Sub(hn::Mul(coordinate, hn::Set(d, scale)), hn::Set(d, 128.0f)), hn::Set(d, -2.0e9f)),
-                hn::Set(d, 2.0e9f));
-    const VI i0 = hn::ShiftRight<8>(hn::NearestInt(xs));
-    *first = hn::Min(hn::Max(i0, hn::Zero(di)), hn::Set(di, last));
-    *second = hn::Min(hn::Max(hn::Add(i0, hn::Set(di, 1)), hn::Zero(di)), hn::Set(di, last));
-  };
-  VI x0, x1, y0, y1;
-  column(cu, e.fixedScaleX, e.width - 1, &x0, &x1);
-  column(cv, e.fixedScaleY, e.height - 1, &y0, &y1);
+  const gn::TexelAxisLanes<D> x = gn::clampedTexelAxisLanes(d, cu, e.fixedScaleX, e.width);
+  const gn::TexelAxisLanes<D> y = gn::clampedTexelAxisLanes(d, cv, e.fixedScaleY, e.height);
   const VI four = hn::Set(di, 4);
   const VI pitch = hn::Set(di, e.pitchFloats);
-  const VI row0 = hn::Mul(y0, pitch);
-  const VI row1 = hn::Mul(y1, pitch);
-  const VI offsets[4] = {hn::Add(row0, hn::Mul(x0, four)), hn::Add(row0, hn::Mul(x1, four)),
-                         hn::Add(row1, hn::Mul(x0, four)), hn::Add(row1, hn::Mul(x1, four))};
+  const VI row0 = hn::Mul(y.first, pitch);
+  const VI row1 = hn::Mul(y.second, pitch);
+  const VI offsets[4] = {hn::Add(row0, hn::Mul(x.first, four)), hn::Add(row0, hn::Mul(x.second, four)),
+                         hn::Add(row1, hn::Mul(x.first, four)), hn::Add(row1, hn::Mul(x.second, four))};
   const V infinity = hn::Set(d, INFINITY);
   V best = infinity;
   for (const VI& offset : offsets) {
@@ -524,7 +493,7 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
       if (c.outputAlpha == OUTPUT_ALPHA_MATTE) {
         Texel4 m;
         hn::LoadInterleaved4(d, row.matte + i, m.x, m.y, m.z, m.w);
-        r.w = matteValueLanes(c.matteChannel, m);
+        r.w = gn::matteValueLanes(d, c.matteChannel, m.x, m.y, m.z, m.w);
       } else if (c.outputAlpha == OUTPUT_ALPHA_OPAQUE) {
         r.w = hn::Set(d, 1.0f);
       }
@@ -598,14 +567,15 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
   // through the texture unit: the whole row for such a row, the pixel for such a column.
   // (The filtered reads are emulated exactly at any size.)
   const bool proven = fieldTexels.proven && sourceFrame.proven && (!readsMatte || matteFrame.proven);
-  std::vector<int> offCentreColumns;
-  for (int x = 0; x < width && !proven; ++x) {
-    if (!gpu::cpu::onTexelCentre(centresU[static_cast<size_t>(x)], fieldTexels.fixedScaleX, x)) {
-      offCentreColumns.push_back(x);
-    }
-  }
+  const std::vector<unsigned char> exactRows =
+      gpu::cpu::centredPixels(height, proven, fieldTexels.fixedScaleY,
+                              [&](int y, auto centred) { return centred(gpu::pixelCentre(y, height), y); });
+  const std::vector<int> offCentreColumns =
+      gpu::offCentrePixels(gpu::cpu::centredPixels(width, proven, fieldTexels.fixedScaleX, [&](int x, auto centred) {
+        return centred(centresU[static_cast<size_t>(x)], x);
+      }));
   frame.run([&](int y) {
-    if (!proven && !gpu::cpu::onTexelCentre(gpu::pixelCentre(y, height), fieldTexels.fixedScaleY, y)) {
+    if (exactRows[static_cast<size_t>(y)] == 0) {
       body(pass, y, 0, width);
       return;
     }

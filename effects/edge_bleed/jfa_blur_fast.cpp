@@ -58,29 +58,21 @@ struct BlurRun {
   int* recomputeCount;
 };
 
-// Which pixels of an axis of `size` pixels read only texel centres along it. In a frame
-// beyond the proven size (gpu::cpu::FrameTexels), pixel i in [first, last) reads at
-// coordinate(i, k) the texel i + k for k in -taps..taps, and every pixel reads at
-// coordinate(i, 0) its own texel; exact[i] stays true only where every one of those reads
-// lands on its centre (gpu::cpu::onTexelCentre). A proven frame is exact everywhere without
-// checking.
+// Which pixels of an axis of `size` pixels read only texel centres along it
+// (gpu::cpu::centredPixels): pixel i in [first, last) reads at coordinate(i, k) the texel
+// i + k for k in -taps..taps, and every pixel reads at coordinate(i, 0) its own texel.
 template <class Coordinate>
 std::vector<unsigned char> centredTaps(int size, int first, int last, const gpu::cpu::FrameTexels& texels,
                                        float fixedScale, Coordinate coordinate, int taps = 0) {
-  std::vector<unsigned char> exact(static_cast<size_t>(size), 1);
-  if (texels.proven) {
-    return exact;
-  }
-  for (int i = 0; i < size; ++i) {
+  return gpu::cpu::centredPixels(size, texels.proven, fixedScale, [&](int i, auto centred) {
     const bool tapped = i >= first && i < last;
     for (int k = tapped ? -taps : 0; k <= (tapped ? taps : 0); ++k) {
-      if (!gpu::cpu::onTexelCentre(coordinate(i, k), fixedScale, i + k)) {
-        exact[static_cast<size_t>(i)] = 0;
-        break;
+      if (!centred(coordinate(i, k), i + k)) {
+        return false;
       }
     }
-  }
-  return exact;
+    return true;
+  });
 }
 
 }  // namespace

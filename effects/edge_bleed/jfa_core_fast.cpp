@@ -12,9 +12,10 @@
 //     changes what the body chooses, and the scan becomes a tree (see floodVector);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
 //     seeded, in the body's neighbour order.
-//   - the matte value of every matte channel is computed per texel as matteValue does; in the
-//     erode phase the flood takes inside from the sign bit of the pixel's own distance
-//     (negativeSign) and reads no matte. The erode phase's seed pass runs on the body.
+//   - the matte value of every matte channel is computed per texel by matteValue's per-lane
+//     form (gpu/MatteValue.h); in the erode phase the flood takes inside from the sign bit of
+//     the pixel's own distance (negativeSign) and reads no matte. The erode phase's seed pass
+//     runs on the body.
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
 // instruction set of the units, and also for AVX-512 (gpu/runtime/CpuFastTargets.h; this
 // file includes itself once per target); the CPU launcher runs the build for the CPU's
@@ -46,6 +47,7 @@
 #include <sys/mman.h>
 
 #include "effects/edge_bleed/jfa_core_fast.h"
+#include "gpu/MatteValue.h"  // on every pass: its per-lane form
 #include "gpu/runtime/CpuTexelRows.h"
 
 #ifndef EB_JFA_CORE_FAST_SHARED
@@ -178,26 +180,20 @@ std::vector<int> runCuts(const JumpRange (&columns)[3], int width) {
   return cuts;
 }
 
-// Which pixels of an axis read only texel centres. In a frame beyond the proven size
-// (gpu::cpu::FrameTexels), a pixel i reads along the axis at coordinate(d) for each offset d
-// in -1..1 whose jump passes (i in ranges[d + 1]) the texel i + shift * d; exact[i] stays
-// true only where every one of those reads lands on its centre (gpu::cpu::onTexelCentre).
-// A proven frame is exact everywhere without checking.
+// Which pixels of an axis read only texel centres (gpu::cpu::centredPixels): pixel i reads
+// along the axis at coordinate(i, d) the texel i + shift * d for each offset d in -1..1 whose
+// jump passes (i in ranges[d + 1]).
 template <class Coordinate>
-std::vector<unsigned char> centredPixels(int size, const JumpRange (&ranges)[3], int shift, bool proven,
-                                         float fixedScale, Coordinate coordinate) {
-  std::vector<unsigned char> exact(static_cast<size_t>(size), 1);
-  if (proven) {
-    return exact;
-  }
-  for (int d = -1; d <= 1; ++d) {
-    for (int i = ranges[d + 1].first; i < ranges[d + 1].last; ++i) {
-      if (!gpu::cpu::onTexelCentre(coordinate(i, d), fixedScale, i + shift * d)) {
-        exact[static_cast<size_t>(i)] = 0;
+std::vector<unsigned char> centredJumps(int size, const JumpRange (&ranges)[3], int shift, bool proven,
+                                        float fixedScale, Coordinate coordinate) {
+  return gpu::cpu::centredPixels(size, proven, fixedScale, [&](int i, auto centred) {
+    for (int d = -1; d <= 1; ++d) {
+      if (i >= ranges[d + 1].first && i < ranges[d + 1].last && !centred(coordinate(i, d), i + shift * d)) {
+        return false;
       }
     }
-  }
-  return exact;
+    return true;
+  });
 }
 
 // Where a flood pass's jumps stay in the frame: per column offset and row offset, and the runs
@@ -226,7 +222,7 @@ bool floodGeometry(const JfaCorePass& pass, const std::vector<float>& centresU, 
   return true;
 }
 
-// The rows and columns of a flood pass whose reads all land on texel centres (centredPixels).
+// The rows and columns of a flood pass whose reads all land on texel centres (centredJumps).
 struct CentredReads {
   std::vector<unsigned char> rows;
   std::vector<unsigned char> columns;
@@ -240,10 +236,10 @@ struct CentredReads {
 CentredReads centredReads(const JfaCorePass& pass, const FloodGeometry& geometry, const std::vector<float>& centresU,
                           const std::vector<float>& centresV, bool proven, const gpu::cpu::FrameTexels& texels) {
   CentredReads reads;
-  reads.rows = centredPixels(pass.height, geometry.rows, pass.step, proven, texels.fixedScaleY, [&](int i, int d) {
+  reads.rows = centredJumps(pass.height, geometry.rows, pass.step, proven, texels.fixedScaleY, [&](int i, int d) {
     return centresV[static_cast<size_t>(i)] + pass.sv * static_cast<float>(d);
   });
-  reads.columns = centredPixels(pass.width, geometry.columns, pass.step, proven, texels.fixedScaleX, [&](int i, int d) {
+  reads.columns = centredJumps(pass.width, geometry.columns, pass.step, proven, texels.fixedScaleX, [&](int i, int d) {
     return centresU[static_cast<size_t>(i)] + pass.su * static_cast<float>(d);
   });
   return reads;
@@ -466,26 +462,7 @@ HWY_BEFORE_NAMESPACE();
 namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
-
-// matteValue of a vector of texels, with its operations in its order (the luminance is summed
-// left to right, each product rounded on its own as in the body, which is built without
-// contraction too).
-template <class D, class V>
-HWY_INLINE V matteValues(D d, int channel, V r, V g, V b, V a) {
-  switch (channel) {
-    case MATTE_CHANNEL_INVERTED_ALPHA:
-      return hn::Sub(hn::Set(d, 1.0f), a);
-    case MATTE_CHANNEL_LUMINANCE:
-      return hn::Add(hn::Add(hn::Mul(hn::Set(d, 0.2126f), r), hn::Mul(hn::Set(d, 0.7152f), g)),
-                     hn::Mul(hn::Set(d, 0.0722f), b));
-    case MATTE_CHANNEL_INVERTED_LUMINANCE:
-      return hn::Sub(hn::Set(d, 1.0f),
-                     hn::Add(hn::Add(hn::Mul(hn::Set(d, 0.2126f), r), hn::Mul(hn::Set(d, 0.7152f), g)),
-                             hn::Mul(hn::Set(d, 0.0722f), b)));
-    default:
-      return a;
-  }
-}
+namespace gn = gpu::HWY_NAMESPACE;  // the framework's per-lane forms
 
 // negativeSign of every lane: the sign bit itself, so -0 and NaNs with the sign set count as
 // negative, as copysignf(1, v) < 0 does.
@@ -629,7 +606,7 @@ HWY_INLINE void floodTexelVectors(const FloodRun& run, const FloodConstants& c, 
     } else {
       V matteR, matteG, matteB, matteAlpha;
       hn::LoadInterleaved4(d, run.matte + i, matteR, matteG, matteB, matteAlpha);
-      inside = hn::Ge(matteValues(d, c.matteChannel, matteR, matteG, matteB, matteAlpha), threshold);
+      inside = hn::Ge(gn::matteValueLanes(d, c.matteChannel, matteR, matteG, matteB, matteAlpha), threshold);
     }
     const FloodChoice<V> chosen =
         floodVector(d, c, hn::LoadU(d, run.centresU + n), v, ownU, ownV, ownDistance, inside, [&](int k, V& cu, V& cv) {
@@ -706,8 +683,8 @@ void planarFromTexels(const float* texels, const float* matte, const FloodConsta
         V mr, mg, mb, ma;
         hn::LoadInterleaved4(d, matte + i, mr, mg, mb, ma);
         const V magnitude = hn::Abs(tz);
-        tz = hn::IfThenElse(hn::Ge(matteValues(d, c.matteChannel, mr, mg, mb, ma), threshold), hn::Neg(magnitude),
-                            magnitude);
+        tz = hn::IfThenElse(hn::Ge(gn::matteValueLanes(d, c.matteChannel, mr, mg, mb, ma), threshold),
+                            hn::Neg(magnitude), magnitude);
       }
       hn::StoreU(tu, d, u + n);
       hn::StoreU(tv, d, v + n);
@@ -821,7 +798,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
     const size_t i = static_cast<size_t>(n) * 4u;
     V mr, mg, mb, ma;
     hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, ma);
-    const V centreAlpha = matteValues(d, run.matteChannel, mr, mg, mb, ma);
+    const V centreAlpha = gn::matteValueLanes(d, run.matteChannel, mr, mg, mb, ma);
     V sr, sg, sb, sourceAlpha;
     hn::LoadInterleaved4(d, run.source + i, sr, sg, sb, sourceAlpha);
     const V u = hn::LoadU(d, run.centresU + n);
@@ -835,7 +812,7 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
       }
       V nr, ng, nb, na;
       hn::LoadInterleaved4(d, run.neighbours[k] + i, nr, ng, nb, na);
-      const V neighbourAlpha = matteValues(d, run.matteChannel, nr, ng, nb, na);
+      const V neighbourAlpha = gn::matteValueLanes(d, run.matteChannel, nr, ng, nb, na);
       const auto across = hn::Xor(hn::Ge(neighbourAlpha, threshold), inside);
       const V nu = hn::MulAdd(hn::Set(d, static_cast<float>(jfa_offsets[k][0])), du, u);
       const V nv = hn::Set(d, run.neighbourV[k]);
@@ -896,11 +873,11 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
   // are not all texel centres are computed again by the body, which reads through the
   // texture unit: the whole row for such a row, the pixel for such a column.
   const bool proven = matteTexels.proven && sourceTexels.proven;
-  const std::vector<unsigned char> exactRows = centredPixels(
+  const std::vector<unsigned char> exactRows = centredJumps(
       height, rows, 1, proven, matteTexels.fixedScaleY,
       [&](int i, int d) { return std::fmaf(static_cast<float>(d), pass.dv, centresV[static_cast<size_t>(i)]); });
   const std::vector<int> offCentreColumns =
-      gpu::offCentrePixels(centredPixels(width, columns, 1, proven, matteTexels.fixedScaleX, [&](int i, int d) {
+      gpu::offCentrePixels(centredJumps(width, columns, 1, proven, matteTexels.fixedScaleX, [&](int i, int d) {
         return std::fmaf(static_cast<float>(d), pass.du, centresU[static_cast<size_t>(i)]);
       }));
   frame.run([&](int y) {

@@ -4,16 +4,15 @@
 // memory with one pointer cast and no table lookup. Everything a fetch needs is precomputed
 // at creation, and the common fetch (a texel centre inside the texture) is a direct load.
 //
-// Filtering follows CUDA's documented rule: for linear filtering x_B = x - 0.5,
-// i = floor(x_B), alpha = frac(x_B) held with 8 fractional bits; coordinates are turned
-// into that 24.8 fixed-point form once (rounded to the nearest 1/256 texel), so a read that
-// lies on a texel centre up to rounding returns the texel exactly, as the GPU does.
+// Linear filtering is the texture unit's, as gpu/runtime/LinearFilter.h defines it: the
+// coordinate in 24.8 fixed point (rounded to the nearest 1/256 texel), so a read that lies on a
+// texel centre up to rounding returns the texel exactly, as the GPU does.
 
 #include "gpu/runtime/DeviceTypes.h"
+#include "gpu/runtime/LinearFilter.h"
 #include "gpu/runtime/RuntimeTypes.h"
 
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -30,26 +29,6 @@ namespace cpu {
 inline std::atomic<unsigned> kernelFaultCount{0};
 
 inline void reportKernelFault() { kernelFaultCount.fetch_add(1, std::memory_order_relaxed); }
-
-// Round to the nearest integer. Values beyond the int range and NaN give INT_MIN (SSE's
-// "integer indefinite"), never undefined behaviour; the fast path then falls through to the
-// general fetch, which converts with roundToIntClamped.
-EB_FORCEINLINE int roundToInt(float v) {
-#if defined(__SSE2__)
-  return _mm_cvtss_si32(_mm_set_ss(v));
-#else
-  if (!(v > -2.0e9f && v < 2.0e9f)) return INT32_MIN;
-  return static_cast<int>(v < 0.0f ? v - 0.5f : v + 0.5f);
-#endif
-}
-
-// roundToInt with values beyond +-2e9 held there (NaN counts as large), so every address
-// mode maps the result into the texture.
-inline int roundToIntClamped(float v) {
-  if (!(v > -2.0e9f)) return v < 0.0f ? -2000000000 : 2000000000;
-  if (v > 2.0e9f) return 2000000000;
-  return roundToInt(v);
-}
 
 // floor() for coordinates, clamped to a range that cannot overflow.
 EB_FORCEINLINE int floorToInt(float v) {
@@ -79,8 +58,8 @@ struct TextureObject {
   const unsigned char* base = nullptr;  // texel (0, 0)
   size_t pitch = 0;                     // bytes from one row to the next
   int width = 0, height = 0;            // in texels
-  // Coordinate to 24.8 fixed point: x * fixedScale - 128 (the -0.5 texel shift of linear
-  // filtering; point filtering uses coordScale and floor instead).
+  // Coordinate to 24.8 fixed point: fixedPoint(x, fixedScale) (point filtering uses
+  // coordScale and floor instead).
   float fixedScaleX = 0.0f, fixedScaleY = 0.0f;
   float coordScaleX = 1.0f, coordScaleY = 1.0f;  // width/height when normalised, else 1
   unsigned fixedLimitX = 0, fixedLimitY = 0;     // width * 256, height * 256
@@ -111,7 +90,7 @@ EB_FORCEINLINE int addressTexel(int i, int n, AddressMode mode) {
       return -1;
     case AddressMode::Clamp:
     default:
-      return i < 0 ? 0 : n - 1;
+      return clampTexel(i, n);
   }
 }
 
@@ -125,11 +104,9 @@ EB_FORCEINLINE const unsigned char* texelOrZero(const TextureObject& t, int i, i
 
 // General bilinear fetch into *out, kept out of line so the fast path stays small.
 EB_NOINLINE inline void sampleLinearGeneral(const TextureObject& t, float u, float v, float4* out) {
-  const int fx = roundToIntClamped(u * t.fixedScaleX - 128.0f);
-  const int fy = roundToIntClamped(v * t.fixedScaleY - 128.0f);
-  const int i0 = fx >> 8, j0 = fy >> 8;
-  const float a = static_cast<float>(fx & 255) * (1.0f / 256.0f);
-  const float b = static_cast<float>(fy & 255) * (1.0f / 256.0f);
+  const int fx = fixedPoint(u, t.fixedScaleX);
+  const int fy = fixedPoint(v, t.fixedScaleY);
+  const int i0 = fixedPointTexel(fx), j0 = fixedPointTexel(fy);
   const unsigned char *p00, *p10, *p01, *p11;
   if (static_cast<unsigned>(i0) < static_cast<unsigned>(t.width - 1) &&
       static_cast<unsigned>(j0) < static_cast<unsigned>(t.height - 1)) {
@@ -146,12 +123,8 @@ EB_NOINLINE inline void sampleLinearGeneral(const TextureObject& t, float u, flo
     p01 = texelOrZero(t, x0, y1);
     p11 = texelOrZero(t, x1, y1);
   }
-  const float4 t00 = loadTexel(p00), t10 = loadTexel(p10), t01 = loadTexel(p01), t11 = loadTexel(p11);
-  const float ia = 1.0f - a, ib = 1.0f - b;
-  out->x = ib * (ia * t00.x + a * t10.x) + b * (ia * t01.x + a * t11.x);
-  out->y = ib * (ia * t00.y + a * t10.y) + b * (ia * t01.y + a * t11.y);
-  out->z = ib * (ia * t00.z + a * t10.z) + b * (ia * t01.z + a * t11.z);
-  out->w = ib * (ia * t00.w + a * t10.w) + b * (ia * t01.w + a * t11.w);
+  *out = bilinear(bilinearWeights(fixedPointFraction(fx), fixedPointFraction(fy)), loadTexel(p00), loadTexel(p10),
+                  loadTexel(p01), loadTexel(p11));
 }
 
 // Address of the texel that point filtering reads (or of kZeroTexel).
@@ -171,14 +144,13 @@ EB_FORCEINLINE float4 sample(const TextureObject* t, float u, float v) {
   if (t == nullptr) {
     p = reinterpret_cast<const unsigned char*>(kZeroTexel);
   } else if (t->filter == FilterMode::Linear) {
-    // 24.8 fixed point of x_B = x - 0.5. On a texel centre inside the texture the fraction
-    // bits are 0 and fx < width * 256 (one unsigned compare also rejects negatives and the
-    // INT_MIN of an overflow); the texel is then at byte fx / 16 of its row.
-    const int fx = roundToInt(u * t->fixedScaleX - 128.0f);
-    const int fy = roundToInt(v * t->fixedScaleY - 128.0f);
-    if (((fx | fy) & 255) == 0 && static_cast<unsigned>(fx) < t->fixedLimitX &&
+    // On a texel centre inside the texture the fraction bits are 0 and fx < width * 256 (one
+    // unsigned compare also rejects negatives); the texel is then at byte fx / 16 of its row.
+    const int fx = fixedPointUnheld(u, t->fixedScaleX);
+    const int fy = fixedPointUnheld(v, t->fixedScaleY);
+    if (fixedPointOnCentre(fx | fy) && static_cast<unsigned>(fx) < t->fixedLimitX &&
         static_cast<unsigned>(fy) < t->fixedLimitY) {
-      p = t->base + static_cast<size_t>(fy >> 8) * t->pitch + (static_cast<unsigned>(fx) >> 4);
+      p = t->base + static_cast<size_t>(fixedPointTexel(fy)) * t->pitch + (static_cast<unsigned>(fx) >> 4);
     } else {
       sampleLinearGeneral(*t, u, v, &general);
       p = reinterpret_cast<const unsigned char*>(&general);
@@ -216,8 +188,8 @@ inline TexelCentreView texelCentreView(unsigned long long handle, int width, int
   }
   const auto* texture = reinterpret_cast<const TextureObject*>(static_cast<uintptr_t>(handle));
   if (texture->filter != FilterMode::Linear || texture->width != width || texture->height != height ||
-      texture->fixedScaleX != 256.0f * static_cast<float>(width) ||
-      texture->fixedScaleY != 256.0f * static_cast<float>(height) || texture->base == nullptr) {
+      texture->fixedScaleX != fixedPointScale(static_cast<float>(width)) ||
+      texture->fixedScaleY != fixedPointScale(static_cast<float>(height)) || texture->base == nullptr) {
     return none;
   }
   return TexelCentreView{texture->base, texture->pitch};

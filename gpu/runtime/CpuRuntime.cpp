@@ -484,8 +484,8 @@ Error CpuRuntime::createTextureObject(TextureObject* texture, const ResourceDesc
     if (t->addressY == AddressMode::Wrap || t->addressY == AddressMode::Mirror) t->addressY = AddressMode::Clamp;
     t->coordScaleX = t->coordScaleY = 1.0f;
   }
-  t->fixedScaleX = t->coordScaleX * 256.0f;
-  t->fixedScaleY = t->coordScaleY * 256.0f;
+  t->fixedScaleX = fixedPointScale(t->coordScaleX);
+  t->fixedScaleY = fixedPointScale(t->coordScaleY);
   t->fixedLimitX = static_cast<unsigned>(t->width) * 256u;
   t->fixedLimitY = static_cast<unsigned>(t->height) * 256u;
   cpu::TextureObject* raw = t.release();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "gpu/runtime/KernelAccess.h"
 
@@ -57,21 +58,40 @@ inline FrameTexels frameTexels(const FrameTexture& texture, int width, int heigh
     return FrameTexels{};  // the frame's size has its proof, which this texture does not meet
   }
   if (object->filter != FilterMode::Linear || object->width != width || object->height != height ||
-      object->fixedScaleX != 256.0f * static_cast<float>(width) ||
-      object->fixedScaleY != 256.0f * static_cast<float>(height) || object->base == nullptr) {
+      object->fixedScaleX != fixedPointScale(static_cast<float>(width)) ||
+      object->fixedScaleY != fixedPointScale(static_cast<float>(height)) || object->base == nullptr) {
     return FrameTexels{};
   }
   return FrameTexels{TexelRows{object->base, object->pitch}, object->fixedScaleX, object->fixedScaleY, false};
 }
 
 // True when the texture unit, reading at normalised `coordinate` along an axis whose fixed
-// scale is `fixedScale`, lands exactly on the centre of texel `texel` of that axis: the 24.8
-// fixed-point coordinate that cpu::sample computes (same expression, same rounding) has no
-// fraction and `texel` as its integer part. A read for which this holds on both axes, with
-// the texels inside the texture, returns that texel itself; any other read blends.
-inline bool onTexelCentre(float coordinate, float fixedScale, int texel) {
-  const int fixed = roundToInt(coordinate * fixedScale - 128.0f);
-  return (fixed & 255) == 0 && (fixed >> 8) == texel;
+// scale is `fixedScale`, lands exactly on the centre of texel `texel` of that axis
+// (gpu/runtime/LinearFilter.h, as cpu::sample rounds). A read for which this holds on both
+// axes, with the texels inside the texture, returns that texel itself; any other read blends.
+using gpu::onTexelCentre;
+
+// Which pixels along one axis of `size` pixels read only texel centres along it: exact[i] is 1
+// when every read pixel i makes along the axis lands on the centre of the texel it is meant to
+// read (onTexelCentre at the axis's `fixedScale`), so a fast variant may load those texels
+// directly where the body reads through the texture unit. `reads(i, centred)` answers for
+// pixel i: it calls centred(coordinate, texel) for each of the pixel's reads along the axis,
+// with the coordinate computed as the body computes it, and returns false as soon as one is
+// not centred. In a proven frame (FrameTexels::proven for every texture read) every pixel is
+// exact and nothing is checked.
+template <class Reads>
+std::vector<unsigned char> centredPixels(int size, bool proven, float fixedScale, Reads reads) {
+  std::vector<unsigned char> exact(static_cast<size_t>(size), 1);
+  if (proven) {
+    return exact;
+  }
+  const auto centred = [fixedScale](float coordinate, int texel) {
+    return onTexelCentre(coordinate, fixedScale, texel);
+  };
+  for (int i = 0; i < size; ++i) {
+    exact[static_cast<size_t>(i)] = reads(i, centred) ? 1 : 0;
+  }
+  return exact;
 }
 
 // The memory surfaceWrite writes for `surface` when the surface holds at least width x height

@@ -1,8 +1,15 @@
 # The runtime layer's CPU backend.
+# The shared texture arithmetic (linear filtering, matte values) is tested beside it, the
+# per-lane forms for the instruction set the test is built for, without contraction like the
+# kernel units.
 add_executable(gpu_runtime_tests
   ${CMAKE_CURRENT_LIST_DIR}/CpuTextureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CpuRuntimeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinearFilterTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MatteValueTest.cpp
 )
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/LinearFilterTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MatteValueTest.cpp
+                            PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
 target_link_libraries(gpu_runtime_tests PRIVATE eb_gpu_runtime eb_test_support GTest::gtest_main)
 eb_discover_tests(gpu_runtime_tests)
 
