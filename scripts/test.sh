@@ -84,8 +84,11 @@ cmake --build build-sanitize -j "$jobs"
 # Leak checking is on: every test program must end with its threads joined, or LeakSanitizer's
 # exit-time tracer may crash reading a live thread's dynamic thread-local storage (a loaded
 # bundle's); the render tests end the host's multi-thread workers once every test has run.
+# The fast paths' re-runs with the instruction set capped (avx2., baseline.) are left to the
+# normal build: under the sanitizers at -O0 they took a third of this stage, and the same vector
+# loops' memory accesses are checked here at the machine's own instruction set.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-run_ctest ctest --test-dir build-sanitize
+run_ctest ctest --test-dir build-sanitize -E '^(avx2|baseline)\.'
 
 stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DEDGE_BLEED_FUZZ=ON -DEDGE_BLEED_TESTS=OFF -DEDGE_BLEED_BENCH=OFF
