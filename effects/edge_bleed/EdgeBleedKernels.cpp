@@ -3,6 +3,8 @@
 
 #include "effects/edge_bleed/EdgeBleedTables.h"
 #include "effects/edge_bleed/MatteReads.h"
+#include "effects/edge_bleed/SmoothLevels.h"
+#include "effects/edge_bleed/edge_bleed_body.h"
 #include "gpu/KernelLaunchers.h"
 #include "gpu/KernelRegistry.h"
 
@@ -10,7 +12,7 @@ namespace edge_bleed {
 
 struct JfaCoreKernel;
 struct JfaBlurKernel;
-struct EdgeBleedKernel;
+struct SmoothFillKernel;
 struct DetailBlurKernel;
 struct DetailKernel;
 
@@ -23,9 +25,19 @@ int jfaCoreExecutions(int width, int height, int defined, const AnimatedParamete
   return erodeActive(parameters) ? 2 * flood : flood;
 }
 
+// Smooth mode's pyramid runs a pass per level up and down (SmoothLevels.h), in the Result view
+// of Smooth frames only; elsewhere none.
+int smoothFillExecutions(int width, int height, int defined, const AnimatedParameters& parameters) {
+  if (defined < 1) {
+    return defined;
+  }
+  return smoothFillRuns(parameters) ? smoothPassCount(width, height) : 0;
+}
+
 const KernelRegistration registration{
     {"jfa_core", gpu::launchersOf<JfaCoreKernel>(), &jfaCoreExecutions},
     {"jfa_blur", gpu::launchersOf<JfaBlurKernel>()},
+    {"smooth_fill", gpu::launchersOf<SmoothFillKernel>(), &smoothFillExecutions},
     {"edge_bleed", gpu::launchersOf<EdgeBleedKernel>()},
     {"detail_blur", gpu::launchersOf<DetailBlurKernel>()},
     {"detail", gpu::launchersOf<DetailKernel>()},

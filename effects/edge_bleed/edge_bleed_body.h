@@ -4,8 +4,9 @@
 //
 // Result mode keeps the source inside the matte (when preserving), and elsewhere samples S
 // around the nearest boundary point (Stretch) or around the pixel's reflection through it
-// (Mirror), with a 3x3 binomial filter. The debug modes show the signed distance as grey or
-// the seed coordinates as red and green; Edge Mask shows where Result fills.
+// (Mirror), with a 3x3 binomial filter, or (Smooth) takes the colour the pyramid of the
+// smooth_fill passes (its input image; SmoothLevels.h) spreads from the pixels along the edge. The debug modes show the
+// signed distance as grey or the seed coordinates as red and green; Edge Mask shows where Result fills.
 //
 // Outside the matte the fill samples only points inside it or on its edge (FillPoints.h): a
 // blurred edge point that lands between two parts of the boundary, or a mirrored point beyond
@@ -29,6 +30,7 @@
 #include "effects/edge_bleed/FieldReads.h"
 #include "effects/edge_bleed/FillPoints.h"
 #include "effects/edge_bleed/MatteReads.h"
+#include "effects/edge_bleed/SmoothLevels.h"
 #include "effects/edge_bleed/TexelFootprint.h"
 #include "gpu/KernelBody.h"
 #include "gpu/KernelParameters.h"
@@ -44,6 +46,11 @@ constexpr int OUTPUT_MODE_EDGE_MASK = 3;
 constexpr int OUTPUT_ALPHA_MATTE = 1;
 constexpr int OUTPUT_ALPHA_OPAQUE = 2;
 constexpr int EXTEND_MODE_STRETCH = 0;
+constexpr int EXTEND_MODE_SMOOTH = 2;
+// Smooth mode's seeds: the pixels within this distance (in pixels, either side) of the edge.
+// They take Stretch's colour, and the fill spreads theirs, so a pixel next to the edge takes
+// the edge's colour; a band two pixels wide leaves no gap between diagonal neighbours.
+constexpr float SMOOTH_SEED_BAND = 1.0f;
 constexpr float EXTEND_NO_LIMIT = 1.0e10f;
 
 struct EdgeBleedPass {
@@ -52,7 +59,7 @@ struct EdgeBleedPass {
   gpu::FrameTexture source;
   gpu::FrameTexture field;
   gpu::SurfaceObject output;
-  int mode;        // 0 Stretch, anything else Mirror
+  int mode;        // 0 Stretch, 2 Smooth, anything else Mirror
   int outputMode;  // 1 distance field, 2 seed UV, 3 edge mask, anything else the result
   bool preserveInside;
   float du, dv;     // one pixel in texture space
@@ -67,6 +74,9 @@ struct EdgeBleedPass {
   bool extendedControls;  // Edge Mask, or an alpha control away from its default
   float fwidth, fheight;
   EdgeField edge;  // the unblurred field: where the fill's sample points lie
+  // Smooth: the pyramid's last pass (level 1 of its push) and the frame's levels.
+  gpu::FrameTexture smooth;
+  SmoothAtlas atlas;
 };
 
 EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const SourceConnections& sc,
@@ -108,6 +118,28 @@ EB_KERNEL_BODY EdgeBleedPass makeEdgeBleedPass(const SystemParameters& sp, const
   p.edge.matteChannel = p.matteChannel;
   p.edge.threshold = slots::threshold(ap);
   p.edge.sideFromMatte = !erodeActive(ap);
+  p.smooth = gpu::frameTexture(0, sp.width, sp.height);
+  p.atlas.levels = 0;
+  p.atlas.planeRows = 0;
+  return p;
+}
+
+// Whether the smooth_fill passes run before the extend pass: Smooth in the Result view.
+EB_KERNEL_BODY bool smoothFillRuns(const AnimatedParameters& ap) {
+  const int view = slots::outputMode(ap);
+  return slots::mode(ap) == EXTEND_MODE_SMOOTH && view != OUTPUT_MODE_DISTANCE_FIELD && view != OUTPUT_MODE_SEED_UV &&
+         view != OUTPUT_MODE_EDGE_MASK;
+}
+
+// The extend pass of a frame whose pyramid the pass before it (`input`) left, in Smooth mode.
+EB_KERNEL_BODY EdgeBleedPass makeExtendPass(const SystemParameters& sp, gpu::TextureObject input,
+                                            const SourceConnections& sc, gpu::SurfaceObject output,
+                                            const AnimatedParameters& ap) {
+  EdgeBleedPass p = makeEdgeBleedPass(sp, sc, output, ap);
+  if (smoothFillRuns(ap)) {
+    p.smooth = gpu::frameTexture(input, sp.width, sp.height);
+    p.atlas = smoothAtlas(sp.width, sp.height);
+  }
   return p;
 }
 
@@ -235,6 +267,36 @@ EB_KERNEL_BODY float2 outsideFillPoint(const EdgeBleedPass& p, int x, int y, flo
   return atEdge ? edgeFillPoint(p.edge, f.x, f.y, own) : mirrorFillPoint(p.edge, u, v, f.x, f.y, own);
 }
 
+// Whether the pixel whose blurred field texel is f is a seed of Smooth mode: it knows an edge
+// point, lies within SMOOTH_SEED_BAND of the edge and not beyond Max Distance.
+EB_KERNEL_BODY bool smoothSeed(const EdgeBleedPass& p, float4 f) {
+  const bool inside = f.z < 0.0f;
+  return f.x >= 0.0f && !(!inside && fabsf(f.z) > p.limit) && fabsf(f.z) <= SMOOTH_SEED_BAND;
+}
+
+// Stretch's colour for pixel (x, y) (centred at (u, v), blurred field texel f, a seed): the
+// source around its edge point. Always finite (sampleSource).
+EB_KERNEL_BODY float4 stretchColour(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f) {
+  if (f.z < 0.0f) {
+    return sampleSource(p, f.x, f.y);
+  }
+  const float2 c = outsideFillPoint(p, x, y, u, v, f, true);
+  return sampleSource(p, c.x, c.y);
+}
+
+// Smooth mode's colour for a pixel the fill replaces, within Max Distance: a seed's own
+// Stretch colour, elsewhere the pyramid's level 1 read bilinearly (SmoothLevels.h); Stretch's
+// colour where the frame holds no pyramid, no level 1 texel around the pixel holds a colour
+// (frames whose levels stop before 1 x 1) or the colour is not a finite number (huge values).
+EB_KERNEL_BODY float4 smoothResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f) {
+  if (fabsf(f.z) <= SMOOTH_SEED_BAND || p.atlas.levels < 1) {
+    return stretchColour(p, x, y, u, v, f);
+  }
+  const SmoothLevel first = smoothLevel(p.width, p.height, 1);
+  const SmoothMean m = smoothUpsample(p.smooth, p.width, p.height, p.atlas, first, p.width, p.height, x, y);
+  return m.weight > 0.0f && finiteTexel(m.colour) ? m.colour : stretchColour(p, x, y, u, v, f);
+}
+
 EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f,
                                       float4 sourcePixel) {
   // A NaN seed coordinate counts as no seed; a NaN distance as outside and within the limit.
@@ -249,6 +311,9 @@ EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, floa
   }
   if (!hasSeed) {
     return sourcePixel;
+  }
+  if (p.mode == EXTEND_MODE_SMOOTH && !beyondLimit) {
+    return smoothResult(p, x, y, u, v, f);
   }
   const bool atEdge = beyondLimit || p.mode == EXTEND_MODE_STRETCH;
   if (!inside) {
@@ -334,8 +399,7 @@ struct EdgeBleedKernel {
   static constexpr int kNumInputs = EDGE_BLEED_NUM_INPUTS;
   EB_KERNEL_BODY static Pass makePass(const SystemParameters& sp, gpu::TextureObject input, const SourceConnections& sc,
                                       gpu::SurfaceObject output, const AnimatedParameters& ap) {
-    (void)input;
-    return makeEdgeBleedPass(sp, sc, output, ap);
+    return makeExtendPass(sp, input, sc, output, ap);
   }
   EB_KERNEL_BODY static void pixel(const Pass& pass, int x, int y) { edge_bleedPixel(pass, x, y); }
 };

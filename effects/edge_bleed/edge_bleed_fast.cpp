@@ -11,6 +11,9 @@
 // operand), and no input is -0 (a sum with +0.5, a difference from a positive pixel centre,
 // or a coordinate plus a signed pixel step).
 //
+// In Smooth mode the seeds' band and the pixels beyond Max Distance take Stretch's colour here;
+// the other filled pixels, which read the pyramid, are computed by the body.
+//
 // Every Output and alpha control is computed here as controlledResult and edgeMask compute
 // it. A premultiplied Source is divided by its alpha where that is above 0, the pixel's own
 // texel and, for the filter, every texel before it is weighted (sampleUnpremultiplied: the
@@ -425,6 +428,8 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
     const auto hasSeed = hn::Ge(f.x, zero);
     // Lanes whose filter met a texel that is not finite: the body filters them again.
     auto filterNotFinite = hn::FirstN(d, 0);
+    // Lanes the body computes in Smooth mode.
+    auto smoothLanes = hn::FirstN(d, 0);
     if (c.outputMode == OUTPUT_MODE_DISTANCE_FIELD) {
       const V g = clampUnit(hn::MulAdd(hn::Div(f.z, hn::Set(d, c.greyScale)), half, half));
       r = Texel4{g, g, g, f.w};
@@ -448,12 +453,18 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
       const auto keepSource = c.preserveInside ? inside : hn::And(inside, hn::Not(inside));
       const auto beyond = hn::AndNot(inside, hn::Gt(hn::Abs(f.z), hn::Set(d, c.limit)));
       // Lanes that take the filtered source: beyond the limit with a seed, or a seed within it.
-      const auto filtered = hn::AndNot(keepSource, hasSeed);
+      auto filtered = hn::AndNot(keepSource, hasSeed);
+      if (c.mode == EXTEND_MODE_SMOOTH) {
+        // Smooth: the lanes within the limit and off the seeds' band (a NaN distance among
+        // them) take the pyramid's colour, which the body computes; the others Stretch's.
+        smoothLanes = hn::AndNot(beyond, hn::AndNot(hn::Le(hn::Abs(f.z), hn::Set(d, SMOOTH_SEED_BAND)), filtered));
+        filtered = hn::AndNot(smoothLanes, filtered);
+      }
       r = s;
       if (!hn::AllFalse(d, filtered)) {
-        // Beyond the limit and in Stretch mode the filter is centred on the seed, in Mirror
-        // mode within the limit on the pixel's reflection through it.
-        const auto atSeed = c.mode == EXTEND_MODE_STRETCH ? hn::Eq(zero, zero) : beyond;
+        // Beyond the limit and in Stretch and Smooth modes the filter is centred on the seed,
+        // in Mirror mode within the limit on the pixel's reflection through it.
+        const auto atSeed = c.mode == EXTEND_MODE_STRETCH || c.mode == EXTEND_MODE_SMOOTH ? hn::Eq(zero, zero) : beyond;
         const V two = hn::Set(d, 2.0f);
         V cu = hn::IfThenElse(atSeed, f.x, clampUnit(hn::Sub(hn::Mul(two, f.x), u)));
         V cv = hn::IfThenElse(atSeed, f.y, clampUnit(hn::Sub(hn::Mul(two, f.y), v)));
@@ -504,7 +515,7 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
       }
     }
     hn::StoreInterleaved4(r.x, r.y, r.z, r.w, d, row.out + i);
-    notePixels(d, n, hn::Or(nonFinite(r), filterNotFinite), row.recompute, row.recomputeCount);
+    notePixels(d, n, hn::Or(hn::Or(nonFinite(r), filterNotFinite), smoothLanes), row.recompute, row.recomputeCount);
   }
   return n;
 }

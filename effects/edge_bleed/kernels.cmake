@@ -15,6 +15,8 @@ add_library(eb_edge_bleed_kernel_units STATIC
   ${CMAKE_CURRENT_LIST_DIR}/detail_cpu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail_blur_fast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/smooth_fill_cpu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/smooth_fill_fast.cpp
 )
 # The fast CPU variants (<kernel>_fast.cpp, offered each pass before the body) are vector code:
 # optimise them in every build type.
@@ -24,6 +26,7 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/edge_bleed_fast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail_blur_fast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail_fast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/smooth_fill_fast.cpp
   PROPERTIES COMPILE_OPTIONS "-O2")
 target_link_libraries(eb_edge_bleed_kernel_units PUBLIC eb_edge_bleed_slots eb_kernel_registry eb_gpu_blocks
                       eb_gpu_runtime eb_logger)
@@ -36,7 +39,8 @@ if(EDGE_BLEED_HAS_CUDA)
     ${CMAKE_CURRENT_LIST_DIR}/jfa_blur.cu
     ${CMAKE_CURRENT_LIST_DIR}/edge_bleed.cu
     ${CMAKE_CURRENT_LIST_DIR}/detail_blur.cu
-    ${CMAKE_CURRENT_LIST_DIR}/detail.cu)
+    ${CMAKE_CURRENT_LIST_DIR}/detail.cu
+    ${CMAKE_CURRENT_LIST_DIR}/smooth_fill.cu)
 endif()
 
 # Nothing calls the kernels by name: they register themselves while the module loads, so

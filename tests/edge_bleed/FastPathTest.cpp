@@ -632,6 +632,46 @@ const FastCase kCases[] = {
        s.outputMode = 3;
      })},
     {"DetailOneRow", 29, 1, Matte::Noise, Source::Grain, with([](EffectSettings& s) { s.detail = 1.0f; })},
+    // Smooth: the pyramid's passes over their levels' rectangles, and the extension reading
+    // its last, with the controls that change the seeds and the fill; frames too thin for a
+    // level, and frames whose levels stop before 1 x 1.
+    {"Smooth", 61, 33, Matte::Disc, Source::Gradient, with([](EffectSettings& s) { s.mode = 2; })},
+    {"SmoothOddWidthNoise", 67, 19, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.mode = 2; })},
+    {"SmoothWideDiscCapped", 200, 90, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 2;
+       s.maxDistance = 0.05f;
+     })},
+    {"SmoothShapesBlur20PreserveInsideOff", 163, 91, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 2;
+       s.blurRadius = 20.0f;
+       s.preserveInside = false;
+     })},
+    {"SmoothErodeAlphaControls", 61, 33, Matte::Disc, Source::Premultiplied, with([](EffectSettings& s) {
+       s.mode = 2;
+       s.erode = 2.5f;
+       s.sourcePremultiplied = true;
+       s.outputAlpha = 1;
+       s.premultiplyOutput = true;
+     })},
+    {"SmoothNanAndInfinity", 47, 31, Matte::NonFinite, Source::NonFinite, with([](EffectSettings& s) { s.mode = 2; })},
+    {"SmoothAnamorphicProxyInvertedMatte", 53, 41, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 2;
+       s.pixelAspect = 1.33f;
+       s.renderScale = 0.5f;
+       s.matteSource = 4;
+     })},
+    {"SmoothDetail", 61, 33, Matte::Disc, Source::Grain, with([](EffectSettings& s) {
+       s.mode = 2;
+       s.detail = 1.0f;
+     })},
+    {"SmoothEdgeMask", 53, 29, Matte::Disc, Source::Gradient, with([](EffectSettings& s) {
+       s.mode = 2;
+       s.outputMode = 3;
+     })},
+    {"SmoothOneColumn", 1, 23, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.mode = 2; })},
+    {"SmoothOneRow", 29, 1, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.mode = 2; })},
+    {"SmoothWidth5000", 5000, 3, Matte::Shapes, Source::Gradient, with([](EffectSettings& s) { s.mode = 2; })},
+    {"SmoothHeight5000", 20, 5000, Matte::Noise, Source::Gradient, with([](EffectSettings& s) { s.mode = 2; })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),

@@ -70,13 +70,14 @@ TEST(KernelRegistry, OnlyTheFloodRunsMorePassesOnLargeFrames) {
 }
 
 TEST(KernelRegistry, NamesAndCounts) {
-  EXPECT_EQ(5, getRegisteredEffectCount());
+  EXPECT_EQ(6, getRegisteredEffectCount());
   EXPECT_EQ("jfa_core", getEffectName(0));
   EXPECT_EQ("jfa_blur", getEffectName(1));
-  EXPECT_EQ("edge_bleed", getEffectName(2));
-  EXPECT_EQ("detail_blur", getEffectName(3));
-  EXPECT_EQ("detail", getEffectName(4));
-  EXPECT_EQ("", getEffectName(5));
+  EXPECT_EQ("smooth_fill", getEffectName(2));
+  EXPECT_EQ("edge_bleed", getEffectName(3));
+  EXPECT_EQ("detail_blur", getEffectName(4));
+  EXPECT_EQ("detail", getEffectName(5));
+  EXPECT_EQ("", getEffectName(6));
   EXPECT_EQ("", getEffectName(-1));
   EXPECT_EQ(nullptr, getKernelFunction("Edge Bleed"));
   EXPECT_EQ(nullptr, getKernelFunction("jfa_core"));
@@ -190,11 +191,12 @@ TEST(SingleLaunch, ReportsTheMissingFunctionAndTheRegisteredNames) {
   EXPECT_NE(std::string::npos, text.find("[DEBUG] RunGenericCudaKernel called for effect: Edge Bleed"));
   EXPECT_NE(std::string::npos, text.find("[DEBUG] Looking up kernel function for: 'Edge Bleed'"));
   EXPECT_NE(std::string::npos, text.find("[ERROR] No kernel function found for effect: Edge Bleed"));
-  EXPECT_NE(std::string::npos, text.find("[ERROR] Registered effects count: 5"));
+  EXPECT_NE(std::string::npos, text.find("[ERROR] Registered effects count: 6"));
   EXPECT_NE(std::string::npos, text.find("[ERROR]   [0] 'jfa_core'\n"));
   EXPECT_NE(std::string::npos, text.find("[ERROR]   [1] 'jfa_blur'\n"));
-  EXPECT_NE(std::string::npos, text.find("[ERROR]   [2] 'edge_bleed'\n"));
-  EXPECT_NE(std::string::npos, text.find("[ERROR]   [4] 'detail'\n"));
+  EXPECT_NE(std::string::npos, text.find("[ERROR]   [2] 'smooth_fill'\n"));
+  EXPECT_NE(std::string::npos, text.find("[ERROR]   [3] 'edge_bleed'\n"));
+  EXPECT_NE(std::string::npos, text.find("[ERROR]   [5] 'detail'\n"));
 }
 
 }  // namespace

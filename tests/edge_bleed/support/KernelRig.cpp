@@ -1,6 +1,8 @@
 #include "tests/edge_bleed/support/KernelRig.h"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "definition/EmbeddedDefinition.h"
 #include "definition/XMLEffectDefinition.h"
@@ -245,11 +247,41 @@ void KernelRig::runFramePasses(const EffectSettings& settings, int floodExecutio
        processOutputs_[1]->texture(), processOutputs_[2]->texture(), processOutputs_[3]->texture()});
   processOutputs_[0]->copyFrom(runKernel("jfa_core.cu", floodExecutions, 0, sources, animated));
   processOutputs_[1]->copyFrom(runKernel("jfa_blur.cu", 2, 1, sources, animated));
-  const DeviceImage& extended = runKernel("edge_bleed.cu", 1, 2, sources, animated);
+  const DeviceImage& extended = runExtend(sources, animated, {});
   if (settings.detail > 0.0f) {
     processOutputs_[2]->copyFrom(extended);
     runDetail(sources, animated, {});
   }
+}
+
+const DeviceImage& KernelRig::runExtend(const SourceConnections& sources, const AnimatedParameters& animated,
+                                        const PassObserver& afterPass) {
+  const int smoothPasses = kernelExecutionsForFrame("smooth_fill.cu", 1, width_, height_, animated);
+  if (smoothPasses < 1) {
+    return runKernel("edge_bleed.cu", 1, 2, sources, animated,
+                     afterPass ? [&afterPass](int pass, const Image& image) { afterPass("edge_bleed.cu", pass, image); }
+                               : std::function<void(int, const Image&)>());
+  }
+  // The pyramid's passes, then the extension reading the last of them as the next pass of the
+  // process; its array then becomes A, where the frame's image is found.
+  const DeviceImage& pyramid =
+      runKernel("smooth_fill.cu", smoothPasses, 2, sources, animated,
+                afterPass ? [&afterPass](int pass, const Image& image) { afterPass("smooth_fill.cu", pass, image); }
+                          : std::function<void(int, const Image&)>());
+  DeviceImage& written = &pyramid == pingA_.get() ? *pingB_ : *pingA_;
+  SystemParameters system = makeSystemParameters(width_, height_, 2, 0, 1);
+  system.pixelAspectRatio = pixelAspect_;
+  system.renderScaleX = system.renderScaleY = renderScale_;
+  RunGenericKernelPass(backend_, nullptr, system, pipelineParameters_, sources, animated, resources_, *definition_,
+                       "edge_bleed.cu", gpu::pointerFromHandle(pyramid.texture()),
+                       gpu::pointerFromHandle(written.surface()));
+  if (&written != pingA_.get()) {
+    std::swap(pingA_, pingB_);
+  }
+  if (afterPass) {
+    afterPass("edge_bleed.cu", 0, pingA_->download());
+  }
+  return *pingA_;
 }
 
 void KernelRig::runDetail(const SourceConnections& sources, const AnimatedParameters& animated,
@@ -306,7 +338,7 @@ KernelRig::Frame KernelRig::runFrame(const Image& source, const Image& matte, co
   const DeviceImage& blurred = runKernel("jfa_blur.cu", 2, 1, sources, animated, observe("jfa_blur.cu"));
   frame.blurred = blurred.download();
   processOutputs_[1]->copyFrom(blurred);
-  const DeviceImage& extended = runKernel("edge_bleed.cu", 1, 2, sources, animated, observe("edge_bleed.cu"));
+  const DeviceImage& extended = runExtend(sources, animated, afterPass);
   if (settings.detail > 0.0f) {
     processOutputs_[2]->copyFrom(extended);
     runDetail(sources, animated, afterPass);

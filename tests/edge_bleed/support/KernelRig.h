@@ -132,9 +132,9 @@ class KernelRig {
                 const AnimatedParameters& animated, gpu::TextureObject input);
 
   // A whole frame: the jfa_core passes a render of this size runs (floodExecutions(), or
-  // `floodExecutions` when given), 2 blur passes and the extend pass, and with Detail the
-  // detail process (its two passes: detail_blur.cu, then detail.cu). afterPass(kernelFile,
-  // pass, image) sees every pass's output when given.
+  // `floodExecutions` when given), 2 blur passes, in Smooth frames the pyramid's passes, and the extend pass, and with
+  // Detail the detail process (its two passes: detail_blur.cu, then detail.cu). afterPass(kernelFile, pass, image) sees
+  // every pass's output when given.
   using PassObserver = std::function<void(const char*, int, const Image&)>;
   Frame runFrame(const Image& source, const Image& matte, const EffectSettings& settings, int floodExecutions = 0,
                  const PassObserver& afterPass = {});
@@ -164,6 +164,10 @@ class KernelRig {
 
   // The detail process (pipeline 3) after the extension: detail_blur writes B, detail reads
   // it and writes A, which then holds the frame's image as after the extension alone.
+  // The extend process (pipeline 2): in Smooth frames the pyramid's passes (smooth_fill.cu)
+  // and the extend pass after them, else the extend pass alone; the frame's image ends in A.
+  const DeviceImage& runExtend(const SourceConnections& sources, const AnimatedParameters& animated,
+                               const PassObserver& afterPass);
   void runDetail(const SourceConnections& sources, const AnimatedParameters& animated, const PassObserver& afterPass);
   BundledResources resources_{};
   PipelineParameters pipelineParameters_{};
