@@ -11,12 +11,13 @@
 //   - the framework's own cost on the fast path: frame time minus kernels (set-up, parameter
 //     blocks, texture uploads, buffer copies, blend);
 // then the frame times at 1 and 2 threads, and the fast path's bytes per pixel at 8192x8192;
-// then Detail's cost: fast-path frames with Detail 0 and Detail 1 (Detail Size 2), measured in
-// alternating child processes, and their ratio.
+// then Detail's cost: fast-path frames with Detail 0 and Detail 1 (Detail Size 2), and Smooth's:
+// Stretch and Smooth frames, each pair measured in alternating child processes, and their ratio.
 // Every configuration runs in a fresh child process, so one's memory does not hide
 // another's. Figures are printed, never asserted.
 // Usage: bench_frame [frames per size, default 4] [--no-large: skip 8192x8192]
-//                    [--detail-only: only Detail's cost] [folder]
+//                    [--detail-only: only Detail's cost] [--smooth-only: only Smooth's]
+//                    [folder]
 // With a folder, the last fast-path frame of each size (all threads) is written there as
 // frame_<w>x<h>.f32 (rows of RGBA floats, bottom row first), so that builds can be compared
 // bit for bit.
@@ -129,13 +130,8 @@ int runChild(const char* path, int w, int h, int threads, int frames, const char
     return 1;
   }
   if (g_hooks != nullptr) g_hooks->setCpuThreads(threads);
-  // Detail's cost: the parent sets the amount in the child's environment.
-  if (const char* detail = std::getenv("FRAME_BENCH_DETAIL")) {
-    if (instance->setDouble("detail", std::atof(detail)) != kOfxStatOK) {
-      std::fprintf(stderr, "detail could not be set\n");
-      return 1;
-    }
-  }
+  // A control's cost: the parent sets its value in the child's environment.
+  if (!frame_bench::applyBenchSettings(*instance)) return 1;
   instance->setClipImage("Source", sourcePicture(w, h));
   instance->setClipImage("Matte", mattePicture(w, h));
   const auto output = outputPicture(w, h);
@@ -183,9 +179,9 @@ int runChild(const char* path, int w, int h, int threads, int frames, const char
 
 // Runs one configuration in a child process (this program with --child) and reads its figures.
 Figures measure(const char* path, int w, int h, int threads, int frames, const std::string& folder = {},
-                const char* detail = nullptr) {
+                const char* settings = nullptr) {
   Figures figures;
-  std::string command = (detail != nullptr ? std::string("FRAME_BENCH_DETAIL=") + detail + " " : std::string()) +
+  std::string command = (settings != nullptr ? std::string("FRAME_BENCH_SET=") + settings + " " : std::string()) +
                         "/proc/" + std::to_string(getpid()) + "/exe --child " + path + " " + std::to_string(w) + " " +
                         std::to_string(h) + " " + std::to_string(threads) + " " + std::to_string(frames);
   if (!folder.empty()) command += " '" + folder + "'";
@@ -203,28 +199,38 @@ Figures measure(const char* path, int w, int h, int threads, int frames, const s
   return figures;
 }
 
-// Detail's cost on the fast paths: Detail 0 and Detail 1 frames in alternating child
-// processes (two rounds, the faster median of each kept), all threads; prints both and the
-// ratio. False when a render failed.
-bool detailCost(const int (*sizes)[2], int frames) {
-  std::printf("\nDetail (fast paths, all threads, Detail Size 2): frame ms at Detail 0 and 1\n");
+// A control's cost on the fast paths: frames without it (`off`, FRAME_BENCH_SET) and with it
+// (`on`) in alternating child processes (two rounds, the faster median of each kept), all
+// threads; prints both and the ratio. False when a render failed.
+bool controlCost(const char* title, const char* offLabel, const char* off, const char* onLabel, const char* on,
+                 const int (*sizes)[2], int frames) {
+  std::printf("\n%s (fast paths, all threads): frame ms %s and %s\n", title, offLabel, onLabel);
   bool ok = true;
   for (int s = 0; s < 2; ++s) {
     const int w = sizes[s][0], h = sizes[s][1];
-    double off = 0.0, on = 0.0, offCpu = 0.0, onCpu = 0.0;
+    double offMs = 0.0, onMs = 0.0, offCpu = 0.0, onCpu = 0.0;
     for (int round = 0; round < 2; ++round) {
-      const Figures a = measure("fast", w, h, 0, frames, {}, "0");
-      const Figures b = measure("fast", w, h, 0, frames, {}, "1");
+      const Figures a = measure("fast", w, h, 0, frames, {}, off);
+      const Figures b = measure("fast", w, h, 0, frames, {}, on);
       ok = ok && a.ok && b.ok;
-      off = round == 0 ? a.frameMs : std::min(off, a.frameMs);
-      on = round == 0 ? b.frameMs : std::min(on, b.frameMs);
+      offMs = round == 0 ? a.frameMs : std::min(offMs, a.frameMs);
+      onMs = round == 0 ? b.frameMs : std::min(onMs, b.frameMs);
       offCpu = round == 0 ? a.cpuMs : std::min(offCpu, a.cpuMs);
       onCpu = round == 0 ? b.cpuMs : std::min(onCpu, b.cpuMs);
     }
-    std::printf("%4dx%-5d detail 0 %8.1f ms  detail 1 %8.1f ms  ratio %5.2fx   cpu %8.1f / %8.1f ms  ratio %5.2fx\n", w,
-                h, off, on, off > 0 ? on / off : 0.0, offCpu, onCpu, offCpu > 0 ? onCpu / offCpu : 0.0);
+    std::printf("%4dx%-5d %s %8.1f ms  %s %8.1f ms  ratio %5.2fx   cpu %8.1f / %8.1f ms  ratio %5.2fx\n", w, h,
+                offLabel, offMs, onLabel, onMs, offMs > 0 ? onMs / offMs : 0.0, offCpu, onCpu,
+                offCpu > 0 ? onCpu / offCpu : 0.0);
   }
   return ok;
+}
+
+bool detailCost(const int (*sizes)[2], int frames) {
+  return controlCost("Detail (Detail Size 2)", "detail 0", "detail=0", "detail 1", "detail=1", sizes, frames);
+}
+
+bool smoothCost(const int (*sizes)[2], int frames) {
+  return controlCost("Smooth mode", "Stretch", "mode=0", "Smooth", "mode=2", sizes, frames);
 }
 
 }  // namespace
@@ -237,12 +243,15 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
   bool large8k = true;
   bool detailOnly = false;
+  bool smoothOnly = false;
   std::string folder;
   for (int a = 2; a < argc; ++a) {
     if (std::strcmp(argv[a], "--no-large") == 0) {
       large8k = false;
     } else if (std::strcmp(argv[a], "--detail-only") == 0) {
       detailOnly = true;
+    } else if (std::strcmp(argv[a], "--smooth-only") == 0) {
+      smoothOnly = true;
     } else {
       folder = argv[a];
     }
@@ -250,6 +259,7 @@ int main(int argc, char** argv) {
   const int sizes[][2] = {{1920, 1080}, {3840, 2160}};
   bool failed = false;
   if (detailOnly) return detailCost(sizes, frames) ? 0 : 1;
+  if (smoothOnly) return smoothCost(sizes, frames) ? 0 : 1;
   std::printf("Edge Bleed frames through the host, CPU backend, %d measured frames per size\n", frames);
   std::printf("body: the single-source kernel bodies; fast: the fast CPU paths (same pixels)\n\n");
   std::printf("%-10s %7s %9s %9s %7s %9s %9s %7s %8s %8s %8s %9s %9s   %s\n", "size", "threads", "body ms", "fast ms",
@@ -277,6 +287,7 @@ int main(int argc, char** argv) {
     std::printf("8192x8192  fast path, one frame: %.1f ms, %.1f bytes per pixel%s\n", large.frameMs,
                 large.bytesPerPixel, large.ok ? "" : "  (render failed)");
   failed = !detailCost(sizes, frames) || failed;
+  failed = !smoothCost(sizes, frames) || failed;
   std::printf(
       "ms = wall-clock ms per frame; cpu = CPU ms per frame of all threads (steadier on a shared machine);\n"
       "kn = kernels' ms (pass times are logged in whole milliseconds); fw = the framework's ms (frame - kn);\n"

@@ -7,7 +7,8 @@
 // resident figure of the process, renders a warm-up frame and one more frame, and reports
 // the growth of the peak over the resident size it started from, divided by the pixels.
 // Figures are printed, never asserted.
-// Usage: bench_frame_memory [--no-large: skip 8192x8192]
+// Usage: bench_frame_memory [--no-large: skip 8192x8192]; FRAME_BENCH_SET=name=value[,...] in
+// the environment renders with those parameter values (FRAME_BENCH_SET=mode=2: Smooth).
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ int runChild(int w, int h) {
     std::fprintf(stderr, "instance creation failed: %d\n", status);
     return 1;
   }
+  if (!frame_bench::applyBenchSettings(*instance)) return 1;
   instance->setClipImage("Source", sourcePicture(w, h));
   instance->setClipImage("Matte", mattePicture(w, h));
   instance->setClipImage("Output", outputPicture(w, h));

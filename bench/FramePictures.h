@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "host/EffectInstance.h"
 #include "host/Image.h"
 
 namespace frame_bench {
@@ -61,6 +63,27 @@ inline long statusKilobytes(const char* key) {
     }
   }
   return 0;
+}
+
+// The parameter values the environment's FRAME_BENCH_SET asks for ("name=value", several
+// separated by commas; numbers only), set on the instance. False, with a message, when one
+// could not be set.
+inline bool applyBenchSettings(ofxhost::EffectInstance& instance) {
+  const char* text = std::getenv("FRAME_BENCH_SET");
+  if (text == nullptr) return true;
+  std::string rest = text;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string item = rest.substr(0, comma);
+    rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    const size_t equals = item.find('=');
+    if (equals == std::string::npos ||
+        instance.setDouble(item.substr(0, equals), std::atof(item.c_str() + equals + 1)) != kOfxStatOK) {
+      std::fprintf(stderr, "could not set %s\n", item.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace frame_bench

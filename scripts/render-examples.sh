@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Renders the example pictures with Edge Bleed in Stretch and in Mirror mode, on the CPU, into
-# PNG files you can open in any image viewer:
+# Renders the example pictures with Edge Bleed in Stretch, Mirror and Smooth mode, on the CPU,
+# into PNG files you can open in any image viewer:
 #   examples/output/stretch.png   boundary colours stretched outward
 #   examples/output/mirror.png    the picture reflected across the matte's edge
+#   examples/output/smooth.png    the edge's colours spread smoothly outward
 #   examples/output/erode.png, dilate.png, edge-mask.jpg, matte-inverted.png,
 #   output-alpha-matte.png        the controls Erode, Output "Edge Mask", Matte and Output Alpha
 #   grainy-detail-0.png, grainy-detail-1.png
@@ -31,7 +32,7 @@ if [ ! -f examples/source.png ] || [ ! -f examples/matte.png ] || [ ! -f example
 fi
 
 mkdir -p "$out"
-for mode in Stretch Mirror; do
+for mode in Stretch Mirror Smooth; do
   name=$(echo "$mode" | tr 'A-Z' 'a-z')
   "$renderer" "$bundle" "${cuda[@]}" \
     --input Source=examples/source.png --input Matte=examples/matte.png \

@@ -6,6 +6,7 @@ set(EB_EDGE_BLEED_FACTORY_PRESETS
   "${CMAKE_CURRENT_LIST_DIR}/presets/Mirror.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Regrain Soft Key.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Short Reach.xml"
+  "${CMAKE_CURRENT_LIST_DIR}/presets/Smooth Fill.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Soft Key Erode.xml"
   "${CMAKE_CURRENT_LIST_DIR}/presets/Soft Stretch.xml")
 set(EB_EDGE_BLEED_DOCUMENTATION

@@ -171,7 +171,7 @@ TEST_F(EdgeBleedDefinitionTest, ChoiceOptions) {
     std::vector<Option> options;
   };
   const Case cases[] = {
-      {"mode", {{"0", "Stretch", ""}, {"1", "Mirror", ""}}},
+      {"mode", {{"0", "Stretch", ""}, {"1", "Mirror", ""}, {"2", "Smooth", ""}}},
       {"output_mode", {{"0", "Result", ""}, {"1", "Distance Field", ""}, {"2", "Seed UV", ""}, {"3", "Edge Mask", ""}}},
       {"matte_source",
        {{"0", "Auto", ""},

@@ -108,7 +108,7 @@ struct ExpectedChoice {
 const ExpectedChoice kExpectedChoices[] = {
     {"factory_preset_list", {"(no factory presets)"}, 0},
     {"preset_list", {"(no presets found)"}, 0},
-    {"mode", {"Stretch", "Mirror"}, 0},
+    {"mode", {"Stretch", "Mirror", "Smooth"}, 0},
     {"output_mode", {"Result", "Distance Field", "Seed UV", "Edge Mask"}, 0},
     {"matte_source",
      {"Auto", "Source Alpha", "Source Inverted Alpha", "Matte Alpha", "Matte Inverted Alpha", "Matte Luminance",

@@ -48,6 +48,7 @@ const std::vector<ShippedLook> kShippedLooks = {{"Distance Field View", 0, 0.5, 
                                                 {"Mirror", 1, 0.5, 0.0, true, 1.0, 0, 0.0},
                                                 {"Regrain Soft Key", 0, 0.5, 0.0, true, 1.5, 0, 2.0, 1.0},
                                                 {"Short Reach", 0, 0.5, 0.05, true, 1.0, 0, 0.0},
+                                                {"Smooth Fill", 2, 0.5, 0.0, true, 1.0, 0, 0.0},
                                                 {"Soft Key Erode", 0, 0.5, 0.0, true, 1.5, 0, 2.0},
                                                 {"Soft Stretch", 0, 0.5, 0.0, true, 4.0, 0, 0.0}};
 

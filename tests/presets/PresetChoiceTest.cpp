@@ -19,7 +19,8 @@ namespace {
 
 const char* const kEffect = "Edge Bleed";
 const char* const kShippedNames =
-    "Distance Field View, Hard Edge Stretch, Mirror, Regrain Soft Key, Short Reach, Soft Key Erode, Soft Stretch";
+    "Distance Field View, Hard Edge Stretch, Mirror, Regrain Soft Key, Short Reach, Smooth Fill, Soft Key Erode, Soft "
+    "Stretch";
 
 // The factory presets come from the standard location when a bundle is installed there; these
 // tests look at the freshly built bundle only.

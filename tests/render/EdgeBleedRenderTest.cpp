@@ -312,6 +312,10 @@ const CpuPathCase kCpuPathCases[] = {
      with([](EdgeBleedSettings& s) { s.outputMode = 3, s.blurRadius = 3.0, s.renderScale = 0.5; })},
     {"ErodeWithAlphaControlsHalfBlend", 61, 33,
      with([](EdgeBleedSettings& s) { s.erode = 2.5, s.sourcePremultiplied = true, s.outputAlpha = 1, s.blend = 0.5; })},
+    // Smooth: the pyramid's passes before the extension, in the processor's own images.
+    {"SmoothAlphaControlsHalfBlend", 67, 37, with([](EdgeBleedSettings& s) {
+       s.mode = 2, s.sourcePremultiplied = true, s.outputAlpha = 1, s.premultiplyOutput = true, s.blend = 0.5;
+     })},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, EdgeBleedCpuPaths, ::testing::ValuesIn(kCpuPathCases),

@@ -107,10 +107,11 @@ TEST_F(PresetOption, AnUnknownNameStopsWithTheAvailableNames) {
   const std::string output = folder_ + "/never.exr";
   const ToolRun run = renderer(folder_, common_ + "--preset Nope --output " + output);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.output.find("error: no preset named 'Nope' (factory presets: Distance Field View, Hard Edge "
-                            "Stretch, Mirror, Regrain Soft Key, Short Reach, Soft Key Erode, Soft Stretch; user "
-                            "presets: Wide Mirror)"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("error: no preset named 'Nope' (factory presets: Distance Field View, Hard Edge "
+                      "Stretch, Mirror, Regrain Soft Key, Short Reach, Smooth Fill, Soft Key Erode, Soft Stretch; "
+                      "user presets: Wide Mirror)"),
+      std::string::npos)
       << run.output;
   struct stat info;
   EXPECT_NE(stat(output.c_str(), &info), 0) << "nothing may be written";
