@@ -15,10 +15,11 @@
 // and Stretch's colour on a seed, else 0): how much of the texel the seeds cover. A level of
 // the push holds the pull's colour c (weight w) blended with the coarser push read bilinearly
 // (colour U, weight V: the bilinear weights times the coarser weights), as the ratio of the
-// weighted sums w c + V U over w + V, with the weight w + V. The coarsest level is its pull.
-// Every step is a weighted mean of the seeds' colours, with weights that depend only on where
-// the seeds lie: linear in the colours. The means are taken as running means (m += (q / W)
-// (c - m)), so a single colour stays exactly that colour.
+// weighted sums w c + V U / 2 over w + V / 2 (each coarser level counts half), with that
+// weight. The coarsest level is its pull. Every step is a weighted mean of the seeds' colours,
+// with weights that depend only on where the seeds lie: linear in the colours. The means are
+// summed as differences from their first colour (SmoothMean), so a single colour stays
+// exactly that colour.
 //
 // The passes: pulls of levels 1 .. L (each also copies the level before it, so that both of
 // the two images the passes alternate between hold every level of the pull), then pushes of
@@ -133,29 +134,51 @@ EB_KERNEL_BODY float4 smoothTexel(const gpu::FrameTexture& atlas, int x, int y, 
   return gpu::readCentre(atlas, x, y, gpu::pixelCentre(x, width), gpu::pixelCentre(y, height));
 }
 
-// A running weighted mean of colours: add(c, q) takes colour c with weight q.
+// A weighted mean of colours, summed as differences from the first colour added (weight
+// above 0): first + sum of q (c - first) over the sum of q. Equal colours give exactly that
+// colour; one division per channel at the end.
 struct SmoothMean {
+  float4 first;
+  float4 sum;
+  float weight;  // the sum of q
+};
+
+// A level's texel: its colour and weight.
+struct SmoothTexel {
   float4 colour;
   float weight;
 };
 
 EB_KERNEL_BODY SmoothMean smoothMean() {
   SmoothMean m;
-  m.colour = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  m.first = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  m.sum = m.first;
   m.weight = 0.0f;
   return m;
 }
 
+// Adds colour c with weight q (nothing when q is not above 0).
 EB_KERNEL_BODY void smoothAdd(SmoothMean* m, float4 c, float q) {
   if (!(q > 0.0f)) {
     return;
   }
+  if (!(m->weight > 0.0f)) {
+    m->first = c;
+  }
   m->weight += q;
-  const float k = q / m->weight;
-  m->colour.x += k * (c.x - m->colour.x);
-  m->colour.y += k * (c.y - m->colour.y);
-  m->colour.z += k * (c.z - m->colour.z);
-  m->colour.w += k * (c.w - m->colour.w);
+  m->sum.x += q * (c.x - m->first.x);
+  m->sum.y += q * (c.y - m->first.y);
+  m->sum.z += q * (c.z - m->first.z);
+  m->sum.w += q * (c.w - m->first.w);
+}
+
+// The mean's colour (transparent black when nothing was added).
+EB_KERNEL_BODY float4 smoothColour(const SmoothMean& m) {
+  if (!(m.weight > 0.0f)) {
+    return make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  return make_float4(m.first.x + m.sum.x / m.weight, m.first.y + m.sum.y / m.weight, m.first.z + m.sum.z / m.weight,
+                     m.first.w + m.sum.w / m.weight);
 }
 
 // The position in a level `coarse` texels long of the centre of texel i of the level `fine`
@@ -177,39 +200,59 @@ EB_KERNEL_BODY SmoothTap smoothTap(int i, int fine, int coarse) {
   return t;
 }
 
-// Adds texel (i, j) of level l (both planes) with bilinear weight b to a running mean.
+// Adds texel (i, j) of level l (both planes) with bilinear weight b to a mean; `colour` false:
+// its weight alone.
 EB_KERNEL_BODY void smoothAddTexel(SmoothMean* m, const gpu::FrameTexture& atlas, int width, int height,
-                                   const SmoothAtlas& a, const SmoothLevel& l, int i, int j, float b) {
+                                   const SmoothAtlas& a, const SmoothLevel& l, int i, int j, float b, bool colour) {
   if (!(b > 0.0f)) {
     return;
   }
-  const float w = smoothTexel(atlas, l.x + i, l.y + j + a.planeRows, width, height).x;
-  smoothAdd(m, smoothTexel(atlas, l.x + i, l.y + j, width, height), b * w);
+  const float q = b * smoothTexel(atlas, l.x + i, l.y + j + a.planeRows, width, height).x;
+  if (colour) {
+    smoothAdd(m, smoothTexel(atlas, l.x + i, l.y + j, width, height), q);
+  } else if (q > 0.0f) {
+    m->weight += q;
+  }
 }
 
-// The coarser level `l` under texel (i, j) of the finer level fineWidth x fineHeight, read
-// bilinearly: the colours weighted by the bilinear weights times their own weights, and the
-// sum of those weights.
-EB_KERNEL_BODY SmoothMean smoothUpsample(const gpu::FrameTexture& atlas, int width, int height, const SmoothAtlas& a,
-                                         const SmoothLevel& l, int fineWidth, int fineHeight, int i, int j) {
-  const SmoothTap tx = smoothTap(i, fineWidth, l.width);
-  const SmoothTap ty = smoothTap(j, fineHeight, l.height);
+// The coarser level `l` read bilinearly at taps tx (across) and ty (down): the colours weighted
+// by the bilinear weights times their own weights, and the sum of those weights (`colour`
+// false: the sum alone).
+EB_KERNEL_BODY SmoothMean smoothUpsampleAt(const gpu::FrameTexture& atlas, int width, int height, const SmoothAtlas& a,
+                                           const SmoothLevel& l, SmoothTap tx, SmoothTap ty, bool colour) {
   const float ia = 1.0f - tx.weight;
   const float ib = 1.0f - ty.weight;
   SmoothMean m = smoothMean();
-  smoothAddTexel(&m, atlas, width, height, a, l, tx.first, ty.first, ia * ib);
-  smoothAddTexel(&m, atlas, width, height, a, l, tx.second, ty.first, tx.weight * ib);
-  smoothAddTexel(&m, atlas, width, height, a, l, tx.first, ty.second, ia * ty.weight);
-  smoothAddTexel(&m, atlas, width, height, a, l, tx.second, ty.second, tx.weight * ty.weight);
+  smoothAddTexel(&m, atlas, width, height, a, l, tx.first, ty.first, ia * ib, colour);
+  smoothAddTexel(&m, atlas, width, height, a, l, tx.second, ty.first, tx.weight * ib, colour);
+  smoothAddTexel(&m, atlas, width, height, a, l, tx.first, ty.second, ia * ty.weight, colour);
+  smoothAddTexel(&m, atlas, width, height, a, l, tx.second, ty.second, tx.weight * ty.weight, colour);
   return m;
 }
 
-// A pull's colour c of weight w over the coarser push `coarse`: their weighted mean, and the
-// sum of their weights.
-EB_KERNEL_BODY SmoothMean smoothPush(float4 c, float w, SmoothMean coarse) {
-  coarse.weight *= SMOOTH_COARSER_WEIGHT;
-  smoothAdd(&coarse, c, w);
-  return coarse;
+// The coarser level `l` under texel (i, j) of the finer level fineWidth x fineHeight, read
+// bilinearly (smoothUpsampleAt).
+EB_KERNEL_BODY SmoothMean smoothUpsample(const gpu::FrameTexture& atlas, int width, int height, const SmoothAtlas& a,
+                                         const SmoothLevel& l, int fineWidth, int fineHeight, int i, int j,
+                                         bool colour) {
+  return smoothUpsampleAt(atlas, width, height, a, l, smoothTap(i, fineWidth, l.width),
+                          smoothTap(j, fineHeight, l.height), colour);
+}
+
+// A pull's colour c of weight w over the coarser push `coarse` (colour U, weight V): their
+// weighted mean U + w (c - U) / (w + V / 2) (coarser levels count half), with that weight.
+// `colour` false: the weight alone.
+EB_KERNEL_BODY SmoothTexel smoothPush(float4 c, float w, const SmoothMean& coarse, bool colour) {
+  SmoothTexel t;
+  t.weight = w + SMOOTH_COARSER_WEIGHT * coarse.weight;
+  t.colour = make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  if (colour) {
+    SmoothMean m = smoothMean();
+    smoothAdd(&m, smoothColour(coarse), SMOOTH_COARSER_WEIGHT * coarse.weight);
+    smoothAdd(&m, c, w);
+    t.colour = smoothColour(m);
+  }
+  return t;
 }
 
 }  // namespace edge_bleed

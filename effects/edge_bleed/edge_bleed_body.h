@@ -284,17 +284,28 @@ EB_KERNEL_BODY float4 stretchColour(const EdgeBleedPass& p, int x, int y, float 
   return sampleSource(p, c.x, c.y);
 }
 
+// The pyramid's colour for a pixel whose taps into level 1 (`first`) are tx across and ty
+// down; false where no texel around it holds a colour (frames whose levels stop before 1 x 1)
+// or the colour is not a finite number (sums of huge values).
+EB_KERNEL_BODY bool smoothPyramidColour(const EdgeBleedPass& p, const SmoothLevel& first, SmoothTap tx, SmoothTap ty,
+                                        float4* colour) {
+  const SmoothMean m = smoothUpsampleAt(p.smooth, p.width, p.height, p.atlas, first, tx, ty, true);
+  *colour = smoothColour(m);
+  return m.weight > 0.0f && finiteTexel(*colour);
+}
+
 // Smooth mode's colour for a pixel the fill replaces, within Max Distance: a seed's own
 // Stretch colour, elsewhere the pyramid's level 1 read bilinearly (SmoothLevels.h); Stretch's
-// colour where the frame holds no pyramid, no level 1 texel around the pixel holds a colour
-// (frames whose levels stop before 1 x 1) or the colour is not a finite number (huge values).
+// colour where the frame holds no pyramid or smoothPyramidColour finds none.
 EB_KERNEL_BODY float4 smoothResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f) {
   if (fabsf(f.z) <= SMOOTH_SEED_BAND || p.atlas.levels < 1) {
     return stretchColour(p, x, y, u, v, f);
   }
   const SmoothLevel first = smoothLevel(p.width, p.height, 1);
-  const SmoothMean m = smoothUpsample(p.smooth, p.width, p.height, p.atlas, first, p.width, p.height, x, y);
-  return m.weight > 0.0f && finiteTexel(m.colour) ? m.colour : stretchColour(p, x, y, u, v, f);
+  float4 c;
+  return smoothPyramidColour(p, first, smoothTap(x, p.width, first.width), smoothTap(y, p.height, first.height), &c)
+             ? c
+             : stretchColour(p, x, y, u, v, f);
 }
 
 EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f,

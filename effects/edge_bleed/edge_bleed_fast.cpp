@@ -12,7 +12,9 @@
 // or a coordinate plus a signed pixel step).
 //
 // In Smooth mode the seeds' band and the pixels beyond Max Distance take Stretch's colour here;
-// the other filled pixels, which read the pyramid, are computed by the body.
+// the other filled pixels read the pyramid through the body's smoothPyramidColour, lane by lane,
+// with each column's and row's tap into its level 1 computed once per pass (a frame without a
+// pyramid, or a pixel it holds no colour for, goes to the body).
 //
 // Every Output and alpha control is computed here as controlledResult and edgeMask compute
 // it. A premultiplied Source is divided by its alpha where that is above 0, the pixel's own
@@ -102,6 +104,8 @@ struct ExtendRow {
   float v;
   int* recompute;  // receives the pixels whose result is not finite
   int* recomputeCount;
+  const SmoothTap* smoothTapsX;  // Smooth: each column's tap into the pyramid's level 1
+  SmoothTap smoothTapY;          // and the row's
 };
 
 // The unblurred field's texels, for the first test of lookUpEdge (is the point within
@@ -148,6 +152,7 @@ struct ExtendConstants {
   int outputAlpha;
   int matteChannel;
   float maskSoftness;
+  SmoothLevel smoothFirst;  // Smooth: the pyramid's level 1
 };
 
 }  // namespace
@@ -412,6 +417,38 @@ HWY_INLINE void moveOutsideFillPoints(const ExtendConstants& c, const ExtendRow&
   *cv = hn::Load(d, vs);
 }
 
+// Smooth: the pyramid's colour (smoothPyramidColour, lane by lane) in the lanes of `lanes`;
+// the others keep r. *fallback receives the lanes where the pyramid holds no colour, which the
+// body computes (with Stretch's colour).
+HWY_INLINE Texel4 smoothPyramidLanes(const ExtendConstants& c, const ExtendRow& row, int first, hn::Mask<D> lanes,
+                                     Texel4 r, hn::Mask<D>* fallback) {
+  const D d;
+  const DI di;
+  HWY_ALIGN int32_t wanted[hn::MaxLanes(D())];
+  HWY_ALIGN float x[hn::MaxLanes(D())], y[hn::MaxLanes(D())], z[hn::MaxLanes(D())], w[hn::MaxLanes(D())];
+  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, lanes)), di, wanted);
+  hn::Store(r.x, d, x);
+  hn::Store(r.y, d, y);
+  hn::Store(r.z, d, z);
+  hn::Store(r.w, d, w);
+  for (size_t l = 0; l < hn::Lanes(d); ++l) {
+    if (wanted[l] == 0) {
+      continue;
+    }
+    float4 colour;
+    if (smoothPyramidColour(*c.pass, c.smoothFirst, row.smoothTapsX[static_cast<size_t>(first) + l], row.smoothTapY,
+                            &colour)) {
+      x[l] = colour.x;
+      y[l] = colour.y;
+      z[l] = colour.z;
+      w[l] = colour.w;
+      wanted[l] = 0;
+    }
+  }
+  *fallback = hn::RebindMask(d, hn::Ne(hn::Load(di, wanted), hn::Zero(di)));
+  return Texel4{hn::Load(d, x), hn::Load(d, y), hn::Load(d, z), hn::Load(d, w)};
+}
+
 // The whole vectors of a row; returns the pixels done. (Used only where MulAdd is fused.)
 int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
   const D d;
@@ -456,7 +493,7 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
       auto filtered = hn::AndNot(keepSource, hasSeed);
       if (c.mode == EXTEND_MODE_SMOOTH) {
         // Smooth: the lanes within the limit and off the seeds' band (a NaN distance among
-        // them) take the pyramid's colour, which the body computes; the others Stretch's.
+        // them) take the pyramid's colour (smoothPyramidLanes); the others Stretch's.
         smoothLanes = hn::AndNot(beyond, hn::AndNot(hn::Le(hn::Abs(f.z), hn::Set(d, SMOOTH_SEED_BAND)), filtered));
         filtered = hn::AndNot(smoothLanes, filtered);
       }
@@ -495,6 +532,9 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
         filterNotFinite = hn::And(filtered, nonFinite(blurred));
         r = Texel4{hn::IfThenElse(filtered, blurred.x, s.x), hn::IfThenElse(filtered, blurred.y, s.y),
                    hn::IfThenElse(filtered, blurred.z, s.z), hn::IfThenElse(filtered, blurred.w, s.w)};
+      }
+      if (!hn::AllFalse(d, smoothLanes)) {
+        r = smoothPyramidLanes(c, row, n, smoothLanes, r, &smoothLanes);
       }
       // Beyond the limit without a seed: transparent black.
       const auto black = hn::AndNot(keepSource, hn::AndNot(hasSeed, beyond));
@@ -572,7 +612,16 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
                                   pass.premultiplyOutput,
                                   pass.outputAlpha,
                                   pass.matteChannel,
-                                  pass.maskSoftness};
+                                  pass.maskSoftness,
+                                  smoothLevel(width, height, 1)};
+  // Smooth: every column's tap into the pyramid's level 1, as smoothResult computes it.
+  std::vector<SmoothTap> smoothTapsX;
+  if (pass.mode == EXTEND_MODE_SMOOTH && pass.atlas.levels >= 1) {
+    smoothTapsX.resize(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+      smoothTapsX[static_cast<size_t>(x)] = smoothTap(x, width, constants.smoothFirst.width);
+    }
+  }
   // Beyond the proven size, the pixels whose own reads of the field and the source (at their
   // centre (u, v)) do not land on texel centres are computed again by the body, which reads
   // through the texture unit: the whole row for such a row, the pixel for such a column.
@@ -601,7 +650,9 @@ bool runEdgeBleedFast(const EdgeBleedPass& pass, const gpu::CpuFrameRows& frame,
                         y,
                         gpu::pixelCentre(y, height),
                         recompute.data(),
-                        &recomputeCount};
+                        &recomputeCount,
+                        smoothTapsX.data(),
+                        smoothTap(y, height, constants.smoothFirst.height)};
     body(pass, y, extendRowVectors(row, constants), width);
     for (int k = 0; k < recomputeCount; ++k) {
       const int x = recompute[static_cast<size_t>(k)];

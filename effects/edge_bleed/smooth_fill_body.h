@@ -76,7 +76,7 @@ EB_KERNEL_BODY float smoothTentWeight(int c, int i) {
 // 1 3 3 1 across and down over the 4 x 4 children around it (those inside the level), which
 // keeps the coarse levels free of the blocks a plain 2 x 2 mean leaves. Plane 1 (`colour`
 // false) needs the weights alone.
-EB_KERNEL_BODY SmoothMean pullTexel(const SmoothFillPass& p, int i, int j, bool colour) {
+EB_KERNEL_BODY SmoothTexel pullTexel(const SmoothFillPass& p, int i, int j, bool colour) {
   SmoothMean m = smoothMean();
   float weight = 0.0f;
   float total = 0.0f;
@@ -117,24 +117,28 @@ EB_KERNEL_BODY SmoothMean pullTexel(const SmoothFillPass& p, int i, int j, bool 
       }
     }
   }
-  m.weight = weight / total;
-  return m;
+  SmoothTexel t;
+  t.colour = smoothColour(m);
+  t.weight = weight / total;
+  return t;
 }
 
 // Texel (i, j) of a push: the pull's colour and weight over the coarser level's, read
-// bilinearly.
-EB_KERNEL_BODY SmoothMean pushTexel(const SmoothFillPass& p, int i, int j) {
+// bilinearly. Plane 1 (`colour` false) needs the weights alone.
+EB_KERNEL_BODY SmoothTexel pushTexel(const SmoothFillPass& p, int i, int j, bool colour) {
   const int ax = p.target.x + i;
   const int ay = p.target.y + j;
-  const float4 c = smoothTexel(p.input, ax, ay, p.width, p.height);
+  const float4 c = colour ? smoothTexel(p.input, ax, ay, p.width, p.height) : make_float4(0.0f, 0.0f, 0.0f, 0.0f);
   const float w = smoothTexel(p.input, ax, ay + p.atlas.planeRows, p.width, p.height).x;
   return smoothPush(
-      c, w, smoothUpsample(p.input, p.width, p.height, p.atlas, p.coarser, p.target.width, p.target.height, i, j));
+      c, w,
+      smoothUpsample(p.input, p.width, p.height, p.atlas, p.coarser, p.target.width, p.target.height, i, j, colour),
+      colour);
 }
 
 // What a level's texel holds in plane 0 and plane 1.
-EB_KERNEL_BODY float4 smoothPlane(const SmoothMean& m, bool colour) {
-  return colour ? m.colour : make_float4(m.weight, 0.0f, 0.0f, 0.0f);
+EB_KERNEL_BODY float4 smoothPlane(const SmoothTexel& t, bool colour) {
+  return colour ? t.colour : make_float4(t.weight, 0.0f, 0.0f, 0.0f);
 }
 
 // One thread of smooth_fillKernel; threads outside the frame or the pass's levels do nothing.
@@ -146,8 +150,8 @@ EB_KERNEL_BODY void smooth_fillPixel(const SmoothFillPass& p, int x, int y) {
   int j = 0;
   const bool plane0 = inSmoothLevel(p.target, 0, x, y, &i, &j);
   if (plane0 || inSmoothLevel(p.target, p.atlas.planeRows, x, y, &i, &j)) {
-    const SmoothMean m = p.step.pull ? pullTexel(p, i, j, plane0) : pushTexel(p, i, j);
-    gpu::surfaceWrite(smoothPlane(m, plane0), p.output, x * 16, y);
+    const SmoothTexel t = p.step.pull ? pullTexel(p, i, j, plane0) : pushTexel(p, i, j, plane0);
+    gpu::surfaceWrite(smoothPlane(t, plane0), p.output, x * 16, y);
   } else if (p.step.pull && p.step.level > 1 &&
              (inSmoothLevel(p.finer, 0, x, y, &i, &j) || inSmoothLevel(p.finer, p.atlas.planeRows, x, y, &i, &j))) {
     gpu::surfaceWrite(smoothTexel(p.input, x, y, p.width, p.height), p.output, x * 16, y);

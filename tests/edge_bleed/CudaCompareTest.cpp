@@ -113,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                     withControls(make(1, 0, true, 0.05f, 1.0f), 0, false, 0.0f, true, 2)},
         CompareCase{"edge mask", 160, 90, make(0, 3, true, 0.0f, 2.0f)},
         CompareCase{"detail", 160, 90, withDetail(make(0, 0, true, 0.0f, 1.0f), 1.0f, 2.0f)},
-        CompareCase{"detail mirror wide", 97, 61, withDetail(make(1, 0, false, 0.05f, 2.0f), 2.0f, 7.5f)}),
+        CompareCase{"detail mirror wide", 97, 61, withDetail(make(1, 0, false, 0.05f, 2.0f), 2.0f, 7.5f)},
+        CompareCase{"smooth", 160, 90, make(2, 0, true, 0.0f, 1.0f)},
+        CompareCase{"smooth odd size capped", 97, 61, make(2, 0, false, 0.05f, 2.0f)},
+        CompareCase{"smooth detail premultiplied", 160, 90,
+                    withDetail(withControls(make(2, 0, true, 0.0f, 1.0f), 0, true, 2.0f, true, 1), 1.0f, 2.0f)}),
     testsupport::NameField());
 
 }  // namespace
