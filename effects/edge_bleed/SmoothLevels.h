@@ -129,8 +129,15 @@ EB_KERNEL_BODY int smoothChildEnd(int i, int coarse, int fine) {
   return i == coarse - 1 ? fine : 2 * i + 2;
 }
 
-// The texel (x, y) of a frame-sized texture.
+// The texel (x, y) of a frame-sized texture. Where the CPU backend reads the texels directly the
+// texel centre is not needed, and its two divisions are left out (the pyramid's passes make
+// many reads per texel).
 EB_KERNEL_BODY float4 smoothTexel(const gpu::FrameTexture& atlas, int x, int y, int width, int height) {
+#if !EB_DEVICE_PASS
+  if (atlas.centres.base != nullptr) {
+    return gpu::cpu::loadCentre(atlas.centres, x, y);
+  }
+#endif
   return gpu::readCentre(atlas, x, y, gpu::pixelCentre(x, width), gpu::pixelCentre(y, height));
 }
 

@@ -533,7 +533,8 @@ int extendRowVectors(const ExtendRow& row, const ExtendConstants& c) {
         r = Texel4{hn::IfThenElse(filtered, blurred.x, s.x), hn::IfThenElse(filtered, blurred.y, s.y),
                    hn::IfThenElse(filtered, blurred.z, s.z), hn::IfThenElse(filtered, blurred.w, s.w)};
       }
-      if (!hn::AllFalse(d, smoothLanes)) {
+      // (Without a pyramid the lanes stay the body's, which fills them as Stretch.)
+      if (row.smoothTapsX != nullptr && !hn::AllFalse(d, smoothLanes)) {
         r = smoothPyramidLanes(c, row, n, smoothLanes, r, &smoothLanes);
       }
       // Beyond the limit without a seed: transparent black.

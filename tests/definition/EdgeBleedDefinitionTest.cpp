@@ -41,7 +41,8 @@ TEST_F(EdgeBleedDefinitionTest, Metadata) {
   EXPECT_EQ(def().getDebugLevel(), "info");
   EXPECT_EQ(def().getDescription(),
             "Extends image beyond its alpha boundary using JFA distance field. Stretch mode repeats boundary "
-            "colors, Mirror mode reflects across the boundary.");
+            "colors, Mirror mode reflects across the boundary, Smooth mode spreads the edge's colours smoothly "
+            "outward.");
   EXPECT_EQ(def().getAuthor(), "");
   EXPECT_EQ(def().getCopyright(), "");
   EXPECT_FALSE(def().supportsTimeline());
@@ -231,13 +232,12 @@ TEST_F(EdgeBleedDefinitionTest, ProcessesWithTheirKernels) {
   const ExpectedProcess expected[] = {
       {"jfa", "jfa_core.cu", "jfa_core.metal", 13},
       {"blur", "jfa_blur.cu", "jfa_blur.metal", 2},
-      {"extend", "edge_bleed.cu", "edge_bleed.metal", 1},
   };
   EXPECT_EQ(def().getEffectExecutions(), "1");
   EXPECT_TRUE(def().hasMultiPipeline());
   EXPECT_FALSE(def().hasPipeline());
   const auto& processes = def().getPipelines();
-  ASSERT_EQ(processes.size(), std::size(expected) + 1);
+  ASSERT_EQ(processes.size(), std::size(expected) + 2);
   for (size_t i = 0; i < std::size(expected); ++i) {
     const ExpectedProcess& e = expected[i];
     SCOPED_TRACE(e.name);
@@ -252,6 +252,21 @@ TEST_F(EdgeBleedDefinitionTest, ProcessesWithTheirKernels) {
     EXPECT_EQ(processes[i].kernels[1].file, e.metalFile);
     EXPECT_EQ(processes[i].kernels[1].executions, e.executions);
     EXPECT_EQ(processes[i].when, "");
+  }
+  // The extension, after Smooth's pyramid (whose pass count the kernel gives per frame; none
+  // outside Smooth).
+  const Def::PipelineDef& extend = processes[std::size(expected)];
+  EXPECT_EQ(extend.name, "extend");
+  EXPECT_EQ(extend.when, "");
+  ASSERT_EQ(extend.kernels.size(), 3u);
+  const struct {
+    const char* platform;
+    const char* file;
+  } extendKernels[] = {{"cuda", "smooth_fill.cu"}, {"cuda", "edge_bleed.cu"}, {"metal", "edge_bleed.metal"}};
+  for (size_t k = 0; k < std::size(extendKernels); ++k) {
+    EXPECT_EQ(extend.kernels[k].platform, extendKernels[k].platform);
+    EXPECT_EQ(extend.kernels[k].file, extendKernels[k].file);
+    EXPECT_EQ(extend.kernels[k].executions, 1);
   }
   // Then Detail's process, in frames with Detail only: the Source blurred across, then down and
   // added (CUDA kernels only).

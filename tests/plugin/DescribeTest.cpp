@@ -63,7 +63,7 @@ TEST_F(EdgeBleedDescribe, TakesLabelGroupingAndDescriptionFromTheDefinition) {
   EXPECT_EQ(props().getString(kOfxImageEffectPluginPropGrouping), "Brightmoor");
   EXPECT_EQ(props().getString(kOfxPropPluginDescription),
             "Extends image beyond its alpha boundary using JFA distance field. Stretch mode repeats boundary colors, "
-            "Mirror mode reflects across the boundary.");
+            "Mirror mode reflects across the boundary, Smooth mode spreads the edge's colours smoothly outward.");
 }
 
 TEST_F(EdgeBleedDescribe, DeclaresCpuAlwaysCudaOnlyWithTheCudaBackendAndNeverOpenCL) {

@@ -17,7 +17,7 @@ struct ExpectedParam {
   const char* parent;
 };
 
-const char kModeHint[] = "How to extend beyond the boundary\n\nStretch: Stretch\nMirror: Mirror";
+const char kModeHint[] = "How to extend beyond the boundary\n\nStretch: Stretch\nMirror: Mirror\nSmooth: Smooth";
 const char kOutputHint[] =
     "What to output\n\nResult: Result\nDistance Field: Distance Field\nSeed UV: Seed UV\nEdge Mask: Edge Mask";
 const char kMatteSourceHint[] =

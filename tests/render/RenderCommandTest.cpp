@@ -255,7 +255,7 @@ const ErrorCase kErrorCases[] = {
     {"UnknownParameter", kIn + " --set strength=2 --output $OUT/a.png", 1,
      "unknown parameter 'strength' (--list shows the parameters)"},
     {"BadChoice", kIn + " --set mode=Sideways --output $OUT/a.png", 1,
-     "parameter mode: 'Sideways' is not one of its choices: 0 \"Stretch\", 1 \"Mirror\""},
+     "parameter mode: 'Sideways' is not one of its choices: 0 \"Stretch\", 1 \"Mirror\", 2 \"Smooth\""},
     {"BadNumber", kIn + " --set threshold=high --output $OUT/a.png", 1, "parameter threshold: 'high' is not a number"},
     {"BadBoolean", kIn + " --set preserve_inside=maybe --output $OUT/a.png", 1,
      "parameter preserve_inside: 'maybe' is not a boolean (true/false, on/off, yes/no, 1/0)"},
