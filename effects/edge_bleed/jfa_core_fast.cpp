@@ -276,6 +276,37 @@ bool arraysDisjoint(const JfaCorePass& reader, const JfaCorePass& writer) {
 // second-level cache; longer jumps' rows would not.
 constexpr int kMaxFusedStep = 16;
 
+// Planar rows of a whole frame kept in the memory of an array of texels, whose rows are free
+// while a run carries its flood in this layout: row y of the array holds the row's u, v and
+// distance, then its alpha, each `width` floats long (planes 0 to 3), in the width * 16 bytes
+// of the row's texels. A vector that loads past the end of a plane's run reads the next plane
+// (the distance plane's, the alphas), never beyond the row's texels, where the width is at
+// least a vector; the lanes it reads there are not used.
+struct PlanarFrame {
+  unsigned char* base = nullptr;
+  size_t pitch = 0;  // bytes from one row to the next
+  size_t width = 0;  // floats from one plane of a row to the next
+
+  float* plane(int y, int c, int x) const {
+    return reinterpret_cast<float*>(base + static_cast<size_t>(y) * pitch) + static_cast<size_t>(c) * width +
+           static_cast<size_t>(x);
+  }
+};
+
+// The planar frame in the rows of `rows` (width x height texels), or none where a vector is
+// wider than a row or the rows are not whole floats apart.
+PlanarFrame planarFrame(const gpu::cpu::WritableTexelRows& rows, int width, int lanes) {
+  if (rows.empty() || rows.pitch % sizeof(float) != 0 || width < lanes) {
+    return PlanarFrame{};
+  }
+  return PlanarFrame{rows.base, rows.pitch, static_cast<size_t>(width)};
+}
+
+// Whether the first width x height texels of two arrays share no byte.
+bool arraysApart(const gpu::cpu::WritableTexelRows& a, const gpu::cpu::WritableTexelRows& b, int width, int height) {
+  return gpu::cpu::disjoint(gpu::cpu::TexelRows{a.base, a.pitch}, b, width, height);
+}
+
 // The bands through which runFusedFlood carries a group of `levels` flood passes.
 //
 // Level 0 is the group's input field (its texels), level j (1..levels) the output of the
@@ -751,18 +782,23 @@ void floodTexelsToPlanar(const FloodRun& run, const FloodConstants& c, float* ou
   floodPlanarRun(staged, c);
 }
 
-// Planar rows back into a row of texels, each with the alpha of `alphas` (texels of the same
-// row whose fourth channel is carried).
-void texelsFromPlanar(const float* u, const float* v, const float* distance, const float* alphas, int width,
-                      float* out) {
+// Planar rows back into a row of texels, each with the alpha of `alphas`: texels of the same
+// row whose fourth channel is carried (`planarAlphas` false), or a planar row of alphas.
+void texelsFromPlanar(const float* u, const float* v, const float* distance, const float* alphas, bool planarAlphas,
+                      int width, float* out) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
   if (width >= lanes) {
     overlappingVectors(width, lanes, [&](int n) {
       const size_t i = static_cast<size_t>(n) * 4u;
-      V au, av, az, alpha;
-      hn::LoadInterleaved4(d, alphas + i, au, av, az, alpha);
+      V alpha;
+      if (planarAlphas) {
+        alpha = hn::LoadU(d, alphas + n);
+      } else {
+        V au, av, az;
+        hn::LoadInterleaved4(d, alphas + i, au, av, az, alpha);
+      }
       hn::StoreInterleaved4(hn::LoadU(d, u + n), hn::LoadU(d, v + n), hn::LoadU(d, distance + n), alpha, d, out + i);
     });
     return;
@@ -772,7 +808,23 @@ void texelsFromPlanar(const float* u, const float* v, const float* distance, con
     t[0] = u[x];
     t[1] = v[x];
     t[2] = distance[x];
-    t[3] = alphas[static_cast<size_t>(x) * 4u + 3u];
+    t[3] = planarAlphas ? alphas[x] : alphas[static_cast<size_t>(x) * 4u + 3u];
+  }
+}
+
+// The fourth channel of a row of `width` texels into a planar row of alphas.
+void alphasFromTexels(const float* texels, int width, float* alphas) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  int x = 0;
+  for (; x + lanes <= width; x += lanes) {
+    V tu, tv, tz, tw;
+    hn::LoadInterleaved4(d, texels + static_cast<size_t>(x) * 4u, tu, tv, tz, tw);
+    hn::StoreU(tw, d, alphas + x);
+  }
+  for (; x < width; ++x) {
+    alphas[x] = texels[static_cast<size_t>(x) * 4u + 3u];
   }
 }
 
@@ -992,45 +1044,72 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   return runFloodFast(pass, frame, body, false);
 }
 
+// The geometry of each of `count` consecutive flood passes (geometry[p]), or false where one
+// of them is not carried in planar rows: a jump not reproduced (floodGeometry), a read off
+// its texel centre in a frame whose centres are not proven, constants or a phase other than
+// those of the first.
+bool planarGeometry(const JfaCorePass* passes, int count, const std::vector<float>& centresU,
+                    const std::vector<float>& centresV, bool proven, const gpu::cpu::FrameTexels& fieldTexels,
+                    std::vector<FloodGeometry>* geometry) {
+  const JfaCorePass& first = passes[0];
+  const FloodConstants constants = floodConstants(first);
+  geometry->assign(static_cast<size_t>(count), FloodGeometry{});
+  for (int p = 0; p < count; ++p) {
+    const JfaCorePass& pass = passes[p];
+    FloodGeometry& g = (*geometry)[static_cast<size_t>(p)];
+    if (pass.seedPass || pass.step <= 0 || pass.width != first.width || pass.height != first.height ||
+        pass.erodePhase != first.erodePhase || !sameConstants(floodConstants(pass), constants) ||
+        !floodGeometry(pass, centresU, centresV, &g)) {
+      return false;
+    }
+    if (!proven && !centredReads(pass, g, centresU, centresV, false, fieldTexels).everywhere()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What a fused group reads as its level 0: the texels of its first pass's field, or planar
+// rows of the whole frame, alphas included, that the passes before it left (runPlanarRun).
+struct GroupInput {
+  const PlanarFrame* planar = nullptr;  // null: the first pass's field texels
+};
+
 // A group of consecutive flood passes carried through bands of columns in planar rows (FusedBands):
-// passes[0] reads its field's texels, passes[count - 1] writes its output's texels, and every
-// pass between lives in rings of rows that stay in the caches. Inside is the sign of each
-// pixel's own distance, which the first pass takes from the matte unless `signCarriesInside`.
-// False, having written nothing, where a read of any pass would not land on its texel centre
-// or the arrays overlap.
-bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside, const gpu::CpuFrameRows& frame) {
+// passes[0] reads its field's texels (or the planar rows of `input`), passes[count - 1] writes
+// its output's texels, and every pass between lives in rings of rows that stay in the caches.
+// Inside is the sign of each pixel's own distance, which the first pass takes from the matte
+// unless `signCarriesInside`. False, having written nothing, where a read of any pass would
+// not land on its texel centre or the arrays overlap.
+bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside, const gpu::CpuFrameRows& frame,
+                   const GroupInput& input = GroupInput{}) {
   const JfaCorePass& first = passes[0];
   const int width = first.width;
   const int height = first.height;
-  const bool readsMatte = !signCarriesInside && !first.erodePhase;
+  const bool planarInput = input.planar != nullptr;
+  const bool readsMatte = !signCarriesInside && !first.erodePhase && !planarInput;
   const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(first.field, width, height);
   const gpu::cpu::FrameTexels matteTexels = gpu::cpu::frameTexels(first.matte, width, height);
   const gpu::cpu::TexelRows field = fieldTexels.rows;
   const gpu::cpu::TexelRows matte = matteTexels.rows;
-  if (count < 1 || width <= 0 || height <= 0 || field.empty() || (readsMatte && matte.empty())) {
+  // The rows the group reads first: the field's texels or the planar rows.
+  const gpu::cpu::TexelRows firstRows =
+      planarInput ? gpu::cpu::TexelRows{input.planar->base, input.planar->pitch} : field;
+  if (count < 1 || width <= 0 || height <= 0 || fieldTexels.empty() || (readsMatte && matte.empty())) {
     return false;
   }
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(passes[count - 1].output, width, height);
-  if (output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
+  if (output.empty() || !gpu::cpu::disjoint(firstRows, output, width, height) ||
       (readsMatte && !gpu::cpu::disjoint(matte, output, width, height))) {
     return false;
   }
   const FloodConstants constants = floodConstants(first);
   const std::vector<float> centresU = gpu::pixelCentres(width);
   const std::vector<float> centresV = gpu::pixelCentres(height);
-  std::vector<FloodGeometry> geometry(static_cast<size_t>(count));
+  std::vector<FloodGeometry> geometry;
   const bool proven = fieldTexels.proven && (!readsMatte || matteTexels.proven);
-  for (int p = 0; p < count; ++p) {
-    const JfaCorePass& pass = passes[p];
-    if (pass.step <= 0 || pass.width != width || pass.height != height || pass.erodePhase != first.erodePhase ||
-        !sameConstants(floodConstants(pass), constants) ||
-        !floodGeometry(pass, centresU, centresV, &geometry[static_cast<size_t>(p)])) {
-      return false;
-    }
-    if (!proven &&
-        !centredReads(pass, geometry[static_cast<size_t>(p)], centresU, centresV, false, fieldTexels).everywhere()) {
-      return false;
-    }
+  if (!planarGeometry(passes, count, centresU, centresV, proven, fieldTexels, &geometry)) {
+    return false;
   }
   const hn::ScalableTag<float> d;
   const FusedBands bands(passes, count, static_cast<int>(hn::Lanes(d)), gpu::CpuFrameRows::threads());
@@ -1059,7 +1138,7 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
         float* outU = band.plane(level, r, 0, x0);
         float* outV = band.plane(level, r, 1, x0);
         float* outDistance = band.plane(level, r, 2, x0);
-        if (level == 1) {
+        if (level == 1 && !planarInput) {
           // The group's input texels.
           const size_t at = static_cast<size_t>(x0) * 4u;
           FloodRun run;
@@ -1079,11 +1158,15 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
           floodTexelsToPlanar(run, constants, outU, outV, outDistance);
           continue;
         }
+        // The level before: the band's ring, or for the first level the frame's planar rows.
+        const auto before = [&](int row, int plane, int x) {
+          return level == 1 ? input.planar->plane(row, plane, x) : band.plane(level - 1, row, plane, x);
+        };
         PlanarRun run;
         run.centresU = paddedCentresU.data() + x0;
-        run.ownU = band.plane(level - 1, r, 0, x0);
-        run.ownV = band.plane(level - 1, r, 1, x0);
-        run.ownDistance = band.plane(level - 1, r, 2, x0);
+        run.ownU = before(r, 0, x0);
+        run.ownV = before(r, 1, x0);
+        run.ownDistance = before(r, 2, x0);
         run.outU = outU;
         run.outV = outV;
         run.outDistance = outDistance;
@@ -1093,21 +1176,165 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
           const int dx = jfa_offsets[k][0];
           const int dy = jfa_offsets[k][1];
           const bool jumps = g.jumps(dx, dy, x0, x1, r);
-          run.candidateU[k] = jumps ? band.plane(level - 1, r + step * dy, 0, x0 + step * dx) : nullptr;
-          run.candidateV[k] = jumps ? band.plane(level - 1, r + step * dy, 1, x0 + step * dx) : nullptr;
+          run.candidateU[k] = jumps ? before(r + step * dy, 0, x0 + step * dx) : nullptr;
+          run.candidateV[k] = jumps ? before(r + step * dy, 1, x0 + step * dx) : nullptr;
         }
         floodPlanarRun(run, constants);
       }
       if (level == count) {
         const size_t at = static_cast<size_t>(band.first) * 4u;
+        const float* alphas = planarInput ? input.planar->plane(r, 3, band.first) : field.row(r) + at;
         texelsFromPlanar(band.plane(level, r, 0, band.first), band.plane(level, r, 1, band.first),
-                         band.plane(level, r, 2, band.first), field.row(r) + at, band.last - band.first,
+                         band.plane(level, r, 2, band.first), alphas, planarInput, band.last - band.first,
                          output.row(r) + at);
       }
     });
   });
   gpu::noteCpuFusedPasses(count - 1);
   return true;
+}
+
+// The flood passes of long jumps before a fused group, carried in planar rows of the whole
+// frame (PlanarFrame) instead of texels: three floats a pixel read from three rows and
+// written, where the texels' nine reads and one write moved sixteen bytes each. An even count
+// of passes alternates between the arrays of `field` and `other`: the first reads the field's
+// texels (and the matte unless `signCarriesInside`) and writes planar rows into `other`, the
+// second writes planar rows into the field's array, having first moved each row's alphas (what
+// the field carries to the run's last pass) into that row's alpha plane, which the passes
+// after it leave alone; so the last pass's planar rows and the alphas end in the field's
+// array. Every check was made beforehand (runPlanarRun).
+void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<FloodGeometry>& geometry,
+                    bool signCarriesInside, const PlanarFrame& field, const PlanarFrame& other,
+                    const gpu::CpuFrameRows& frame) {
+  const JfaCorePass& first = passes[0];
+  const int width = first.width;
+  const bool readsMatte = !signCarriesInside && !first.erodePhase;
+  const gpu::cpu::TexelRows texels{field.base, field.pitch};
+  const gpu::cpu::TexelRows matte = gpu::cpu::frameTexels(first.matte, width, first.height).rows;
+  const FloodConstants constants = floodConstants(first);
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(first.height);
+  const hn::ScalableTag<float> d;
+  std::vector<float> paddedCentresU(centresU.size() + hn::Lanes(d), 0.0f);
+  std::copy(centresU.begin(), centresU.end(), paddedCentresU.begin());
+  for (int p = 0; p < count; ++p) {
+    const JfaCorePass& pass = passes[p];
+    const FloodGeometry& g = geometry[static_cast<size_t>(p)];
+    const int step = pass.step;
+    const PlanarFrame& out = p % 2 == 0 ? other : field;
+    const PlanarFrame& in = p % 2 == 0 ? field : other;
+    frame.runInChains(step, [&](int y) {
+      if (p == 1) {
+        // The row's texels, read by the first pass only, become planes: the alphas first.
+        std::vector<float> alphas(static_cast<size_t>(width));
+        alphasFromTexels(texels.row(y), width, alphas.data());
+        std::copy(alphas.begin(), alphas.end(), field.plane(y, 3, 0));
+      }
+      const std::vector<int>& cuts = g.cuts;
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int x0 = cuts[c];
+        const int x1 = cuts[c + 1];
+        if (p == 0) {
+          const size_t at = static_cast<size_t>(x0) * 4u;
+          FloodRun run;
+          run.centresU = centresU.data() + x0;
+          run.own = texels.row(y) + at;
+          run.matte = readsMatte ? matte.row(y) + at : nullptr;
+          run.out = nullptr;
+          run.count = x1 - x0;
+          run.v = centresV[static_cast<size_t>(y)];
+          for (int k = 0; k < 8; ++k) {
+            const int dx = jfa_offsets[k][0];
+            const int dy = jfa_offsets[k][1];
+            run.candidates[k] = g.jumps(dx, dy, x0, x1, y)
+                                    ? texels.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u
+                                    : nullptr;
+          }
+          floodTexelsToPlanar(run, constants, out.plane(y, 0, x0), out.plane(y, 1, x0), out.plane(y, 2, x0));
+          continue;
+        }
+        PlanarRun run;
+        run.centresU = paddedCentresU.data() + x0;
+        run.ownU = in.plane(y, 0, x0);
+        run.ownV = in.plane(y, 1, x0);
+        run.ownDistance = in.plane(y, 2, x0);
+        run.outU = out.plane(y, 0, x0);
+        run.outV = out.plane(y, 1, x0);
+        run.outDistance = out.plane(y, 2, x0);
+        run.count = x1 - x0;
+        run.v = centresV[static_cast<size_t>(y)];
+        for (int k = 0; k < 8; ++k) {
+          const int dx = jfa_offsets[k][0];
+          const int dy = jfa_offsets[k][1];
+          const bool jumps = g.jumps(dx, dy, x0, x1, y);
+          run.candidateU[k] = jumps ? in.plane(y + step * dy, 0, x0 + step * dx) : nullptr;
+          run.candidateV[k] = jumps ? in.plane(y + step * dy, 1, x0 + step * dx) : nullptr;
+        }
+        floodPlanarRun(run, constants);
+      }
+    });
+  }
+}
+
+// The long passes [first, group) of a run and its fused group [group, end) carried in planar
+// rows (runPlanarFlood, then runFusedFlood from those rows), or false having written nothing
+// where that cannot be: an odd count of long passes, a check of any pass failing, or arrays
+// that do not allow it (the first pass's output apart from its field, the field's array
+// written by the second pass and apart from the group's output, and the matte apart from
+// both).
+bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                  const gpu::CpuFrameRows& frame) {
+  const JfaCorePass& head = passes[first];
+  const int width = head.width;
+  const int height = head.height;
+  if (group - first < 2 || (group - first) % 2 != 0 || end <= group || width <= 0 || height <= 0) {
+    return false;
+  }
+  const bool readsMatte = !signCarriesInside && !head.erodePhase;
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(head.field, width, height);
+  const gpu::cpu::FrameTexels matteTexels = gpu::cpu::frameTexels(head.matte, width, height);
+  if (fieldTexels.empty() || (readsMatte && matteTexels.empty())) {
+    return false;
+  }
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
+  const gpu::cpu::WritableTexelRows fieldArray = gpu::cpu::surfaceRows(passes[first + 1].output, width, height);
+  const gpu::cpu::WritableTexelRows otherArray = gpu::cpu::surfaceRows(head.output, width, height);
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(passes[end - 1].output, width, height);
+  if (fieldArray.base != field.base || fieldArray.pitch != field.pitch || otherArray.empty() || output.empty() ||
+      !gpu::cpu::disjoint(field, otherArray, width, height) || !gpu::cpu::disjoint(field, output, width, height) ||
+      (readsMatte && (!gpu::cpu::disjoint(matteTexels.rows, otherArray, width, height) ||
+                      !gpu::cpu::disjoint(matteTexels.rows, fieldArray, width, height)))) {
+    return false;
+  }
+  const hn::ScalableTag<float> d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const PlanarFrame fieldPlanes = planarFrame(fieldArray, width, lanes);
+  const PlanarFrame otherPlanes = planarFrame(otherArray, width, lanes);
+  if (fieldPlanes.base == nullptr || otherPlanes.base == nullptr) {
+    return false;
+  }
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(height);
+  const bool proven = fieldTexels.proven && (!readsMatte || matteTexels.proven);
+  // The group's checks as runFusedFlood makes them, with its first pass's field texture.
+  const gpu::cpu::FrameTexels groupTexels = gpu::cpu::frameTexels(passes[group].field, width, height);
+  std::vector<FloodGeometry> geometry;
+  std::vector<FloodGeometry> groupGeometry;
+  if (groupTexels.empty() ||
+      !planarGeometry(passes + first, group - first, centresU, centresV, proven, fieldTexels, &geometry) ||
+      !planarGeometry(passes + group, end - group, centresU, centresV, groupTexels.proven, groupTexels,
+                      &groupGeometry) ||
+      !sameConstants(floodConstants(head), floodConstants(passes[group])) ||
+      head.erodePhase != passes[group].erodePhase) {
+    return false;
+  }
+  runPlanarFlood(passes + first, group - first, geometry, signCarriesInside, fieldPlanes, otherPlanes, frame);
+  GroupInput input;
+  input.planar = &fieldPlanes;
+  // Every check runFusedFlood makes was made above, with the same figures: it runs the group.
+  const bool ran = runFusedFlood(passes + group, end - group, true, frame, input);
+  gpu::noteCpuFusedPasses(group - first);
+  return ran;
 }
 
 // The variant of a run of passes (gpu::CpuFastRun): a seed pass at its head as
@@ -1157,6 +1384,11 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
     group = end;
   }
   for (int p = done; p < end; ++p) {
+    // The long passes from here in planar rows of the whole frame, then the group from them:
+    // from the first pass with an even count of long passes left.
+    if (p < group && (group - p) % 2 == 0 && runPlanarRun(passes, p, group, end, signCarriesInside, frame)) {
+      return end;
+    }
     if (p == group &&
         runFusedFlood(passes + group, end - group, signCarriesInside || passes[group].erodePhase, frame)) {
       return end;
