@@ -519,6 +519,26 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
                       hn::IfThenElse(take, later.v, earlier.v)};
 }
 
+// A candidate ranked by the bits of its squared distance (or distance) read as an integer. The
+// distances are not negative (a square is +0 or more, and so is a sum of two), where the bits
+// order as the numbers do and are equal where the numbers are; a NaN enters with its sign
+// cleared, above infinity, so that it is never strictly below any key, as the body never takes
+// it; a candidate not measured enters as infinity.
+template <class VI, class V>
+struct Ranked {
+  VI key;
+  V u, v;
+};
+
+// nearer for ranked candidates.
+template <class D, class VI, class V>
+HWY_INLINE Ranked<VI, V> nearerRanked(D d, const Ranked<VI, V>& earlier, const Ranked<VI, V>& later) {
+  const auto take = hn::Lt(later.key, earlier.key);
+  const auto takeLanes = hn::RebindMask(d, take);
+  return Ranked<VI, V>{hn::IfThenElse(take, later.key, earlier.key), hn::IfThenElse(takeLanes, later.u, earlier.u),
+                       hn::IfThenElse(takeLanes, later.v, earlier.v)};
+}
+
 // The flood of a vector of pixels: each pixel's own seed (ownU, ownV) at |ownDistance|, its
 // candidates (candidate(k, cu, cv) loads candidate k's seed and returns false where the jump
 // leaves the frame) and whether it is inside; returns the seed the pixel keeps and its signed,
@@ -535,8 +555,8 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
 // reduced as a tree (a shorter chain of dependent operations than the scan) and the winner
 // then compared with the pixel's own. A candidate without a seed enters with an infinite
 // distance, which is never strictly below another candidate's nor the own distance (the
-// scan would not take an infinite distance either), and a NaN distance enters as infinity
-// too, since the scan never takes it.
+// scan would not take an infinite distance either), and a NaN distance enters above infinity
+// (Ranked), since the scan never takes it.
 template <class V>
 struct FloodChoice {
   V u, v, distance;
@@ -554,49 +574,65 @@ struct FloodChoice {
 template <class D, class V, class CandidateAt>
 HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
                                       hn::Mask<D> inside, const CandidateAt& candidateAt) {
+  const hn::RebindToSigned<D> di;
+  const hn::RebindToUnsigned<D> du;
+  using VI = hn::Vec<decltype(di)>;
   const V squareWidth = hn::Set(d, c.squareWidth);
   const V fheight = hn::Set(d, c.fheight);
   const V infinity = hn::Set(d, INFINITY);
   const V zero = hn::Zero(d);
-  Candidate<V> candidates[8];  // squared distances here, until the roots are taken
+  const VI unmeasured = hn::BitCast(di, infinity);
+  // The candidates ranked by their squared distances' bits (see Ranked), until the roots are
+  // taken.
+  Ranked<VI, V> candidates[8];
   EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
     V cu, cv;
-    // A candidate absent, or without a seed in every lane (most of them in the first passes),
-    // is never nearer than another.
-    if (!candidateAt(k, cu, cv) || hn::AllTrue(d, hn::Lt(cu, zero))) {
-      candidates[k] = Candidate<V>{infinity, zero, zero};
+    if (!candidateAt(k, cu, cv)) {
+      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
+      continue;
+    }
+    // A candidate without a seed in every lane (most of them in the first passes) is never
+    // nearer than another.
+    const auto noSeed = hn::Lt(cu, zero);
+    if (hn::AllTrue(d, noSeed)) {
+      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
       continue;
     }
     const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
     const V ey = hn::Mul(hn::Sub(v, cv), fheight);
     const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
-    // Measured where seeded (not below 0) and a number (the root of a NaN is NaN).
-    const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(squared)));
-    candidates[k] = Candidate<V>{hn::IfThenElse(measured, squared, infinity), cu, cv};
+    // Measured where seeded; a NaN, with its sign cleared, ranks above every distance.
+    candidates[k] = Ranked<VI, V>{hn::BitCast(di, hn::IfThenElse(noSeed, infinity, hn::Abs(squared))), cu, cv};
   }
-  const auto reduce = [&d](const Candidate<V>(&all)[8]) {
-    const Candidate<V> pairs[4] = {nearer(d, all[0], all[1]), nearer(d, all[2], all[3]), nearer(d, all[4], all[5]),
-                                   nearer(d, all[6], all[7])};
-    return nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
+  const auto reduce = [&d](const Ranked<VI, V>(&all)[8]) {
+    const Ranked<VI, V> pairs[4] = {nearerRanked(d, all[0], all[1]), nearerRanked(d, all[2], all[3]),
+                                    nearerRanked(d, all[4], all[5]), nearerRanked(d, all[6], all[7])};
+    return nearerRanked(d, nearerRanked(d, pairs[0], pairs[1]), nearerRanked(d, pairs[2], pairs[3]));
   };
-  Candidate<V> nearest = reduce(candidates);
-  const V least = nearest.dist;
-  const V tieBound = hn::Mul(least, hn::Set(d, 1.00000095f));
-  auto sameRoot = hn::Lt(zero, zero);
+  Ranked<VI, V> nearest = reduce(candidates);
+  const V least = hn::BitCast(d, nearest.key);
+  const VI tieBound = hn::BitCast(di, hn::Mul(least, hn::Set(d, 1.00000095f)));
+  // A candidate's key in (least, tieBound] (in the bits' order, which is the distances'):
+  // key - (least + 1) below tieBound - least, as unsigned differences, for the least of them.
+  const auto above = hn::BitCast(du, hn::Add(nearest.key, hn::Set(di, 1)));
+  auto closest = hn::Set(du, ~0u);
   EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
-    sameRoot = hn::Or(sameRoot, hn::And(hn::Gt(candidates[k].dist, least), hn::Le(candidates[k].dist, tieBound)));
+    closest = hn::Min(closest, hn::Sub(hn::BitCast(du, candidates[k].key), above));
   }
-  if (hn::AllFalse(d, sameRoot)) {
-    nearest.dist = hn::Sqrt(least);
+  V nearestDistance;
+  if (hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
+    nearestDistance = hn::Sqrt(least);
   } else {
-    for (Candidate<V>& candidate : candidates) {
-      candidate.dist = hn::Sqrt(candidate.dist);
+    for (Ranked<VI, V>& candidate : candidates) {
+      candidate.key = hn::BitCast(di, hn::Sqrt(hn::BitCast(d, candidate.key)));
     }
     nearest = reduce(candidates);
+    nearestDistance = hn::BitCast(d, nearest.key);
   }
-  const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
+  const Candidate<V> chosen =
+      nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, Candidate<V>{nearestDistance, nearest.u, nearest.v});
   const V best = chosen.dist;
   V distance = hn::IfThenElse(inside, hn::Neg(best), best);
   if (c.maxDistance > 0.0f) {
@@ -1382,6 +1418,12 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   }
   if (end - group < 2) {
     group = end;
+  }
+  // All the long passes in planar rows, an odd count of them with the shortest of them taken
+  // into the group (its jump is at most 33 pixels, whose rings still stay in the caches).
+  const int evenGroup = (group - done) % 2 == 1 ? group - 1 : group;
+  if (evenGroup > done && runPlanarRun(passes, done, evenGroup, end, signCarriesInside, frame)) {
+    return end;
   }
   for (int p = done; p < end; ++p) {
     // The long passes from here in planar rows of the whole frame, then the group from them:
