@@ -222,6 +222,53 @@ bool floodGeometry(const JfaCorePass& pass, const std::vector<float>& centresU, 
   return true;
 }
 
+// The run [x0, x1) of row y of a flood pass reading field texels, for a pass of jump `step`
+// with geometry `g`: `matte` null where the pass reads no matte; `out` left null.
+FloodRun texelRun(const FloodGeometry& g, int step, const gpu::cpu::TexelRows& field, const gpu::cpu::TexelRows* matte,
+                  const float* centresU, float v, int x0, int x1, int y) {
+  const size_t at = static_cast<size_t>(x0) * 4u;
+  FloodRun run;
+  run.centresU = centresU + x0;
+  run.own = field.row(y) + at;
+  run.matte = matte != nullptr ? matte->row(y) + at : nullptr;
+  run.out = nullptr;
+  run.count = x1 - x0;
+  run.v = v;
+  for (int k = 0; k < 8; ++k) {
+    const int dx = jfa_offsets[k][0];
+    const int dy = jfa_offsets[k][1];
+    run.candidates[k] =
+        g.jumps(dx, dy, x0, x1, y) ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
+  }
+  return run;
+}
+
+// The run [x0, x1) of row y of a flood pass reading planar rows, where plane(row, c, x) is plane
+// c (0: u, 1: v, 2: distance) of a row of the level before at column x, into outU, outV and
+// outDistance (each at the run's first pixel). `centresU` is padded for a vector's loads.
+template <class Plane>
+PlanarRun planarRun(const FloodGeometry& g, int step, const Plane& plane, const float* centresU, float v, int x0,
+                    int x1, int y, float* outU, float* outV, float* outDistance) {
+  PlanarRun run;
+  run.centresU = centresU + x0;
+  run.ownU = plane(y, 0, x0);
+  run.ownV = plane(y, 1, x0);
+  run.ownDistance = plane(y, 2, x0);
+  run.outU = outU;
+  run.outV = outV;
+  run.outDistance = outDistance;
+  run.count = x1 - x0;
+  run.v = v;
+  for (int k = 0; k < 8; ++k) {
+    const int dx = jfa_offsets[k][0];
+    const int dy = jfa_offsets[k][1];
+    const bool jumps = g.jumps(dx, dy, x0, x1, y);
+    run.candidateU[k] = jumps ? plane(y + step * dy, 0, x0 + step * dx) : nullptr;
+    run.candidateV[k] = jumps ? plane(y + step * dy, 1, x0 + step * dx) : nullptr;
+  }
+  return run;
+}
+
 // The rows and columns of a flood pass whose reads all land on texel centres (centredJumps).
 struct CentredReads {
   std::vector<unsigned char> rows;
@@ -1046,20 +1093,9 @@ bool runFloodFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body 
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
-      const size_t first = static_cast<size_t>(x0) * 4u;
-      FloodRun run;
-      run.centresU = centresU.data() + x0;
-      run.own = field.row(y) + first;
-      run.matte = readsMatte ? matte.row(y) + first : nullptr;
-      run.out = output.row(y) + first;
-      run.count = x1 - x0;
-      run.v = centresV[static_cast<size_t>(y)];
-      for (int k = 0; k < 8; ++k) {
-        const int dx = jfa_offsets[k][0];
-        const int dy = jfa_offsets[k][1];
-        const bool jumps = geometry.jumps(dx, dy, x0, x1, y);
-        run.candidates[k] = jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
-      }
+      FloodRun run = texelRun(geometry, step, field, readsMatte ? &matte : nullptr, centresU.data(),
+                              centresV[static_cast<size_t>(y)], x0, x1, y);
+      run.out = output.row(y) + static_cast<size_t>(x0) * 4u;
       body(pass, y, x0 + floodRunVectors(run, constants), x1);
     }
     for (const int x : offCentreColumns) {
@@ -1176,21 +1212,8 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
         float* outDistance = band.plane(level, r, 2, x0);
         if (level == 1 && !planarInput) {
           // The group's input texels.
-          const size_t at = static_cast<size_t>(x0) * 4u;
-          FloodRun run;
-          run.centresU = centresU.data() + x0;
-          run.own = field.row(r) + at;
-          run.matte = readsMatte ? matte.row(r) + at : nullptr;
-          run.out = nullptr;
-          run.count = x1 - x0;
-          run.v = centresV[static_cast<size_t>(r)];
-          for (int k = 0; k < 8; ++k) {
-            const int dx = jfa_offsets[k][0];
-            const int dy = jfa_offsets[k][1];
-            run.candidates[k] = g.jumps(dx, dy, x0, x1, r)
-                                    ? field.row(r + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u
-                                    : nullptr;
-          }
+          const FloodRun run = texelRun(g, step, field, readsMatte ? &matte : nullptr, centresU.data(),
+                                        centresV[static_cast<size_t>(r)], x0, x1, r);
           floodTexelsToPlanar(run, constants, outU, outV, outDistance);
           continue;
         }
@@ -1198,24 +1221,9 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
         const auto before = [&](int row, int plane, int x) {
           return level == 1 ? input.planar->plane(row, plane, x) : band.plane(level - 1, row, plane, x);
         };
-        PlanarRun run;
-        run.centresU = paddedCentresU.data() + x0;
-        run.ownU = before(r, 0, x0);
-        run.ownV = before(r, 1, x0);
-        run.ownDistance = before(r, 2, x0);
-        run.outU = outU;
-        run.outV = outV;
-        run.outDistance = outDistance;
-        run.count = x1 - x0;
-        run.v = centresV[static_cast<size_t>(r)];
-        for (int k = 0; k < 8; ++k) {
-          const int dx = jfa_offsets[k][0];
-          const int dy = jfa_offsets[k][1];
-          const bool jumps = g.jumps(dx, dy, x0, x1, r);
-          run.candidateU[k] = jumps ? before(r + step * dy, 0, x0 + step * dx) : nullptr;
-          run.candidateV[k] = jumps ? before(r + step * dy, 1, x0 + step * dx) : nullptr;
-        }
-        floodPlanarRun(run, constants);
+        floodPlanarRun(planarRun(g, step, before, paddedCentresU.data(), centresV[static_cast<size_t>(r)], x0, x1, r,
+                                 outU, outV, outDistance),
+                       constants);
       }
       if (level == count) {
         const size_t at = static_cast<size_t>(band.first) * 4u;
@@ -1271,42 +1279,15 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
         const int x0 = cuts[c];
         const int x1 = cuts[c + 1];
         if (p == 0) {
-          const size_t at = static_cast<size_t>(x0) * 4u;
-          FloodRun run;
-          run.centresU = centresU.data() + x0;
-          run.own = texels.row(y) + at;
-          run.matte = readsMatte ? matte.row(y) + at : nullptr;
-          run.out = nullptr;
-          run.count = x1 - x0;
-          run.v = centresV[static_cast<size_t>(y)];
-          for (int k = 0; k < 8; ++k) {
-            const int dx = jfa_offsets[k][0];
-            const int dy = jfa_offsets[k][1];
-            run.candidates[k] = g.jumps(dx, dy, x0, x1, y)
-                                    ? texels.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u
-                                    : nullptr;
-          }
+          const FloodRun run = texelRun(g, step, texels, readsMatte ? &matte : nullptr, centresU.data(),
+                                        centresV[static_cast<size_t>(y)], x0, x1, y);
           floodTexelsToPlanar(run, constants, out.plane(y, 0, x0), out.plane(y, 1, x0), out.plane(y, 2, x0));
           continue;
         }
-        PlanarRun run;
-        run.centresU = paddedCentresU.data() + x0;
-        run.ownU = in.plane(y, 0, x0);
-        run.ownV = in.plane(y, 1, x0);
-        run.ownDistance = in.plane(y, 2, x0);
-        run.outU = out.plane(y, 0, x0);
-        run.outV = out.plane(y, 1, x0);
-        run.outDistance = out.plane(y, 2, x0);
-        run.count = x1 - x0;
-        run.v = centresV[static_cast<size_t>(y)];
-        for (int k = 0; k < 8; ++k) {
-          const int dx = jfa_offsets[k][0];
-          const int dy = jfa_offsets[k][1];
-          const bool jumps = g.jumps(dx, dy, x0, x1, y);
-          run.candidateU[k] = jumps ? in.plane(y + step * dy, 0, x0 + step * dx) : nullptr;
-          run.candidateV[k] = jumps ? in.plane(y + step * dy, 1, x0 + step * dx) : nullptr;
-        }
-        floodPlanarRun(run, constants);
+        const auto before = [&in](int row, int plane, int x) { return in.plane(row, plane, x); };
+        floodPlanarRun(planarRun(g, step, before, paddedCentresU.data(), centresV[static_cast<size_t>(y)], x0, x1, y,
+                                 out.plane(y, 0, x0), out.plane(y, 1, x0), out.plane(y, 2, x0)),
+                       constants);
       }
     });
   }
