@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -249,33 +250,28 @@ TEST_F(FramePipelineFiles, FilesDecodedAtOnceGiveWhatFilesDecodedInTurnGive) {
 // (for any frame when every input is a still); what reading them threw fails that frame.
 TEST_F(FramePipelineFiles, InputsReadBeforeServeTheirFrameOnce) {
   const auto pool = PicturePool::create(4);
-  FrameInputReader reader({{"Source", scratch_.file("in.%d.exr")}}, "Source", {}, {}, pool);
-  ofxhost::InputsReadBefore before;
-  before.frame = 2;
-  before.inputs = reader.read(2);
-  // The file changes after it was read: the picture read before is what frame 2 gets.
+  // A pipeline whose reader of `file` read `frame` before it existed.
+  const auto readBefore = [&](const std::string &file, long long frame) {
+    FrameInputReader reader({{"Source", scratch_.file(file)}}, "Source", {}, {}, pool);
+    ofxhost::InputsReadBefore before;
+    before.frame = frame;
+    before.inputs = reader.read(frame);
+    return std::make_unique<FramePipeline>(std::move(reader), pool, std::move(before));
+  };
+  const std::unique_ptr<FramePipeline> frames = readBefore("in.%d.exr", 2);
+  // The file changes after it was read: the picture read before is what frame 2 gets, once.
   ofxhost::writeImageFile(scratch_.file("in.2.exr"), flat(16, 8, 5.0f));
-  FramePipeline frames(std::move(reader), pool, std::move(before));
-  EXPECT_EQ(firstValue(*frames.takeInputs(2).pictures[0].second.picture), 2.0f);
-  EXPECT_EQ(firstValue(*frames.takeInputs(2).pictures[0].second.picture), 5.0f);
+  EXPECT_EQ(firstValue(*frames->takeInputs(2).pictures[0].second.picture), 2.0f);
+  EXPECT_EQ(firstValue(*frames->takeInputs(2).pictures[0].second.picture), 5.0f);
 
   // Read for frame 1 but frame 3 comes first: frame 3 is read from its own file.
-  FrameInputReader other({{"Source", scratch_.file("in.%d.exr")}}, "Source", {}, {}, pool);
-  ofxhost::InputsReadBefore wrongFrame;
-  wrongFrame.frame = 1;
-  wrongFrame.inputs = other.read(1);
-  FramePipeline third(std::move(other), pool, std::move(wrongFrame));
-  EXPECT_EQ(firstValue(*third.takeInputs(3).pictures[0].second.picture), 3.0f);
+  EXPECT_EQ(firstValue(*readBefore("in.%d.exr", 1)->takeInputs(3).pictures[0].second.picture), 3.0f);
 
   // A still read for frame 1 serves frame 7 (the time domain chose it).
   ofxhost::writeImageFile(scratch_.file("still.exr"), flat(16, 8, 7.0f));
-  FrameInputReader stills({{"Source", scratch_.file("still.exr")}}, "Source", {}, {}, pool);
-  ofxhost::InputsReadBefore still;
-  still.frame = 1;
-  still.inputs = stills.read(1);
+  const std::unique_ptr<FramePipeline> stills = readBefore("still.exr", 1);
   ofxhost::writeImageFile(scratch_.file("still.exr"), flat(16, 8, 9.0f));
-  FramePipeline seventh(std::move(stills), pool, std::move(still));
-  const FrameInputs seven = seventh.takeInputs(7);
+  const FrameInputs seven = stills->takeInputs(7);
   EXPECT_EQ(seven.frame, 7);
   EXPECT_EQ(firstValue(*seven.pictures[0].second.picture), 7.0f);
 
