@@ -37,6 +37,9 @@ void readIntoCache(const std::string &path) {
 FramePipeline::FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePool> pool)
     : reader_(std::move(reader)), pool_(std::move(pool)) {}
 
+FramePipeline::FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePool> pool, InputsReadBefore before)
+    : reader_(std::move(reader)), pool_(std::move(pool)), before_(std::move(before)) {}
+
 FramePipeline::~FramePipeline() = default;
 
 bool FramePipeline::isBeingWritten(const std::vector<std::string> &paths, const std::string &unwritten) const {
@@ -64,6 +67,23 @@ void FramePipeline::prefetch(long long frame, const std::string &unwritten) {
 }
 
 FrameInputs FramePipeline::takeInputs(long long frame) {
+  if (before_) {
+    InputsReadBefore before = std::move(*before_);
+    before_.reset();
+    if (before.frame == frame || reader_.sequencePaths(frame).empty()) {
+      if (before.failure) {
+        try {
+          std::rethrow_exception(before.failure);
+        } catch (const std::exception &e) {
+          throw FrameFailure(frame, e.what());
+        }
+      }
+      if (before.inputs) {
+        before.inputs->frame = frame;
+        return std::move(*before.inputs);
+      }
+    }
+  }
   readingJob_.wait();
   if (isBeingWritten(reader_.sequencePaths(frame))) finishWriting();
   try {

@@ -12,8 +12,10 @@
 // is complete on disk. A file that the frame before writes is read once it is in place. The
 // input pictures go round from frame to frame (PicturePool.h) instead of being made afresh.
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,21 @@ struct FrameOutput {
   ImageWriteOptions options;
 };
 
+// A frame's inputs read before the pipeline existed (the first frame's, read while the plug-in
+// loads): the pictures, or what reading them threw.
+struct InputsReadBefore {
+  long long frame = 0;
+  std::optional<FrameInputs> inputs;
+  std::exception_ptr failure;
+};
+
 class FramePipeline {
  public:
   FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePool> pool);
+  // The same with `reader` having read `before` already: the first takeInputs() of that frame
+  // (or of any frame when no input has a frame pattern) hands those pictures out, or throws
+  // FrameFailure with what reading them threw.
+  FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePool> pool, InputsReadBefore before);
   // Waits for the reading and the committing under way (their errors are dropped: a file not
   // committed is removed).
   ~FramePipeline();
@@ -73,6 +87,7 @@ class FramePipeline {
 
   FrameInputReader reader_;
   std::shared_ptr<PicturePool> pool_;
+  std::optional<InputsReadBefore> before_;
   std::string committing_;  // the target of the file being committed, "" when none
   // Last: they end (waiting for their jobs) before what the jobs use.
   BackgroundJob readingJob_;

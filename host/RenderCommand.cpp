@@ -11,12 +11,14 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "host/Bundle.h"
 #include "host/ClipPreferences.h"
 #include "host/DeviceMemory.h"
 #include "host/EffectInstance.h"
 #include "host/ExistingOutput.h"
+#include "host/FirstFrameStart.h"
 #include "host/FrameActions.h"
 #include "host/FrameInputs.h"
 #include "host/FramePipeline.h"
@@ -24,6 +26,7 @@
 #include "host/HostError.h"
 #include "host/ImageFile.h"
 #include "host/ImageWindows.h"
+#include "host/InputLayout.h"
 #include "host/ParamDescription.h"
 #include "host/ParamSetting.h"
 #include "host/PicturePool.h"
@@ -105,74 +108,15 @@ Session openSession(const RenderRequest &request) {
   return session;
 }
 
-// The input whose file's windows and metadata the output takes: the clip "Source" when it is
-// given, else the first input.
-std::string layoutClip(const RenderRequest &request) {
-  for (const auto &input : request.inputs) {
-    if (input.first == kOfxImageEffectSimpleSourceClipName) return input.first;
-  }
-  return request.inputs.empty() ? std::string() : request.inputs.front().first;
-}
-
-// The frames on disk of each input given with a frame pattern (none when no file matches: the
-// frame's file then cannot be read, which names the file looked for).
-std::map<std::string, std::set<long long>> findSequences(const RenderRequest &request) {
-  std::map<std::string, std::set<long long>> sequences;
-  for (const auto &input : request.inputs) {
-    if (hasFramePattern(input.second)) sequences[input.first] = existingFrames(input.second);
-  }
-  return sequences;
-}
-
-// The project's size in canonical coordinates: --size, the display window of the picture
-// --like names, or of the layout input's picture (its first frame for a sequence), each
-// pixel as wide as the pixel aspect ratio; none (0 x 0) for an effect without inputs given
-// neither. Fills the session's frame and pixel aspect ratio.
-OfxPointD projectSize(const RenderRequest &request, Session &session) {
-  session.frame.renderScale = request.renderScale;
-  session.frame.resizeInputs = request.resizeInputs;
-  session.pixelAspect = request.pixelAspect > 0.0 ? request.pixelAspect : 1.0;
-  if (request.width > 0) {
-    session.frame.width = request.width;
-    session.frame.height = request.height;
-    return OfxPointD{request.width * session.pixelAspect, double(request.height)};
-  }
-  std::string path = request.like;
-  const std::string layout = layoutClip(request);
-  if (path.empty() && !layout.empty()) {
-    for (const auto &input : request.inputs) {
-      if (input.first != layout) continue;
-      long long frame = request.frameGiven ? request.frames.first() : 1;
-      auto sequence = session.sequences.find(layout);
-      if (!request.frameGiven && sequence != session.sequences.end() && !sequence->second.empty()) {
-        frame = *sequence->second.begin();
-      }
-      path = pathForFrame(input.second, frame);
-    }
-  }
-  if (path.empty()) return OfxPointD{0.0, 0.0};
-  // The header alone: the layout input's pixels are read when its frame is rendered.
-  ImageFileInfo info = readImageFileInfo(path, request.limits);
-  if (!request.like.empty()) session.like = info.header;
-  FileWindows windows;
-  try {
-    windows = fileWindows(*info.header);
-  } catch (const HostError &e) {
-    throw HostError(path + ": " + e.what());
-  }
-  session.frame.width = windows.displayWidth;
-  session.frame.height = windows.displayHeight;
-  if (request.pixelAspect <= 0.0) session.pixelAspect = windows.pixelAspect;
-  return OfxPointD{windows.displayWidth * session.pixelAspect, double(windows.displayHeight)};
-}
-
 // Creates the instance with its project known first: its normalised defaults depend on it.
-void createInstance(const RenderRequest &request, Session &session) {
-  session.sequences = findSequences(request);
-  const OfxPointD project = projectSize(request, session);
+void createInstance(const RenderRequest &request, Session &session, const InputLayout &layout) {
+  session.sequences = layout.sequences;
+  session.like = layout.like;
+  session.frame = layout.frame;
+  session.pixelAspect = layout.pixelAspect;
   session.instance.reset(
       new EffectInstance(*session.plugin, *session.plugin->contextDescriptor(session.context), session.context));
-  session.instance->setProject(project);
+  session.instance->setProject(layout.project);
   session.instance->setPixelAspectRatio(session.pixelAspect);
   session.instance->setRenderScale(OfxPointD{request.renderScale, request.renderScale});
   const OfxStatus status = session.instance->create();
@@ -307,8 +251,15 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     useRenderThreads(threads.count);
     // Outlives the instance, which reports to it.
     RenderProgressLine progressLine(out, terminal && !request.quiet);
+    // The pictures of the inputs read every frame go round: the frame before lets its pictures
+    // go once the next frame's are connected, and the frame after is read into them.
+    const std::shared_ptr<PicturePool> pool = PicturePool::create(request.inputs.size());
+    // The first frame's files are decoded while the bundle loads and the instance is made, on
+    // threads beside this one when the renderer has more than one.
+    const unsigned int cpus = threads.count > 0 ? threads.count : std::thread::hardware_concurrency();
+    FirstFrameStart start(request, pool, cpus > 1);
     Session session = openSession(request);
-    createInstance(request, session);
+    createInstance(request, session, start.layout());
     EffectInstance &instance = *session.instance;
     // The preset first, so that --set adjusts it.
     if (!request.preset.empty()) {
@@ -349,11 +300,7 @@ int runRenderCommand(const RenderRequest &request, std::ostream &out, std::ostre
     bool preferencesApplied = false;
     instance.timeline().setBounds(static_cast<double>(frames.first()), static_cast<double>(frames.last()));
     if (!request.quiet) instance.progress().setListener(&progressLine);
-    // The pictures of the inputs read every frame go round: the frame before lets its pictures
-    // go once the next frame's are connected, and the frame after is read into them.
-    const std::shared_ptr<PicturePool> pool = PicturePool::create(request.inputs.size());
-    FramePipeline pipeline(FrameInputReader(request.inputs, layoutClip(request), request.limits, session.frame, pool),
-                           pool);
+    FramePipeline pipeline = start.startPipeline();
     // The run's closing line, once its frames are done or one has failed.
     const auto printSummary = [&] {
       summary.rendered = rendered;

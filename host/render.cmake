@@ -20,11 +20,13 @@ add_library(ofx_render_command STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AtomicOutputFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BackgroundJob.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExistingOutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirstFrameStart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameInputs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FramePipeline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageWindows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InputLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureFileCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PicturePool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderCommandLine.cpp

@@ -86,9 +86,12 @@ cmake --build build-sanitize -j "$jobs"
 # bundle's); the render tests end the host's multi-thread workers once every test has run.
 # The fast paths' re-runs with the instruction set capped (avx2., baseline.) are left to the
 # normal build: under the sanitizers at -O0 they took a third of this stage, and the same vector
-# loops' memory accesses are checked here at the machine's own instruction set.
+# loops' memory accesses are checked here at the machine's own instruction set. So is the
+# 16383-row frame with the large blur, the slowest case by far at -O0 (a minute and a half of
+# this stage's CPU): the 16384-row and 8191-row cases keep frames over 4096 pixels and the flood's
+# extra passes under the sanitizers.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-run_ctest ctest --test-dir build-sanitize -E '^(avx2|baseline)\.'
+run_ctest ctest --test-dir build-sanitize -E '^(avx2|baseline)\.|^Cases/FastPathMatchesBodies\..*/Height16383BlurLarge$'
 
 stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DEDGE_BLEED_FUZZ=ON -DEDGE_BLEED_TESTS=OFF -DEDGE_BLEED_BENCH=OFF

@@ -222,6 +222,53 @@ bool floodGeometry(const JfaCorePass& pass, const std::vector<float>& centresU, 
   return true;
 }
 
+// The run [x0, x1) of row y of a flood pass reading field texels, for a pass of jump `step`
+// with geometry `g`: `matte` null where the pass reads no matte; `out` left null.
+FloodRun texelRun(const FloodGeometry& g, int step, const gpu::cpu::TexelRows& field, const gpu::cpu::TexelRows* matte,
+                  const float* centresU, float v, int x0, int x1, int y) {
+  const size_t at = static_cast<size_t>(x0) * 4u;
+  FloodRun run;
+  run.centresU = centresU + x0;
+  run.own = field.row(y) + at;
+  run.matte = matte != nullptr ? matte->row(y) + at : nullptr;
+  run.out = nullptr;
+  run.count = x1 - x0;
+  run.v = v;
+  for (int k = 0; k < 8; ++k) {
+    const int dx = jfa_offsets[k][0];
+    const int dy = jfa_offsets[k][1];
+    run.candidates[k] =
+        g.jumps(dx, dy, x0, x1, y) ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
+  }
+  return run;
+}
+
+// The run [x0, x1) of row y of a flood pass reading planar rows, where plane(row, c, x) is plane
+// c (0: u, 1: v, 2: distance) of a row of the level before at column x, into outU, outV and
+// outDistance (each at the run's first pixel). `centresU` is padded for a vector's loads.
+template <class Plane>
+PlanarRun planarRun(const FloodGeometry& g, int step, const Plane& plane, const float* centresU, float v, int x0,
+                    int x1, int y, float* outU, float* outV, float* outDistance) {
+  PlanarRun run;
+  run.centresU = centresU + x0;
+  run.ownU = plane(y, 0, x0);
+  run.ownV = plane(y, 1, x0);
+  run.ownDistance = plane(y, 2, x0);
+  run.outU = outU;
+  run.outV = outV;
+  run.outDistance = outDistance;
+  run.count = x1 - x0;
+  run.v = v;
+  for (int k = 0; k < 8; ++k) {
+    const int dx = jfa_offsets[k][0];
+    const int dy = jfa_offsets[k][1];
+    const bool jumps = g.jumps(dx, dy, x0, x1, y);
+    run.candidateU[k] = jumps ? plane(y + step * dy, 0, x0 + step * dx) : nullptr;
+    run.candidateV[k] = jumps ? plane(y + step * dy, 1, x0 + step * dx) : nullptr;
+  }
+  return run;
+}
+
 // The rows and columns of a flood pass whose reads all land on texel centres (centredJumps).
 struct CentredReads {
   std::vector<unsigned char> rows;
@@ -275,6 +322,37 @@ bool arraysDisjoint(const JfaCorePass& reader, const JfaCorePass& writer) {
 // rows of 12 bytes per pixel in all, which at 3840 pixels a row stay within a core's
 // second-level cache; longer jumps' rows would not.
 constexpr int kMaxFusedStep = 16;
+
+// Planar rows of a whole frame kept in the memory of an array of texels, whose rows are free
+// while a run carries its flood in this layout: row y of the array holds the row's u, v and
+// distance, then its alpha, each `width` floats long (planes 0 to 3), in the width * 16 bytes
+// of the row's texels. A vector that loads past the end of a plane's run reads the next plane
+// (the distance plane's, the alphas), never beyond the row's texels, where the width is at
+// least a vector; the lanes it reads there are not used.
+struct PlanarFrame {
+  unsigned char* base = nullptr;
+  size_t pitch = 0;  // bytes from one row to the next
+  size_t width = 0;  // floats from one plane of a row to the next
+
+  float* plane(int y, int c, int x) const {
+    return reinterpret_cast<float*>(base + static_cast<size_t>(y) * pitch) + static_cast<size_t>(c) * width +
+           static_cast<size_t>(x);
+  }
+};
+
+// The planar frame in the rows of `rows` (width x height texels), or none where a vector is
+// wider than a row or the rows are not whole floats apart.
+PlanarFrame planarFrame(const gpu::cpu::WritableTexelRows& rows, int width, int lanes) {
+  if (rows.empty() || rows.pitch % sizeof(float) != 0 || width < lanes) {
+    return PlanarFrame{};
+  }
+  return PlanarFrame{rows.base, rows.pitch, static_cast<size_t>(width)};
+}
+
+// Whether the first width x height texels of two arrays share no byte.
+bool arraysApart(const gpu::cpu::WritableTexelRows& a, const gpu::cpu::WritableTexelRows& b, int width, int height) {
+  return gpu::cpu::disjoint(gpu::cpu::TexelRows{a.base, a.pitch}, b, width, height);
+}
 
 // The bands through which runFusedFlood carries a group of `levels` flood passes.
 //
@@ -488,6 +566,26 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
                       hn::IfThenElse(take, later.v, earlier.v)};
 }
 
+// A candidate ranked by the bits of its squared distance (or distance) read as an integer. The
+// distances are not negative (a square is +0 or more, and so is a sum of two), where the bits
+// order as the numbers do and are equal where the numbers are; a NaN enters with its sign
+// cleared, above infinity, so that it is never strictly below any key, as the body never takes
+// it; a candidate not measured enters as infinity.
+template <class VI, class V>
+struct Ranked {
+  VI key;
+  V u, v;
+};
+
+// nearer for ranked candidates.
+template <class D, class VI, class V>
+HWY_INLINE Ranked<VI, V> nearerRanked(D d, const Ranked<VI, V>& earlier, const Ranked<VI, V>& later) {
+  const auto take = hn::Lt(later.key, earlier.key);
+  const auto takeLanes = hn::RebindMask(d, take);
+  return Ranked<VI, V>{hn::IfThenElse(take, later.key, earlier.key), hn::IfThenElse(takeLanes, later.u, earlier.u),
+                       hn::IfThenElse(takeLanes, later.v, earlier.v)};
+}
+
 // The flood of a vector of pixels: each pixel's own seed (ownU, ownV) at |ownDistance|, its
 // candidates (candidate(k, cu, cv) loads candidate k's seed and returns false where the jump
 // leaves the frame) and whether it is inside; returns the seed the pixel keeps and its signed,
@@ -504,8 +602,8 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
 // reduced as a tree (a shorter chain of dependent operations than the scan) and the winner
 // then compared with the pixel's own. A candidate without a seed enters with an infinite
 // distance, which is never strictly below another candidate's nor the own distance (the
-// scan would not take an infinite distance either), and a NaN distance enters as infinity
-// too, since the scan never takes it.
+// scan would not take an infinite distance either), and a NaN distance enters above infinity
+// (Ranked), since the scan never takes it.
 template <class V>
 struct FloodChoice {
   V u, v, distance;
@@ -523,49 +621,65 @@ struct FloodChoice {
 template <class D, class V, class CandidateAt>
 HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
                                       hn::Mask<D> inside, const CandidateAt& candidateAt) {
+  const hn::RebindToSigned<D> di;
+  const hn::RebindToUnsigned<D> du;
+  using VI = hn::Vec<decltype(di)>;
   const V squareWidth = hn::Set(d, c.squareWidth);
   const V fheight = hn::Set(d, c.fheight);
   const V infinity = hn::Set(d, INFINITY);
   const V zero = hn::Zero(d);
-  Candidate<V> candidates[8];  // squared distances here, until the roots are taken
+  const VI unmeasured = hn::BitCast(di, infinity);
+  // The candidates ranked by their squared distances' bits (see Ranked), until the roots are
+  // taken.
+  Ranked<VI, V> candidates[8];
   EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
     V cu, cv;
-    // A candidate absent, or without a seed in every lane (most of them in the first passes),
-    // is never nearer than another.
-    if (!candidateAt(k, cu, cv) || hn::AllTrue(d, hn::Lt(cu, zero))) {
-      candidates[k] = Candidate<V>{infinity, zero, zero};
+    if (!candidateAt(k, cu, cv)) {
+      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
+      continue;
+    }
+    // A candidate without a seed in every lane (most of them in the first passes) is never
+    // nearer than another.
+    const auto noSeed = hn::Lt(cu, zero);
+    if (hn::AllTrue(d, noSeed)) {
+      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
       continue;
     }
     const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
     const V ey = hn::Mul(hn::Sub(v, cv), fheight);
     const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
-    // Measured where seeded (not below 0) and a number (the root of a NaN is NaN).
-    const auto measured = hn::AndNot(hn::Lt(cu, zero), hn::Not(hn::IsNaN(squared)));
-    candidates[k] = Candidate<V>{hn::IfThenElse(measured, squared, infinity), cu, cv};
+    // Measured where seeded; a NaN, with its sign cleared, ranks above every distance.
+    candidates[k] = Ranked<VI, V>{hn::BitCast(di, hn::IfThenElse(noSeed, infinity, hn::Abs(squared))), cu, cv};
   }
-  const auto reduce = [&d](const Candidate<V>(&all)[8]) {
-    const Candidate<V> pairs[4] = {nearer(d, all[0], all[1]), nearer(d, all[2], all[3]), nearer(d, all[4], all[5]),
-                                   nearer(d, all[6], all[7])};
-    return nearer(d, nearer(d, pairs[0], pairs[1]), nearer(d, pairs[2], pairs[3]));
+  const auto reduce = [&d](const Ranked<VI, V>(&all)[8]) {
+    const Ranked<VI, V> pairs[4] = {nearerRanked(d, all[0], all[1]), nearerRanked(d, all[2], all[3]),
+                                    nearerRanked(d, all[4], all[5]), nearerRanked(d, all[6], all[7])};
+    return nearerRanked(d, nearerRanked(d, pairs[0], pairs[1]), nearerRanked(d, pairs[2], pairs[3]));
   };
-  Candidate<V> nearest = reduce(candidates);
-  const V least = nearest.dist;
-  const V tieBound = hn::Mul(least, hn::Set(d, 1.00000095f));
-  auto sameRoot = hn::Lt(zero, zero);
+  Ranked<VI, V> nearest = reduce(candidates);
+  const V least = hn::BitCast(d, nearest.key);
+  const VI tieBound = hn::BitCast(di, hn::Mul(least, hn::Set(d, 1.00000095f)));
+  // A candidate's key in (least, tieBound] (in the bits' order, which is the distances'):
+  // key - (least + 1) below tieBound - least, as unsigned differences, for the least of them.
+  const auto above = hn::BitCast(du, hn::Add(nearest.key, hn::Set(di, 1)));
+  auto closest = hn::Set(du, ~0u);
   EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
-    sameRoot = hn::Or(sameRoot, hn::And(hn::Gt(candidates[k].dist, least), hn::Le(candidates[k].dist, tieBound)));
+    closest = hn::Min(closest, hn::Sub(hn::BitCast(du, candidates[k].key), above));
   }
-  if (hn::AllFalse(d, sameRoot)) {
-    nearest.dist = hn::Sqrt(least);
+  V nearestDistance;
+  if (hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
+    nearestDistance = hn::Sqrt(least);
   } else {
-    for (Candidate<V>& candidate : candidates) {
-      candidate.dist = hn::Sqrt(candidate.dist);
+    for (Ranked<VI, V>& candidate : candidates) {
+      candidate.key = hn::BitCast(di, hn::Sqrt(hn::BitCast(d, candidate.key)));
     }
     nearest = reduce(candidates);
+    nearestDistance = hn::BitCast(d, nearest.key);
   }
-  const Candidate<V> chosen = nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, nearest);
+  const Candidate<V> chosen =
+      nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, Candidate<V>{nearestDistance, nearest.u, nearest.v});
   const V best = chosen.dist;
   V distance = hn::IfThenElse(inside, hn::Neg(best), best);
   if (c.maxDistance > 0.0f) {
@@ -751,18 +865,23 @@ void floodTexelsToPlanar(const FloodRun& run, const FloodConstants& c, float* ou
   floodPlanarRun(staged, c);
 }
 
-// Planar rows back into a row of texels, each with the alpha of `alphas` (texels of the same
-// row whose fourth channel is carried).
-void texelsFromPlanar(const float* u, const float* v, const float* distance, const float* alphas, int width,
-                      float* out) {
+// Planar rows back into a row of texels, each with the alpha of `alphas`: texels of the same
+// row whose fourth channel is carried (`planarAlphas` false), or a planar row of alphas.
+void texelsFromPlanar(const float* u, const float* v, const float* distance, const float* alphas, bool planarAlphas,
+                      int width, float* out) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
   if (width >= lanes) {
     overlappingVectors(width, lanes, [&](int n) {
       const size_t i = static_cast<size_t>(n) * 4u;
-      V au, av, az, alpha;
-      hn::LoadInterleaved4(d, alphas + i, au, av, az, alpha);
+      V alpha;
+      if (planarAlphas) {
+        alpha = hn::LoadU(d, alphas + n);
+      } else {
+        V au, av, az;
+        hn::LoadInterleaved4(d, alphas + i, au, av, az, alpha);
+      }
       hn::StoreInterleaved4(hn::LoadU(d, u + n), hn::LoadU(d, v + n), hn::LoadU(d, distance + n), alpha, d, out + i);
     });
     return;
@@ -772,7 +891,23 @@ void texelsFromPlanar(const float* u, const float* v, const float* distance, con
     t[0] = u[x];
     t[1] = v[x];
     t[2] = distance[x];
-    t[3] = alphas[static_cast<size_t>(x) * 4u + 3u];
+    t[3] = planarAlphas ? alphas[x] : alphas[static_cast<size_t>(x) * 4u + 3u];
+  }
+}
+
+// The fourth channel of a row of `width` texels into a planar row of alphas.
+void alphasFromTexels(const float* texels, int width, float* alphas) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  int x = 0;
+  for (; x + lanes <= width; x += lanes) {
+    V tu, tv, tz, tw;
+    hn::LoadInterleaved4(d, texels + static_cast<size_t>(x) * 4u, tu, tv, tz, tw);
+    hn::StoreU(tw, d, alphas + x);
+  }
+  for (; x < width; ++x) {
+    alphas[x] = texels[static_cast<size_t>(x) * 4u + 3u];
   }
 }
 
@@ -958,20 +1093,9 @@ bool runFloodFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body 
     for (size_t c = 0; c + 1 < cuts.size(); ++c) {
       const int x0 = cuts[c];
       const int x1 = cuts[c + 1];
-      const size_t first = static_cast<size_t>(x0) * 4u;
-      FloodRun run;
-      run.centresU = centresU.data() + x0;
-      run.own = field.row(y) + first;
-      run.matte = readsMatte ? matte.row(y) + first : nullptr;
-      run.out = output.row(y) + first;
-      run.count = x1 - x0;
-      run.v = centresV[static_cast<size_t>(y)];
-      for (int k = 0; k < 8; ++k) {
-        const int dx = jfa_offsets[k][0];
-        const int dy = jfa_offsets[k][1];
-        const bool jumps = geometry.jumps(dx, dy, x0, x1, y);
-        run.candidates[k] = jumps ? field.row(y + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u : nullptr;
-      }
+      FloodRun run = texelRun(geometry, step, field, readsMatte ? &matte : nullptr, centresU.data(),
+                              centresV[static_cast<size_t>(y)], x0, x1, y);
+      run.out = output.row(y) + static_cast<size_t>(x0) * 4u;
       body(pass, y, x0 + floodRunVectors(run, constants), x1);
     }
     for (const int x : offCentreColumns) {
@@ -992,45 +1116,72 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   return runFloodFast(pass, frame, body, false);
 }
 
+// The geometry of each of `count` consecutive flood passes (geometry[p]), or false where one
+// of them is not carried in planar rows: a jump not reproduced (floodGeometry), a read off
+// its texel centre in a frame whose centres are not proven, constants or a phase other than
+// those of the first.
+bool planarGeometry(const JfaCorePass* passes, int count, const std::vector<float>& centresU,
+                    const std::vector<float>& centresV, bool proven, const gpu::cpu::FrameTexels& fieldTexels,
+                    std::vector<FloodGeometry>* geometry) {
+  const JfaCorePass& first = passes[0];
+  const FloodConstants constants = floodConstants(first);
+  geometry->assign(static_cast<size_t>(count), FloodGeometry{});
+  for (int p = 0; p < count; ++p) {
+    const JfaCorePass& pass = passes[p];
+    FloodGeometry& g = (*geometry)[static_cast<size_t>(p)];
+    if (pass.seedPass || pass.step <= 0 || pass.width != first.width || pass.height != first.height ||
+        pass.erodePhase != first.erodePhase || !sameConstants(floodConstants(pass), constants) ||
+        !floodGeometry(pass, centresU, centresV, &g)) {
+      return false;
+    }
+    if (!proven && !centredReads(pass, g, centresU, centresV, false, fieldTexels).everywhere()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What a fused group reads as its level 0: the texels of its first pass's field, or planar
+// rows of the whole frame, alphas included, that the passes before it left (runPlanarRun).
+struct GroupInput {
+  const PlanarFrame* planar = nullptr;  // null: the first pass's field texels
+};
+
 // A group of consecutive flood passes carried through bands of columns in planar rows (FusedBands):
-// passes[0] reads its field's texels, passes[count - 1] writes its output's texels, and every
-// pass between lives in rings of rows that stay in the caches. Inside is the sign of each
-// pixel's own distance, which the first pass takes from the matte unless `signCarriesInside`.
-// False, having written nothing, where a read of any pass would not land on its texel centre
-// or the arrays overlap.
-bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside, const gpu::CpuFrameRows& frame) {
+// passes[0] reads its field's texels (or the planar rows of `input`), passes[count - 1] writes
+// its output's texels, and every pass between lives in rings of rows that stay in the caches.
+// Inside is the sign of each pixel's own distance, which the first pass takes from the matte
+// unless `signCarriesInside`. False, having written nothing, where a read of any pass would
+// not land on its texel centre or the arrays overlap.
+bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside, const gpu::CpuFrameRows& frame,
+                   const GroupInput& input = GroupInput{}) {
   const JfaCorePass& first = passes[0];
   const int width = first.width;
   const int height = first.height;
-  const bool readsMatte = !signCarriesInside && !first.erodePhase;
+  const bool planarInput = input.planar != nullptr;
+  const bool readsMatte = !signCarriesInside && !first.erodePhase && !planarInput;
   const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(first.field, width, height);
   const gpu::cpu::FrameTexels matteTexels = gpu::cpu::frameTexels(first.matte, width, height);
   const gpu::cpu::TexelRows field = fieldTexels.rows;
   const gpu::cpu::TexelRows matte = matteTexels.rows;
-  if (count < 1 || width <= 0 || height <= 0 || field.empty() || (readsMatte && matte.empty())) {
+  // The rows the group reads first: the field's texels or the planar rows.
+  const gpu::cpu::TexelRows firstRows =
+      planarInput ? gpu::cpu::TexelRows{input.planar->base, input.planar->pitch} : field;
+  if (count < 1 || width <= 0 || height <= 0 || fieldTexels.empty() || (readsMatte && matte.empty())) {
     return false;
   }
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(passes[count - 1].output, width, height);
-  if (output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
+  if (output.empty() || !gpu::cpu::disjoint(firstRows, output, width, height) ||
       (readsMatte && !gpu::cpu::disjoint(matte, output, width, height))) {
     return false;
   }
   const FloodConstants constants = floodConstants(first);
   const std::vector<float> centresU = gpu::pixelCentres(width);
   const std::vector<float> centresV = gpu::pixelCentres(height);
-  std::vector<FloodGeometry> geometry(static_cast<size_t>(count));
+  std::vector<FloodGeometry> geometry;
   const bool proven = fieldTexels.proven && (!readsMatte || matteTexels.proven);
-  for (int p = 0; p < count; ++p) {
-    const JfaCorePass& pass = passes[p];
-    if (pass.step <= 0 || pass.width != width || pass.height != height || pass.erodePhase != first.erodePhase ||
-        !sameConstants(floodConstants(pass), constants) ||
-        !floodGeometry(pass, centresU, centresV, &geometry[static_cast<size_t>(p)])) {
-      return false;
-    }
-    if (!proven &&
-        !centredReads(pass, geometry[static_cast<size_t>(p)], centresU, centresV, false, fieldTexels).everywhere()) {
-      return false;
-    }
+  if (!planarGeometry(passes, count, centresU, centresV, proven, fieldTexels, &geometry)) {
+    return false;
   }
   const hn::ScalableTag<float> d;
   const FusedBands bands(passes, count, static_cast<int>(hn::Lanes(d)), gpu::CpuFrameRows::threads());
@@ -1059,49 +1210,26 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
         float* outU = band.plane(level, r, 0, x0);
         float* outV = band.plane(level, r, 1, x0);
         float* outDistance = band.plane(level, r, 2, x0);
-        if (level == 1) {
+        if (level == 1 && !planarInput) {
           // The group's input texels.
-          const size_t at = static_cast<size_t>(x0) * 4u;
-          FloodRun run;
-          run.centresU = centresU.data() + x0;
-          run.own = field.row(r) + at;
-          run.matte = readsMatte ? matte.row(r) + at : nullptr;
-          run.out = nullptr;
-          run.count = x1 - x0;
-          run.v = centresV[static_cast<size_t>(r)];
-          for (int k = 0; k < 8; ++k) {
-            const int dx = jfa_offsets[k][0];
-            const int dy = jfa_offsets[k][1];
-            run.candidates[k] = g.jumps(dx, dy, x0, x1, r)
-                                    ? field.row(r + step * dy) + static_cast<size_t>(x0 + step * dx) * 4u
-                                    : nullptr;
-          }
+          const FloodRun run = texelRun(g, step, field, readsMatte ? &matte : nullptr, centresU.data(),
+                                        centresV[static_cast<size_t>(r)], x0, x1, r);
           floodTexelsToPlanar(run, constants, outU, outV, outDistance);
           continue;
         }
-        PlanarRun run;
-        run.centresU = paddedCentresU.data() + x0;
-        run.ownU = band.plane(level - 1, r, 0, x0);
-        run.ownV = band.plane(level - 1, r, 1, x0);
-        run.ownDistance = band.plane(level - 1, r, 2, x0);
-        run.outU = outU;
-        run.outV = outV;
-        run.outDistance = outDistance;
-        run.count = x1 - x0;
-        run.v = centresV[static_cast<size_t>(r)];
-        for (int k = 0; k < 8; ++k) {
-          const int dx = jfa_offsets[k][0];
-          const int dy = jfa_offsets[k][1];
-          const bool jumps = g.jumps(dx, dy, x0, x1, r);
-          run.candidateU[k] = jumps ? band.plane(level - 1, r + step * dy, 0, x0 + step * dx) : nullptr;
-          run.candidateV[k] = jumps ? band.plane(level - 1, r + step * dy, 1, x0 + step * dx) : nullptr;
-        }
-        floodPlanarRun(run, constants);
+        // The level before: the band's ring, or for the first level the frame's planar rows.
+        const auto before = [&](int row, int plane, int x) {
+          return level == 1 ? input.planar->plane(row, plane, x) : band.plane(level - 1, row, plane, x);
+        };
+        floodPlanarRun(planarRun(g, step, before, paddedCentresU.data(), centresV[static_cast<size_t>(r)], x0, x1, r,
+                                 outU, outV, outDistance),
+                       constants);
       }
       if (level == count) {
         const size_t at = static_cast<size_t>(band.first) * 4u;
+        const float* alphas = planarInput ? input.planar->plane(r, 3, band.first) : field.row(r) + at;
         texelsFromPlanar(band.plane(level, r, 0, band.first), band.plane(level, r, 1, band.first),
-                         band.plane(level, r, 2, band.first), field.row(r) + at, band.last - band.first,
+                         band.plane(level, r, 2, band.first), alphas, planarInput, band.last - band.first,
                          output.row(r) + at);
       }
     });
@@ -1110,10 +1238,127 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
   return true;
 }
 
+// The flood passes of long jumps before a fused group, carried in planar rows of the whole
+// frame (PlanarFrame) instead of texels: three floats a pixel read from three rows and
+// written, where the texels' nine reads and one write moved sixteen bytes each. An even count
+// of passes alternates between the arrays of `field` and `other`: the first reads the field's
+// texels (and the matte unless `signCarriesInside`) and writes planar rows into `other`, the
+// second writes planar rows into the field's array, having first moved each row's alphas (what
+// the field carries to the run's last pass) into that row's alpha plane, which the passes
+// after it leave alone; so the last pass's planar rows and the alphas end in the field's
+// array. Every check was made beforehand (runPlanarRun).
+void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<FloodGeometry>& geometry,
+                    bool signCarriesInside, const PlanarFrame& field, const PlanarFrame& other,
+                    const gpu::CpuFrameRows& frame) {
+  const JfaCorePass& first = passes[0];
+  const int width = first.width;
+  const bool readsMatte = !signCarriesInside && !first.erodePhase;
+  const gpu::cpu::TexelRows texels{field.base, field.pitch};
+  const gpu::cpu::TexelRows matte = gpu::cpu::frameTexels(first.matte, width, first.height).rows;
+  const FloodConstants constants = floodConstants(first);
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(first.height);
+  const hn::ScalableTag<float> d;
+  std::vector<float> paddedCentresU(centresU.size() + hn::Lanes(d), 0.0f);
+  std::copy(centresU.begin(), centresU.end(), paddedCentresU.begin());
+  for (int p = 0; p < count; ++p) {
+    const JfaCorePass& pass = passes[p];
+    const FloodGeometry& g = geometry[static_cast<size_t>(p)];
+    const int step = pass.step;
+    const PlanarFrame& out = p % 2 == 0 ? other : field;
+    const PlanarFrame& in = p % 2 == 0 ? field : other;
+    frame.runInChains(step, [&](int y) {
+      if (p == 1) {
+        // The row's texels, read by the first pass only, become planes: the alphas first.
+        std::vector<float> alphas(static_cast<size_t>(width));
+        alphasFromTexels(texels.row(y), width, alphas.data());
+        std::copy(alphas.begin(), alphas.end(), field.plane(y, 3, 0));
+      }
+      const std::vector<int>& cuts = g.cuts;
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int x0 = cuts[c];
+        const int x1 = cuts[c + 1];
+        if (p == 0) {
+          const FloodRun run = texelRun(g, step, texels, readsMatte ? &matte : nullptr, centresU.data(),
+                                        centresV[static_cast<size_t>(y)], x0, x1, y);
+          floodTexelsToPlanar(run, constants, out.plane(y, 0, x0), out.plane(y, 1, x0), out.plane(y, 2, x0));
+          continue;
+        }
+        const auto before = [&in](int row, int plane, int x) { return in.plane(row, plane, x); };
+        floodPlanarRun(planarRun(g, step, before, paddedCentresU.data(), centresV[static_cast<size_t>(y)], x0, x1, y,
+                                 out.plane(y, 0, x0), out.plane(y, 1, x0), out.plane(y, 2, x0)),
+                       constants);
+      }
+    });
+  }
+}
+
+// The long passes [first, group) of a run and its fused group [group, end) carried in planar
+// rows (runPlanarFlood, then runFusedFlood from those rows), or false having written nothing
+// where that cannot be: an odd count of long passes, a check of any pass failing, or arrays
+// that do not allow it (the first pass's output apart from its field, the field's array
+// written by the second pass and apart from the group's output, and the matte apart from
+// both).
+bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                  const gpu::CpuFrameRows& frame) {
+  const JfaCorePass& head = passes[first];
+  const int width = head.width;
+  const int height = head.height;
+  if (group - first < 2 || (group - first) % 2 != 0 || end <= group || width <= 0 || height <= 0) {
+    return false;
+  }
+  const bool readsMatte = !signCarriesInside && !head.erodePhase;
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(head.field, width, height);
+  const gpu::cpu::FrameTexels matteTexels = gpu::cpu::frameTexels(head.matte, width, height);
+  if (fieldTexels.empty() || (readsMatte && matteTexels.empty())) {
+    return false;
+  }
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
+  const gpu::cpu::WritableTexelRows fieldArray = gpu::cpu::surfaceRows(passes[first + 1].output, width, height);
+  const gpu::cpu::WritableTexelRows otherArray = gpu::cpu::surfaceRows(head.output, width, height);
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(passes[end - 1].output, width, height);
+  if (fieldArray.base != field.base || fieldArray.pitch != field.pitch || otherArray.empty() || output.empty() ||
+      !gpu::cpu::disjoint(field, otherArray, width, height) || !gpu::cpu::disjoint(field, output, width, height) ||
+      (readsMatte && (!gpu::cpu::disjoint(matteTexels.rows, otherArray, width, height) ||
+                      !gpu::cpu::disjoint(matteTexels.rows, fieldArray, width, height)))) {
+    return false;
+  }
+  const hn::ScalableTag<float> d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const PlanarFrame fieldPlanes = planarFrame(fieldArray, width, lanes);
+  const PlanarFrame otherPlanes = planarFrame(otherArray, width, lanes);
+  if (fieldPlanes.base == nullptr || otherPlanes.base == nullptr) {
+    return false;
+  }
+  const std::vector<float> centresU = gpu::pixelCentres(width);
+  const std::vector<float> centresV = gpu::pixelCentres(height);
+  const bool proven = fieldTexels.proven && (!readsMatte || matteTexels.proven);
+  // The group's checks as runFusedFlood makes them, with its first pass's field texture.
+  const gpu::cpu::FrameTexels groupTexels = gpu::cpu::frameTexels(passes[group].field, width, height);
+  std::vector<FloodGeometry> geometry;
+  std::vector<FloodGeometry> groupGeometry;
+  if (groupTexels.empty() ||
+      !planarGeometry(passes + first, group - first, centresU, centresV, proven, fieldTexels, &geometry) ||
+      !planarGeometry(passes + group, end - group, centresU, centresV, groupTexels.proven, groupTexels,
+                      &groupGeometry) ||
+      !sameConstants(floodConstants(head), floodConstants(passes[group])) ||
+      head.erodePhase != passes[group].erodePhase) {
+    return false;
+  }
+  runPlanarFlood(passes + first, group - first, geometry, signCarriesInside, fieldPlanes, otherPlanes, frame);
+  GroupInput input;
+  input.planar = &fieldPlanes;
+  // Every check runFusedFlood makes was made above, with the same figures: it runs the group.
+  const bool ran = runFusedFlood(passes + group, end - group, true, frame, input);
+  gpu::noteCpuFusedPasses(group - first);
+  return ran;
+}
+
 // The variant of a run of passes (gpu::CpuFastRun): a seed pass at its head as
 // runJfaCoreFast runs it, then the flood passes up to the next seed pass. The passes with
-// long jumps run one by one over the texels; the last ones, whose jumps are short, as one
-// group carried through bands of columns (runFusedFlood).
+// long jumps run in planar rows of the whole frame (runPlanarRun), or where those cannot be
+// had one by one over the texels; the last ones, whose jumps are short, as one group carried
+// through bands of columns (runFusedFlood).
 //
 // Every pass after the first reads what the pass before it wrote, and a seed or flood pass
 // writes each distance with the sign of the pixel's inside test (-best or -cap inside, best or
@@ -1156,7 +1401,18 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   if (end - group < 2) {
     group = end;
   }
+  // All the long passes in planar rows, an odd count of them with the shortest of them taken
+  // into the group (its jump is at most 33 pixels, whose rings still stay in the caches).
+  const int evenGroup = (group - done) % 2 == 1 ? group - 1 : group;
+  if (evenGroup > done && runPlanarRun(passes, done, evenGroup, end, signCarriesInside, frame)) {
+    return end;
+  }
   for (int p = done; p < end; ++p) {
+    // The long passes from here in planar rows of the whole frame, then the group from them:
+    // from the first pass with an even count of long passes left.
+    if (p < group && (group - p) % 2 == 0 && runPlanarRun(passes, p, group, end, signCarriesInside, frame)) {
+      return end;
+    }
     if (p == group &&
         runFusedFlood(passes + group, end - group, signCarriesInside || passes[group].erodePhase, frame)) {
       return end;

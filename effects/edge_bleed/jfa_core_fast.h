@@ -15,8 +15,8 @@ namespace edge_bleed {
 gpu::CpuFastPass<JfaCoreKernel> jfaCoreFastPass();
 
 // The variant of runs of passes built for the CPU's instruction set: the flood passes of a run
-// without matte reads after the first, its short jumps carried through bands of columns in a
-// planar layout of their own.
+// without matte reads after the first, its long jumps carried in planar rows of the whole
+// frame and its short jumps through bands of columns in a planar layout of their own.
 gpu::CpuFastRun<JfaCoreKernel> jfaCoreFastRun();
 
 }  // namespace edge_bleed

@@ -212,6 +212,14 @@ std::string describe(const float4& p) {
 // does so only where it checks that they all do).
 bool promisesFusedFlood(const FastCase& c) { return c.width <= 4096 && c.height <= 4096; }
 
+// Whether it promises more: to keep every flood pass but its last in its own layout, the long
+// jumps in planar rows of the whole frame too. So it does where it fuses at all, without Erode
+// (whose second seed pass runs on the body), in rows of a vector of the widest instruction set
+// or more (a vector loading past the end of a planar row then stays in its row of texels).
+bool promisesPlanarFlood(const FastCase& c) {
+  return promisesFusedFlood(c) && c.settings.erode == 0.0f && c.width >= 16;
+}
+
 // The first pixel where two images differ, described; empty when they are the same bit for bit.
 std::string firstDifference(const Image& expected, const Image& actual) {
   if (expected.pixels.size() != actual.pixels.size()) return "the sizes differ";
@@ -278,6 +286,12 @@ TEST_P(FastPathMatchesBodies, RunsOfPassesBitForBit) {
     }
     if (run.file == "jfa_core.cu" && promisesFusedFlood(c)) {
       EXPECT_GT(run.fusedPasses, 0u) << "the flood's run kept no pass in its own layout";
+    }
+    // All its passes but the seed pass, a first flood pass left out where its jumps all leave
+    // the frame, and the last.
+    if (run.file == "jfa_core.cu" && promisesPlanarFlood(c)) {
+      EXPECT_GE(run.fusedPasses + 3u, static_cast<unsigned long long>(floodExecutions(c.settings)))
+          << "the flood's run wrote the texels of a pass before its last";
     }
   }
 }

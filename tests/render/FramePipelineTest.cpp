@@ -1,7 +1,8 @@
 // The renderer's frames in one process, with real files: a background job hands back what it
 // threw; pictures come round from frame to frame; every frame gets its own inputs, fetched ahead
 // or not, and a file that cannot be read fails only its frame; a file that fails to go in place
-// stops every later write; a file that the frame before writes is read once in place; and the
+// stops every later write; a file that the frame before writes is read once in place; the files
+// of a frame decoded at once; the first frame's inputs read before the pipeline; and the
 // progress and summary lines.
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,7 @@
 #include "host/BackgroundJob.h"
 #include "host/FrameInputs.h"
 #include "host/FramePipeline.h"
+#include "host/HostError.h"
 #include "host/ImageFile.h"
 #include "host/PicturePool.h"
 #include "host/RenderProgress.h"
@@ -199,6 +202,91 @@ TEST_F(FramePipelineFiles, AFileTheFrameBeforeWritesIsReadOnceInPlace) {
   const FrameInputs two = frames.takeInputs(2);
   EXPECT_EQ(firstValue(*two.pictures[0].second.picture), 9.0f);
   EXPECT_EQ(two.pictures[0].second.picture->width(), 2048);
+}
+
+// The files of a frame decoded one after the other or each on a thread of its own: the same
+// pictures, the stills read once, and the failure reported the first failing input's in the
+// order the inputs were given, whichever thread fails first.
+TEST_F(FramePipelineFiles, FilesDecodedAtOnceGiveWhatFilesDecodedInTurnGive) {
+  ofxhost::writeImageFile(scratch_.file("still.exr"), flat(16, 8, 7.0f));
+  const std::vector<std::pair<std::string, std::string>> inputs = {{"Source", scratch_.file("in.%d.exr")},
+                                                                   {"Matte", scratch_.file("still.exr")},
+                                                                   {"Mask", scratch_.file("in.%d.exr")}};
+  for (const bool concurrent : {false, true}) {
+    SCOPED_TRACE(concurrent ? "at once" : "in turn");
+    FrameInputReader reader(inputs, "Source", {}, {}, PicturePool::create(4), concurrent);
+    for (const long long frame : {2, 3}) {
+      const FrameInputs read = reader.read(frame);
+      ASSERT_EQ(read.pictures.size(), 3u);
+      EXPECT_EQ(read.pictures[0].first, "Source");
+      EXPECT_EQ(firstValue(*read.pictures[0].second.picture), float(frame));
+      EXPECT_EQ(firstValue(*read.pictures[1].second.picture), 7.0f);
+      EXPECT_EQ(firstValue(*read.pictures[2].second.picture), float(frame));
+      EXPECT_EQ(read.layoutHeader, read.pictures[0].second.header);
+    }
+    // The still was read once: a file put in its place later is not read.
+    std::ofstream(scratch_.file("still.exr")) << "not a picture";
+    EXPECT_EQ(firstValue(*reader.read(4).pictures[1].second.picture), 7.0f);
+    ofxhost::writeImageFile(scratch_.file("still.exr"), flat(16, 8, 7.0f));
+  }
+  std::ofstream(scratch_.file("bad.exr")) << "not a picture";
+  const std::vector<std::pair<std::string, std::string>> failing = {{"Source", scratch_.file("in.%d.exr")},
+                                                                    {"Matte", scratch_.file("bad.exr")},
+                                                                    {"Mask", scratch_.file("missing.%d.exr")}};
+  for (const bool concurrent : {false, true}) {
+    SCOPED_TRACE(concurrent ? "at once" : "in turn");
+    FrameInputReader reader(failing, "Source", {}, {}, nullptr, concurrent);
+    try {
+      reader.read(1);
+      ADD_FAILURE() << "the frame read";
+    } catch (const ofxhost::HostError &e) {
+      EXPECT_NE(std::string(e.what()).find("cannot read image " + scratch_.file("bad.exr")), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+// The first frame's inputs read before the pipeline existed are handed out for their frame
+// (for any frame when every input is a still); what reading them threw fails that frame.
+TEST_F(FramePipelineFiles, InputsReadBeforeServeTheirFrameOnce) {
+  const auto pool = PicturePool::create(4);
+  // A pipeline whose reader of `file` read `frame` before it existed.
+  const auto readBefore = [&](const std::string &file, long long frame) {
+    FrameInputReader reader({{"Source", scratch_.file(file)}}, "Source", {}, {}, pool);
+    ofxhost::InputsReadBefore before;
+    before.frame = frame;
+    before.inputs = reader.read(frame);
+    return std::make_unique<FramePipeline>(std::move(reader), pool, std::move(before));
+  };
+  const std::unique_ptr<FramePipeline> frames = readBefore("in.%d.exr", 2);
+  // The file changes after it was read: the picture read before is what frame 2 gets, once.
+  ofxhost::writeImageFile(scratch_.file("in.2.exr"), flat(16, 8, 5.0f));
+  EXPECT_EQ(firstValue(*frames->takeInputs(2).pictures[0].second.picture), 2.0f);
+  EXPECT_EQ(firstValue(*frames->takeInputs(2).pictures[0].second.picture), 5.0f);
+
+  // Read for frame 1 but frame 3 comes first: frame 3 is read from its own file.
+  EXPECT_EQ(firstValue(*readBefore("in.%d.exr", 1)->takeInputs(3).pictures[0].second.picture), 3.0f);
+
+  // A still read for frame 1 serves frame 7 (the time domain chose it).
+  ofxhost::writeImageFile(scratch_.file("still.exr"), flat(16, 8, 7.0f));
+  const std::unique_ptr<FramePipeline> stills = readBefore("still.exr", 1);
+  ofxhost::writeImageFile(scratch_.file("still.exr"), flat(16, 8, 9.0f));
+  const FrameInputs seven = stills->takeInputs(7);
+  EXPECT_EQ(seven.frame, 7);
+  EXPECT_EQ(firstValue(*seven.pictures[0].second.picture), 7.0f);
+
+  ofxhost::InputsReadBefore failed;
+  failed.frame = 4;
+  failed.failure = std::make_exception_ptr(ofxhost::HostError("cannot read image in.4.exr: broken"));
+  FramePipeline fourth(FrameInputReader({{"Source", scratch_.file("in.%d.exr")}}, "Source", {}, {}, pool), pool,
+                       std::move(failed));
+  try {
+    fourth.takeInputs(4);
+    ADD_FAILURE() << "frame 4 read";
+  } catch (const FrameFailure &e) {
+    EXPECT_EQ(e.frame(), 4);
+    EXPECT_STREQ(e.what(), "cannot read image in.4.exr: broken");
+  }
 }
 
 TEST(RenderProgressLine, PlainLinesForEachFrameWithTheRate) {

@@ -232,6 +232,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirstFailingFrame,
                                            FailureCase{"DiskRefusesTheFile", false, "error: cannot write image $OUT"}),
                          testsupport::NameField());
 
+struct StartCase {
+  const char *name;
+  const char *threads;  // --threads: "1" reads the inputs after the bundle, "2" beside it
+  bool brokenBundle;    // the bundle's binary is no shared object
+  bool brokenMatte;     // the first frame's Matte file is no picture (its header too)
+  bool unknownClip;     // an input clip the effect does not have, whose file is no picture
+  // The error line's start: "$BUNDLE" for the broken bundle's binary, "$IN" for the Matte file.
+  const char *error;
+};
+
+// The first frame's files are decoded while the bundle loads: whatever fails first in time,
+// the run reports what it reports with the inputs read after the bundle (the bundle's error,
+// then the clips', then the first frame's), writes nothing and ends with a failure status.
+class OverlappedStart : public OverlappedFrames, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(OverlappedStart, ReportsTheFirstFailureAsWithoutTheOverlapAndWritesNothing) {
+  const StartCase &c = GetParam();
+  std::string bundle = bundlePath("edge_bleed");
+  const std::string binary = scratch_.file("broken.ofx.bundle/Contents/Linux-x86-64/broken.ofx");
+  if (c.brokenBundle) {
+    bundle = scratch_.file("broken.ofx.bundle");
+    ASSERT_EQ(mkdir(bundle.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((bundle + "/Contents").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((bundle + "/Contents/Linux-x86-64").c_str(), 0755), 0);
+    ASSERT_TRUE(testsupport::writeFile(binary, "not a shared object"));
+  }
+  if (c.brokenMatte) {
+    ASSERT_TRUE(testsupport::writeFile(input("matte", 1), "not a picture"));
+  }
+  std::string arguments = "'" + bundle + "' --input Source=" + scratch_.file("src.%04d.exr") +
+                          " --input Matte=" + scratch_.file("matte.%04d.exr") + " --frames 1-" +
+                          std::to_string(kFrames) + " --output " + out() + "/f.%04d.exr --threads " + c.threads;
+  if (c.unknownClip) {
+    ASSERT_TRUE(testsupport::writeFile(scratch_.file("junk.exr"), "not a picture"));
+    arguments += " --input Junk=" + scratch_.file("junk.exr");
+  }
+  const CommandResult r = runTool(arguments);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  std::string error = c.error;
+  const size_t at = error.find('$');
+  if (at != std::string::npos) {
+    const bool isBundle = error.compare(at, 7, "$BUNDLE") == 0;
+    error.replace(at, isBundle ? 7 : 3, isBundle ? binary : input("matte", 1));
+  }
+  EXPECT_TRUE(contains(r.output, "error: " + error)) << r.output;
+  // A picture that cannot be read fails the first frame; the other errors come before any frame.
+  EXPECT_EQ(contains(r.output, "stopped at frame 1: 0 frames rendered, 0 skipped, 1 failed in "),
+            c.brokenMatte && !c.brokenBundle && !c.unknownClip)
+      << r.output;
+  EXPECT_EQ(testsupport::folderEntries(out()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OverlappedStart,
+    ::testing::Values(StartCase{"BundleFailsWhileInputsDecode", "2", true, false, false, "Cannot load $BUNDLE: "},
+                      StartCase{"InputFailsWhileBundleLoads", "2", false, true, false, "cannot read image $IN"},
+                      StartCase{"InputFailsOnOneThread", "1", false, true, false, "cannot read image $IN"},
+                      StartCase{"BundleErrorBeforeInputError", "2", true, true, false, "Cannot load $BUNDLE: "},
+                      StartCase{"UnknownClipBeforeItsFile", "2", false, false, true, "unknown input clip 'Junk'"}),
+    testsupport::NameField());
+
 // The output folder taken away once the first frame's file is in it, in the middle of a long
 // run: the next frame written fails with the folder's error, and the run stops there.
 TEST_F(OverlappedFrames, AnOutputFolderThatDisappearsStopsTheRun) {
