@@ -26,6 +26,7 @@
 // levels L - 1 .. 1, each over the place of its pull in the image it writes. A pass reads only
 // the image the pass before it wrote. The extend pass computes the frame's own level.
 
+#include "effects/edge_bleed/TexelFootprint.h"
 #include "gpu/KernelBody.h"
 
 namespace edge_bleed {
@@ -129,18 +130,6 @@ EB_KERNEL_BODY int smoothChildEnd(int i, int coarse, int fine) {
   return i == coarse - 1 ? fine : 2 * i + 2;
 }
 
-// The texel (x, y) of a frame-sized texture. Where the CPU backend reads the texels directly the
-// texel centre is not needed, and its two divisions are left out (the pyramid's passes make
-// many reads per texel).
-EB_KERNEL_BODY float4 smoothTexel(const gpu::FrameTexture& atlas, int x, int y, int width, int height) {
-#if !EB_DEVICE_PASS
-  if (atlas.centres.base != nullptr) {
-    return gpu::cpu::loadCentre(atlas.centres, x, y);
-  }
-#endif
-  return gpu::readCentre(atlas, x, y, gpu::pixelCentre(x, width), gpu::pixelCentre(y, height));
-}
-
 // A weighted mean of colours, summed as differences from the first colour added (weight
 // above 0): first + sum of q (c - first) over the sum of q. Equal colours give exactly that
 // colour; one division per channel at the end.
@@ -214,9 +203,9 @@ EB_KERNEL_BODY void smoothAddTexel(SmoothMean* m, const gpu::FrameTexture& atlas
   if (!(b > 0.0f)) {
     return;
   }
-  const float q = b * smoothTexel(atlas, l.x + i, l.y + j + a.planeRows, width, height).x;
+  const float q = b * readTexel(atlas, l.x + i, l.y + j + a.planeRows, width, height).x;
   if (colour) {
-    smoothAdd(m, smoothTexel(atlas, l.x + i, l.y + j, width, height), q);
+    smoothAdd(m, readTexel(atlas, l.x + i, l.y + j, width, height), q);
   } else if (q > 0.0f) {
     m->weight += q;
   }

@@ -29,8 +29,15 @@ EB_KERNEL_BODY TexelFootprint texelFootprint(float u, float v, int width, int he
   return f;
 }
 
-// The texel (x, y) of a frame texture of width x height, read at its centre.
+// The texel (x, y) of a frame texture of width x height, read at its centre. Where the CPU
+// backend reads the texels directly the centre is not needed, and its two divisions are left
+// out (the pyramid's passes and the fill's footprints make many reads per pixel).
 EB_KERNEL_BODY float4 readTexel(const gpu::FrameTexture& texture, int x, int y, int width, int height) {
+#if !EB_DEVICE_PASS
+  if (texture.centres.base != nullptr) {
+    return gpu::cpu::loadCentre(texture.centres, x, y);
+  }
+#endif
   return gpu::readCentre(texture, x, y, gpu::pixelCentre(x, width), gpu::pixelCentre(y, height));
 }
 

@@ -274,8 +274,9 @@ EB_KERNEL_BODY bool smoothSeed(const EdgeBleedPass& p, float4 f) {
   return f.x >= 0.0f && !(!inside && fabsf(f.z) > p.limit) && fabsf(f.z) <= SMOOTH_SEED_BAND;
 }
 
-// Stretch's colour for pixel (x, y) (centred at (u, v), blurred field texel f, a seed): the
-// source around its edge point. Always finite (sampleSource).
+// Stretch's colour for pixel (x, y) (centred at (u, v), blurred field texel f, with a seed): the
+// source around its edge point (inside, at the seed point itself). Always finite
+// (sampleSource).
 EB_KERNEL_BODY float4 stretchColour(const EdgeBleedPass& p, int x, int y, float u, float v, float4 f) {
   if (f.z < 0.0f) {
     return sampleSource(p, f.x, f.y);
@@ -326,15 +327,14 @@ EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, floa
   if (p.mode == EXTEND_MODE_SMOOTH && !beyondLimit) {
     return smoothResult(p, x, y, u, v, f);
   }
-  const bool atEdge = beyondLimit || p.mode == EXTEND_MODE_STRETCH;
-  if (!inside) {
-    const float2 c = outsideFillPoint(p, x, y, u, v, f, atEdge);
-    return sampleSource(p, c.x, c.y);
+  if (beyondLimit || p.mode == EXTEND_MODE_STRETCH) {
+    return stretchColour(p, x, y, u, v, f);
   }
-  // Inside without Preserve Inside: at the seed point, or the pixel reflected through it,
-  // clamped into the frame.
-  if (atEdge) {
-    return sampleSource(p, f.x, f.y);
+  // Mirror: outside, around the pixel's reflection; inside without Preserve Inside, the pixel
+  // reflected through its seed point, clamped into the frame.
+  if (!inside) {
+    const float2 c = outsideFillPoint(p, x, y, u, v, f, false);
+    return sampleSource(p, c.x, c.y);
   }
   return sampleSource(p, gpu::clamp01(2.0f * f.x - u), gpu::clamp01(2.0f * f.y - v));
 }

@@ -108,11 +108,11 @@ EB_KERNEL_BODY SmoothTexel pullTexel(const SmoothFillPass& p, int i, int j, bool
         const float t = ty * (halvesX ? smoothTentWeight(cx, i) : 1.0f);
         const int ax = p.finer.x + cx;
         const int ay = p.finer.y + cy;
-        const float w = smoothTexel(p.input, ax, ay + p.atlas.planeRows, p.width, p.height).x;
+        const float w = readTexel(p.input, ax, ay + p.atlas.planeRows, p.width, p.height).x;
         weight += t * w;
         total += t;
         if (colour) {
-          smoothAdd(&m, smoothTexel(p.input, ax, ay, p.width, p.height), t * w);
+          smoothAdd(&m, readTexel(p.input, ax, ay, p.width, p.height), t * w);
         }
       }
     }
@@ -128,8 +128,8 @@ EB_KERNEL_BODY SmoothTexel pullTexel(const SmoothFillPass& p, int i, int j, bool
 EB_KERNEL_BODY SmoothTexel pushTexel(const SmoothFillPass& p, int i, int j, bool colour) {
   const int ax = p.target.x + i;
   const int ay = p.target.y + j;
-  const float4 c = colour ? smoothTexel(p.input, ax, ay, p.width, p.height) : make_float4(0.0f, 0.0f, 0.0f, 0.0f);
-  const float w = smoothTexel(p.input, ax, ay + p.atlas.planeRows, p.width, p.height).x;
+  const float4 c = colour ? readTexel(p.input, ax, ay, p.width, p.height) : make_float4(0.0f, 0.0f, 0.0f, 0.0f);
+  const float w = readTexel(p.input, ax, ay + p.atlas.planeRows, p.width, p.height).x;
   return smoothPush(
       c, w,
       smoothUpsample(p.input, p.width, p.height, p.atlas, p.coarser, p.target.width, p.target.height, i, j, colour),
@@ -154,7 +154,7 @@ EB_KERNEL_BODY void smooth_fillPixel(const SmoothFillPass& p, int x, int y) {
     gpu::surfaceWrite(smoothPlane(t, plane0), p.output, x * 16, y);
   } else if (p.step.pull && p.step.level > 1 &&
              (inSmoothLevel(p.finer, 0, x, y, &i, &j) || inSmoothLevel(p.finer, p.atlas.planeRows, x, y, &i, &j))) {
-    gpu::surfaceWrite(smoothTexel(p.input, x, y, p.width, p.height), p.output, x * 16, y);
+    gpu::surfaceWrite(readTexel(p.input, x, y, p.width, p.height), p.output, x * 16, y);
   }
 }
 
