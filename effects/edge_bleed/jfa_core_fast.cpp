@@ -9,11 +9,14 @@
 //     inside or outside; in the flood passes a run leaves out the candidates outside, as the
 //     body's jump test skips them;
 //   - the flood's square-root skip (squared >= squaredBound(best)) is left out: it never
-//     changes what the body chooses, and the scan becomes a tree (see floodVector);
+//     changes what the body chooses, and the scan becomes a reduction in pairs (see
+//     floodVector);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
-//     seeded, in the body's neighbour order.
+//     seeded, in the body's neighbour order; a neighbour across it in no pixel not yet
+//     seeded is not measured, and once every pixel is seeded the rest are not read;
 //   - the matte value of every matte channel is computed per texel by matteValue's per-lane
-//     form (gpu/MatteValue.h); in the erode phase the flood takes inside from the sign bit of
+//     form (gpu/MatteValue.h), in the seed pass once per texel into rows of values that the
+//     pixels of three rows read; in the erode phase the flood takes inside from the sign bit of
 //     the pixel's own distance (negativeSign) and reads no matte. The erode phase's seed pass
 //     runs on the body.
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
@@ -69,10 +72,11 @@ struct FloodRun {
 };
 
 // One run of `count` pixels of a row in the seed pass, every pointer at the run's first pixel:
-// neighbour k of the run's pixel n is texel n of neighbours[k] (null: beyond the frame).
+// the matte values (matteValue of each texel) of the run's pixels, and of neighbour k of the
+// run's pixel n as entry n of neighbours[k] (null: beyond the frame).
 struct SeedRun {
   const float* centresU;
-  const float* matte;
+  const float* values;
   const float* source;
   const float* neighbours[8];
   float neighbourV[8];  // fmaf(dy, dv, v) of neighbour k
@@ -81,7 +85,6 @@ struct SeedRun {
   float v;
   float du;
   float threshold;
-  int matteChannel;  // MATTE_CHANNEL_...
 };
 
 // One run of `count` pixels of a row of planar rows (u, v and distance in rows of their own),
@@ -322,6 +325,10 @@ bool arraysDisjoint(const JfaCorePass& reader, const JfaCorePass& writer) {
 // rows of 12 bytes per pixel in all, which at 3840 pixels a row stay within a core's
 // second-level cache; longer jumps' rows would not.
 constexpr int kMaxFusedStep = 16;
+
+// The rows of the seed pass handed out together: the matte values of the rows between two of
+// them are computed once, those at a block's ends twice.
+constexpr int kSeedRowsPerBlock = 32;
 
 // Planar rows of a whole frame kept in the memory of an array of texels, whose rows are free
 // while a run carries its flood in this layout: row y of the array holds the row's u, v and
@@ -588,8 +595,8 @@ HWY_INLINE Ranked<VI, V> nearerRanked(D d, const Ranked<VI, V>& earlier, const R
 
 // The flood of a vector of pixels: each pixel's own seed (ownU, ownV) at |ownDistance|, its
 // candidates (candidate(k, cu, cv) loads candidate k's seed and returns false where the jump
-// leaves the frame) and whether it is inside; returns the seed the pixel keeps and its signed,
-// capped distance.
+// leaves the frame; it may be called again for the same k) and whether it is inside; returns
+// the seed the pixel keeps and its signed, capped distance.
 //
 // The body scans the candidates in order and takes one where it is strictly nearer than the
 // best so far (NaN distances never are), skipping those without a seed and, to save square
@@ -599,15 +606,50 @@ HWY_INLINE Ranked<VI, V> nearerRanked(D d, const Ranked<VI, V>& earlier, const R
 // have been taken. What the scan finds is therefore the first candidate, in order, of least
 // distance among the measured ones, provided that is strictly below the pixel's own: a
 // minimum with ties to the earlier, which is associative, so the eight candidates are
-// reduced as a tree (a shorter chain of dependent operations than the scan) and the winner
+// reduced in pairs (a shorter chain of dependent operations than the scan) and the winner
 // then compared with the pixel's own. A candidate without a seed enters with an infinite
 // distance, which is never strictly below another candidate's nor the own distance (the
 // scan would not take an infinite distance either), and a NaN distance enters above infinity
-// (Ranked), since the scan never takes it.
+// (Ranked), since the scan never takes it. The reduction starts from an unmeasured candidate
+// at infinity: it differs from the candidates' own minimum only where that is infinite or
+// NaN, which the pixel's own distance never loses to either.
 template <class V>
 struct FloodChoice {
   V u, v, distance;
 };
+
+// The candidates of a vector reduced to the first of least key (nearerRanked), pair by pair;
+// keys[k] receives candidate k's key. key(cu, cv, noSeed) ranks a loaded candidate.
+template <class D, class VI, class V, class CandidateAt, class Key>
+HWY_INLINE Ranked<VI, V> reduceCandidates(D d, const CandidateAt& candidateAt, const Key& key, VI (&keys)[8]) {
+  const hn::RebindToSigned<D> di;
+  const V zero = hn::Zero(d);
+  const VI unmeasured = hn::BitCast(di, hn::Set(d, INFINITY));
+  const auto ranked = [&](int k) {
+    V cu = zero;
+    V cv = zero;
+    if (!candidateAt(k, cu, cv)) {
+      return Ranked<VI, V>{unmeasured, zero, zero};
+    }
+    // A candidate without a seed in every lane (most of them in the first passes) is never
+    // nearer than another.
+    const auto noSeed = hn::Lt(cu, zero);
+    if (hn::AllTrue(d, noSeed)) {
+      return Ranked<VI, V>{unmeasured, zero, zero};
+    }
+    return Ranked<VI, V>{key(cu, cv, noSeed), cu, cv};
+  };
+  Ranked<VI, V> nearest{unmeasured, zero, zero};
+  EB_UNROLL_ALL
+  for (int k = 0; k < 8; k += 2) {
+    const Ranked<VI, V> first = ranked(k);
+    const Ranked<VI, V> second = ranked(k + 1);
+    keys[k] = first.key;
+    keys[k + 1] = second.key;
+    nearest = nearerRanked(d, nearest, nearerRanked(d, first, second));
+  }
+  return nearest;
+}
 
 // Square roots are the costliest part of the scan, and one per pixel is enough: the square
 // root rounds monotonically, so the least distance is the root of the least squared distance m,
@@ -616,8 +658,10 @@ struct FloodChoice {
 // one root lie within a factor 1 + 2^-22 of each other (the root's rounding interval, half an
 // ulp each way, relative 2^-24 at most), so where no candidate's squared distance lies in
 // (m, m * (1 + 2^-20)] the first of least squared distance is the scan's, at distance sqrt(m);
-// a vector with such a candidate takes every candidate's root as the scan does. (Denormal
-// squared distances have no two with one root; m * (1 + 2^-20) stays m there.)
+// a vector with such a candidate loads its candidates again and takes every candidate's root
+// as the scan does. (Denormal squared distances have no two with one root; m * (1 + 2^-20)
+// stays m there.) Only the candidates' keys are kept for that test, so that the vector's
+// values stay in registers.
 template <class D, class V, class CandidateAt>
 HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
                                       hn::Mask<D> inside, const CandidateAt& candidateAt) {
@@ -627,37 +671,20 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   const V squareWidth = hn::Set(d, c.squareWidth);
   const V fheight = hn::Set(d, c.fheight);
   const V infinity = hn::Set(d, INFINITY);
-  const V zero = hn::Zero(d);
-  const VI unmeasured = hn::BitCast(di, infinity);
-  // The candidates ranked by their squared distances' bits (see Ranked), until the roots are
-  // taken.
-  Ranked<VI, V> candidates[8];
-  EB_UNROLL_ALL
-  for (int k = 0; k < 8; ++k) {
-    V cu, cv;
-    if (!candidateAt(k, cu, cv)) {
-      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
-      continue;
-    }
-    // A candidate without a seed in every lane (most of them in the first passes) is never
-    // nearer than another.
-    const auto noSeed = hn::Lt(cu, zero);
-    if (hn::AllTrue(d, noSeed)) {
-      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
-      continue;
-    }
+  const auto squaredOf = [&](V cu, V cv) {
     const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
     const V ey = hn::Mul(hn::Sub(v, cv), fheight);
-    const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
-    // Measured where seeded; a NaN, with its sign cleared, ranks above every distance.
-    candidates[k] = Ranked<VI, V>{hn::BitCast(di, hn::IfThenElse(noSeed, infinity, hn::Abs(squared))), cu, cv};
-  }
-  const auto reduce = [&d](const Ranked<VI, V>(&all)[8]) {
-    const Ranked<VI, V> pairs[4] = {nearerRanked(d, all[0], all[1]), nearerRanked(d, all[2], all[3]),
-                                    nearerRanked(d, all[4], all[5]), nearerRanked(d, all[6], all[7])};
-    return nearerRanked(d, nearerRanked(d, pairs[0], pairs[1]), nearerRanked(d, pairs[2], pairs[3]));
+    return hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
   };
-  Ranked<VI, V> nearest = reduce(candidates);
+  // The candidates ranked by their squared distances' bits (see Ranked): measured where
+  // seeded; a NaN, with its sign cleared, ranks above every distance.
+  VI keys[8];
+  Ranked<VI, V> nearest = reduceCandidates<D, VI, V>(
+      d, candidateAt,
+      [&](V cu, V cv, hn::Mask<D> noSeed) {
+        return hn::BitCast(di, hn::IfThenElse(noSeed, infinity, hn::Abs(squaredOf(cu, cv))));
+      },
+      keys);
   const V least = hn::BitCast(d, nearest.key);
   const VI tieBound = hn::BitCast(di, hn::Mul(least, hn::Set(d, 1.00000095f)));
   // A candidate's key in (least, tieBound] (in the bits' order, which is the distances'):
@@ -666,16 +693,18 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   auto closest = hn::Set(du, ~0u);
   EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
-    closest = hn::Min(closest, hn::Sub(hn::BitCast(du, candidates[k].key), above));
+    closest = hn::Min(closest, hn::Sub(hn::BitCast(du, keys[k]), above));
   }
   V nearestDistance;
   if (hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
     nearestDistance = hn::Sqrt(least);
   } else {
-    for (Ranked<VI, V>& candidate : candidates) {
-      candidate.key = hn::BitCast(di, hn::Sqrt(hn::BitCast(d, candidate.key)));
-    }
-    nearest = reduce(candidates);
+    nearest = reduceCandidates<D, VI, V>(
+        d, candidateAt,
+        [&](V cu, V cv, hn::Mask<D> noSeed) {
+          return hn::BitCast(di, hn::Sqrt(hn::IfThenElse(noSeed, infinity, hn::Abs(squaredOf(cu, cv)))));
+        },
+        keys);
     nearestDistance = hn::BitCast(d, nearest.key);
   }
   const Candidate<V> chosen =
@@ -911,10 +940,22 @@ void alphasFromTexels(const float* texels, int width, float* alphas) {
   }
 }
 
+// The matte values of a row of `width` texels (at least a vector), matteValue of each.
+void matteValuesOfRow(const float* texels, int channel, int width, float* values) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  overlappingVectors(width, static_cast<int>(hn::Lanes(d)), [&](int n) {
+    V r, g, b, a;
+    hn::LoadInterleaved4(d, texels + static_cast<size_t>(n) * 4u, r, g, b, a);
+    hn::StoreU(gn::matteValueLanes(d, channel, r, g, b, a), d, values + n);
+  });
+}
+
 // The vectors of a seed-pass run; returns the pixels done (as floodRunVectors). For every pixel, the first
 // neighbour (in jfa_offsets order) across the threshold places the seed, as jfaSeedPixel's
-// loop does. (The baseline target's version is compiled but never chosen: its MulAdd is not
-// fused.)
+// loop does. A neighbour across the threshold in no lane not yet seeded changes nothing, and
+// its seed is not computed; once every lane is seeded the later neighbours are not read.
+// (The baseline target's version is compiled but never chosen: its MulAdd is not fused.)
 HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
@@ -930,12 +971,9 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
     return 0;
   }
   overlappingVectors(run.count, lanes, [&](int n) {
-    const size_t i = static_cast<size_t>(n) * 4u;
-    V mr, mg, mb, ma;
-    hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, ma);
-    const V centreAlpha = gn::matteValueLanes(d, run.matteChannel, mr, mg, mb, ma);
+    const V centreAlpha = hn::LoadU(d, run.values + n);
     V sr, sg, sb, sourceAlpha;
-    hn::LoadInterleaved4(d, run.source + i, sr, sg, sb, sourceAlpha);
+    hn::LoadInterleaved4(d, run.source + static_cast<size_t>(n) * 4u, sr, sg, sb, sourceAlpha);
     const V u = hn::LoadU(d, run.centresU + n);
     const auto inside = hn::Ge(centreAlpha, threshold);
     auto found = hn::Lt(zero, zero);
@@ -945,24 +983,28 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
       if (run.neighbours[k] == nullptr) {
         continue;
       }
-      V nr, ng, nb, na;
-      hn::LoadInterleaved4(d, run.neighbours[k] + i, nr, ng, nb, na);
-      const V neighbourAlpha = gn::matteValueLanes(d, run.matteChannel, nr, ng, nb, na);
+      const V neighbourAlpha = hn::LoadU(d, run.neighbours[k] + n);
       const auto across = hn::Xor(hn::Ge(neighbourAlpha, threshold), inside);
+      const auto take = hn::AndNot(found, across);
+      if (hn::AllFalse(d, take)) {
+        continue;  // across only where already seeded: found stays as it is
+      }
       const V nu = hn::MulAdd(hn::Set(d, static_cast<float>(jfa_offsets[k][0])), du, u);
       const V nv = hn::Set(d, run.neighbourV[k]);
       const V delta = hn::Sub(neighbourAlpha, centreAlpha);
       const V s = hn::Min(hn::Max(hn::Div(hn::Sub(threshold, centreAlpha), delta), zero), one);
       const auto ramp = hn::Gt(hn::Abs(delta), minStep);
-      const auto take = hn::AndNot(found, across);
       seedU = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nu, u), s, u), u), seedU);
       seedV = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nv, v), s, v), v), seedV);
       found = hn::Or(found, across);
+      if (hn::AllTrue(d, found)) {
+        break;
+      }
     }
     const V distance =
         hn::IfThenElse(found, hn::IfThenElse(inside, hn::Set(d, -JFA_SEED_DISTANCE), hn::Set(d, JFA_SEED_DISTANCE)),
                        hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
-    hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
+    hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + static_cast<size_t>(n) * 4u);
   });
   return run.count;
 }
@@ -1015,36 +1057,52 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       gpu::offCentrePixels(centredJumps(width, columns, 1, proven, matteTexels.fixedScaleX, [&](int i, int d) {
         return std::fmaf(static_cast<float>(d), pass.du, centresU[static_cast<size_t>(i)]);
       }));
-  frame.run([&](int y) {
-    if (exactRows[static_cast<size_t>(y)] == 0) {
-      body(pass, y, 0, width);
-      return;
-    }
-    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-      const int x0 = cuts[c];
-      const int x1 = cuts[c + 1];
-      const size_t first = static_cast<size_t>(x0) * 4u;
-      SeedRun run;
-      run.centresU = centresU.data() + x0;
-      run.matte = matte.row(y) + first;
-      run.source = source.row(y) + first;
-      run.out = output.row(y) + first;
-      run.count = x1 - x0;
-      run.v = centresV[static_cast<size_t>(y)];
-      run.du = pass.du;
-      run.threshold = pass.threshold;
-      run.matteChannel = pass.matteChannel;
-      for (int k = 0; k < 8; ++k) {
-        const int dx = jfa_offsets[k][0];
-        const int dy = jfa_offsets[k][1];
-        const bool inFrame = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
-        run.neighbours[k] = inFrame ? matte.row(y + dy) + static_cast<size_t>(x0 + dx) * 4u : nullptr;
-        run.neighbourV[k] = std::fmaf(static_cast<float>(dy), pass.dv, run.v);
+  // Rows are handed out in blocks, each keeping the matte values of the three rows its row
+  // reads in a ring (row r in slot r % 3), so that each texel's value is computed once a block.
+  const hn::ScalableTag<float> d;
+  const bool vectors = width >= static_cast<int>(hn::Lanes(d));
+  const int blocks = (height + kSeedRowsPerBlock - 1) / kSeedRowsPerBlock;
+  frame.runItems(blocks, [&](int block) {
+    const int firstRow = block * kSeedRowsPerBlock;
+    const int lastRow = std::min(height, firstRow + kSeedRowsPerBlock);
+    std::vector<float> ring(vectors ? 3u * static_cast<size_t>(width) : 0u);
+    const auto values = [&](int row) {
+      return ring.data() + static_cast<size_t>(row % 3) * static_cast<size_t>(width);
+    };
+    int nextValues = std::max(0, firstRow - 1);
+    for (int y = firstRow; y < lastRow; ++y) {
+      if (!vectors || exactRows[static_cast<size_t>(y)] == 0) {
+        body(pass, y, 0, width);
+        continue;
       }
-      body(pass, y, x0 + seedRunVectors(run), x1);
-    }
-    for (const int x : offCentreColumns) {
-      body(pass, y, x, x + 1);
+      for (; nextValues <= std::min(height - 1, y + 1); ++nextValues) {
+        matteValuesOfRow(matte.row(nextValues), pass.matteChannel, width, values(nextValues));
+      }
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int x0 = cuts[c];
+        const int x1 = cuts[c + 1];
+        const size_t first = static_cast<size_t>(x0) * 4u;
+        SeedRun run;
+        run.centresU = centresU.data() + x0;
+        run.values = values(y) + x0;
+        run.source = source.row(y) + first;
+        run.out = output.row(y) + first;
+        run.count = x1 - x0;
+        run.v = centresV[static_cast<size_t>(y)];
+        run.du = pass.du;
+        run.threshold = pass.threshold;
+        for (int k = 0; k < 8; ++k) {
+          const int dx = jfa_offsets[k][0];
+          const int dy = jfa_offsets[k][1];
+          const bool inFrame = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+          run.neighbours[k] = inFrame ? values(y + dy) + (x0 + dx) : nullptr;
+          run.neighbourV[k] = std::fmaf(static_cast<float>(dy), pass.dv, run.v);
+        }
+        body(pass, y, x0 + seedRunVectors(run), x1);
+      }
+      for (const int x : offCentreColumns) {
+        body(pass, y, x, x + 1);
+      }
     }
   });
   return true;
