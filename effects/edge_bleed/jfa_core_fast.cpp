@@ -658,10 +658,10 @@ HWY_INLINE Ranked<VI, V> reduceCandidates(D d, const CandidateAt& candidateAt, c
 // one root lie within a factor 1 + 2^-22 of each other (the root's rounding interval, half an
 // ulp each way, relative 2^-24 at most), so where no candidate's squared distance lies in
 // (m, m * (1 + 2^-20)] the first of least squared distance is the scan's, at distance sqrt(m);
-// a vector with such a candidate loads its candidates again and takes every candidate's root
-// as the scan does. (Denormal squared distances have no two with one root; m * (1 + 2^-20)
-// stays m there.) Only the candidates' keys are kept for that test, so that the vector's
-// values stay in registers.
+// a vector with such a candidate takes the roots of the candidates that may share sqrt(m) and
+// chooses the first whose root is sqrt(m), as the scan does. (Denormal squared distances have
+// no two with one root; m * (1 + 2^-20) stays m there.) Only the candidates' keys are kept
+// for that, so that the vector's values stay in registers.
 template <class D, class V, class CandidateAt>
 HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
                                       hn::Mask<D> inside, const CandidateAt& candidateAt) {
@@ -695,17 +695,29 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   for (int k = 0; k < 8; ++k) {
     closest = hn::Min(closest, hn::Sub(hn::BitCast(du, keys[k]), above));
   }
-  V nearestDistance;
-  if (hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
-    nearestDistance = hn::Sqrt(least);
-  } else {
-    nearest = reduceCandidates<D, VI, V>(
-        d, candidateAt,
-        [&](V cu, V cv, hn::Mask<D> noSeed) {
-          return hn::BitCast(di, hn::Sqrt(hn::IfThenElse(noSeed, infinity, hn::Abs(squaredOf(cu, cv)))));
-        },
-        keys);
-    nearestDistance = hn::BitCast(d, nearest.key);
+  const V nearestDistance = hn::Sqrt(least);
+  if (!hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
+    // The scan's choice is the first candidate whose root is sqrt(least); its squared distance
+    // lies in [least, tieBound], so only those are measured, and their seeds loaded again.
+    auto decided = hn::Lt(least, least);
+    EB_UNROLL_ALL
+    for (int k = 0; k < 8; ++k) {
+      const auto window = hn::RebindMask(d, hn::Not(hn::Gt(keys[k], tieBound)));
+      if (hn::AllFalse(d, hn::AndNot(decided, window))) {
+        continue;
+      }
+      const auto take =
+          hn::AndNot(decided, hn::And(window, hn::Eq(hn::Sqrt(hn::BitCast(d, keys[k])), nearestDistance)));
+      if (hn::AllFalse(d, take)) {
+        continue;
+      }
+      V cu = hn::Zero(d);
+      V cv = hn::Zero(d);
+      (void)candidateAt(k, cu, cv);
+      nearest.u = hn::IfThenElse(take, cu, nearest.u);
+      nearest.v = hn::IfThenElse(take, cv, nearest.v);
+      decided = hn::Or(decided, take);
+    }
   }
   const Candidate<V> chosen =
       nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, Candidate<V>{nearestDistance, nearest.u, nearest.v});
