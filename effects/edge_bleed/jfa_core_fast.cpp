@@ -952,6 +952,23 @@ void alphasFromTexels(const float* texels, int width, float* alphas) {
   }
 }
 
+// A row of `width` texels (at least a vector) rewritten in place as planar rows (PlanarFrame):
+// its u, v, distance and alpha, each `width` floats long. `copy` holds width texels.
+void planarRowInPlace(float* row, int width, float* copy) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const size_t floats = static_cast<size_t>(width);
+  std::copy(row, row + 4u * floats, copy);
+  overlappingVectors(width, static_cast<int>(hn::Lanes(d)), [&](int n) {
+    V u, v, distance, alpha;
+    hn::LoadInterleaved4(d, copy + static_cast<size_t>(n) * 4u, u, v, distance, alpha);
+    hn::StoreU(u, d, row + n);
+    hn::StoreU(v, d, row + floats + n);
+    hn::StoreU(distance, d, row + 2u * floats + n);
+    hn::StoreU(alpha, d, row + 3u * floats + n);
+  });
+}
+
 // The matte values of a row of `width` texels (at least a vector), matteValue of each.
 void matteValuesOfRow(const float* texels, int channel, int width, float* values) {
   const hn::ScalableTag<float> d;
@@ -1026,11 +1043,14 @@ using Body = gpu::CpuRowFunction<JfaCoreKernel>;
 // The seed pass. The clamp of the ramp fraction (fminf, fmaxf) becomes vector min/max, which agree
 // with them here: a NaN quotient gives 0 (it is the first operand), and a quotient of -0
 // instead of +0 leaves the seed at the pixel centre either way (u + (nu - u) * 0 = u).
-bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
+// With `planarOutput` each row of the output, once written as texels, is rewritten in place as
+// planar rows (planarRowInPlace), for a run of flood passes that reads them so (runPlanarRun).
+bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body, bool planarOutput) {
 #if !HWY_NATIVE_FMA
   (void)pass;
   (void)frame;
   (void)body;
+  (void)planarOutput;
   return false;
 #else
   const int width = pass.width;
@@ -1043,8 +1063,10 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
     return false;
   }
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  const hn::ScalableTag<float> d;
+  const bool vectors = width >= static_cast<int>(hn::Lanes(d));
   if (output.empty() || !gpu::cpu::disjoint(matte, output, width, height) ||
-      !gpu::cpu::disjoint(source, output, width, height)) {
+      !gpu::cpu::disjoint(source, output, width, height) || (planarOutput && !vectors)) {
     return false;
   }
   const std::vector<float> centresU = gpu::pixelCentres(width);
@@ -1071,21 +1093,20 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       }));
   // Rows are handed out in blocks, each keeping the matte values of the three rows its row
   // reads in a ring (row r in slot r % 3), so that each texel's value is computed once a block.
-  const hn::ScalableTag<float> d;
-  const bool vectors = width >= static_cast<int>(hn::Lanes(d));
   const int blocks = (height + kSeedRowsPerBlock - 1) / kSeedRowsPerBlock;
   frame.runItems(blocks, [&](int block) {
     const int firstRow = block * kSeedRowsPerBlock;
     const int lastRow = std::min(height, firstRow + kSeedRowsPerBlock);
     std::vector<float> ring(vectors ? 3u * static_cast<size_t>(width) : 0u);
+    std::vector<float> texels(planarOutput ? 4u * static_cast<size_t>(width) : 0u);
     const auto values = [&](int row) {
       return ring.data() + static_cast<size_t>(row % 3) * static_cast<size_t>(width);
     };
     int nextValues = std::max(0, firstRow - 1);
-    for (int y = firstRow; y < lastRow; ++y) {
+    const auto seedRow = [&](int y) {
       if (!vectors || exactRows[static_cast<size_t>(y)] == 0) {
         body(pass, y, 0, width);
-        continue;
+        return;
       }
       for (; nextValues <= std::min(height - 1, y + 1); ++nextValues) {
         matteValuesOfRow(matte.row(nextValues), pass.matteChannel, width, values(nextValues));
@@ -1114,6 +1135,12 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       }
       for (const int x : offCentreColumns) {
         body(pass, y, x, x + 1);
+      }
+    };
+    for (int y = firstRow; y < lastRow; ++y) {
+      seedRow(y);
+      if (planarOutput) {
+        planarRowInPlace(output.row(y), width, texels.data());
       }
     }
   });
@@ -1181,7 +1208,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   // on the body. Its flood passes take inside from the sign of the field's own distance and do
   // not read the matte.
   if (pass.seedPass) {
-    return !pass.erodePhase && runSeedFast(pass, frame, body);
+    return !pass.erodePhase && runSeedFast(pass, frame, body, false);
   }
   return runFloodFast(pass, frame, body, false);
 }
@@ -1316,9 +1343,11 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
 // second writes planar rows into the field's array, having first moved each row's alphas (what
 // the field carries to the run's last pass) into that row's alpha plane, which the passes
 // after it leave alone; so the last pass's planar rows and the alphas end in the field's
-// array. Every check was made beforehand (runPlanarRun).
+// array. With `planarInput` the field's array already holds planar rows with their alphas
+// (the seed pass wrote them so), which the first pass reads and the second leaves in place.
+// Every check was made beforehand (runPlanarRun).
 void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<FloodGeometry>& geometry,
-                    bool signCarriesInside, const PlanarFrame& field, const PlanarFrame& other,
+                    bool signCarriesInside, bool planarInput, const PlanarFrame& field, const PlanarFrame& other,
                     const gpu::CpuFrameRows& frame) {
   const JfaCorePass& first = passes[0];
   const int width = first.width;
@@ -1338,7 +1367,7 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
     const PlanarFrame& out = p % 2 == 0 ? other : field;
     const PlanarFrame& in = p % 2 == 0 ? field : other;
     frame.runInChains(step, [&](int y) {
-      if (p == 1) {
+      if (p == 1 && !planarInput) {
         // The row's texels, read by the first pass only, become planes: the alphas first.
         std::vector<float> alphas(static_cast<size_t>(width));
         alphasFromTexels(texels.row(y), width, alphas.data());
@@ -1348,7 +1377,7 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
       for (size_t c = 0; c + 1 < cuts.size(); ++c) {
         const int x0 = cuts[c];
         const int x1 = cuts[c + 1];
-        if (p == 0) {
+        if (p == 0 && !planarInput) {
           const FloodRun run = texelRun(g, step, texels, readsMatte ? &matte : nullptr, centresU.data(),
                                         centresV[static_cast<size_t>(y)], x0, x1, y);
           floodTexelsToPlanar(run, constants, out.plane(y, 0, x0), out.plane(y, 1, x0), out.plane(y, 2, x0));
@@ -1363,14 +1392,22 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
   }
 }
 
-// The long passes [first, group) of a run and its fused group [group, end) carried in planar
-// rows (runPlanarFlood, then runFusedFlood from those rows), or false having written nothing
-// where that cannot be: an odd count of long passes, a check of any pass failing, or arrays
-// that do not allow it (the first pass's output apart from its field, the field's array
-// written by the second pass and apart from the group's output, and the matte apart from
-// both).
-bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
-                  const gpu::CpuFrameRows& frame) {
+// What carrying the long passes [first, group) of a run and its fused group [group, end) in
+// planar rows takes (runPlanarRun): the long passes' geometry and the two arrays as planar
+// frames.
+struct PlanarRunPlan {
+  std::vector<FloodGeometry> geometry;
+  PlanarFrame fieldPlanes, otherPlanes;
+  gpu::cpu::TexelRows field;  // the rows of the first pass's field
+};
+
+// The plan of a planar run, or false where it cannot be: an odd count of long passes, a check
+// of any pass failing, or arrays that do not allow it (the first pass's output apart from its
+// field, the field's array written by the second pass and apart from the group's output, and
+// the matte apart from both). It looks at the arrays, never at what they hold.
+
+bool planPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                   PlanarRunPlan* plan) {
   const JfaCorePass& head = passes[first];
   const int width = head.width;
   const int height = head.height;
@@ -1415,13 +1452,36 @@ bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool
       head.erodePhase != passes[group].erodePhase) {
     return false;
   }
-  runPlanarFlood(passes + first, group - first, geometry, signCarriesInside, fieldPlanes, otherPlanes, frame);
+  plan->geometry = std::move(geometry);
+  plan->fieldPlanes = fieldPlanes;
+  plan->otherPlanes = otherPlanes;
+  plan->field = field;
+  return true;
+}
+
+// The run planned (planPlanarRun), its first pass reading planar rows where `planarInput`
+// (runPlanarFlood).
+bool runPlannedPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                         bool planarInput, const PlanarRunPlan& plan, const gpu::CpuFrameRows& frame) {
+  runPlanarFlood(passes + first, group - first, plan.geometry, signCarriesInside, planarInput, plan.fieldPlanes,
+                 plan.otherPlanes, frame);
   GroupInput input;
-  input.planar = &fieldPlanes;
-  // Every check runFusedFlood makes was made above, with the same figures: it runs the group.
+  input.planar = &plan.fieldPlanes;
+  // Every check runFusedFlood makes was made by the plan, with the same figures: it runs the
+  // group.
   const bool ran = runFusedFlood(passes + group, end - group, true, frame, input);
   gpu::noteCpuFusedPasses(group - first);
   return ran;
+}
+
+// The long passes [first, group) of a run and its fused group [group, end) carried in planar
+// rows (runPlanarFlood, then runFusedFlood from those rows), or false having written nothing
+// where planPlanarRun finds that they cannot be.
+bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                  const gpu::CpuFrameRows& frame) {
+  PlanarRunPlan plan;
+  return planPlanarRun(passes, first, group, end, signCarriesInside, &plan) &&
+         runPlannedPlanarRun(passes, first, group, end, signCarriesInside, false, plan, frame);
 }
 
 // The variant of a run of passes (gpu::CpuFastRun): a seed pass at its head as
@@ -1436,24 +1496,14 @@ bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool
 // first, and every pass of the erode phase, finds the matte's inside test in the sign of the
 // pixel's own distance, and reads no matte.
 int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameRows& frame, Body body) {
-  int done = 0;
-  bool signCarriesInside = false;
-  if (passes[0].seedPass) {
-    // A first flood pass whose jumps all leave the frame (every frame whose diagonal is its
-    // first jump) and that caps nothing keeps every texel as the seed pass wrote it: the seed
-    // pass then writes that pass's output, and the pass is left out.
-    const bool skipsNext = count > 1 && !passes[0].erodePhase && !passes[1].seedPass && passes[1].maxDistance <= 0.0f &&
-                           jumpsLeaveFrame(passes[1]);
-    JfaCorePass seed = passes[0];
-    if (skipsNext) {
-      seed.output = passes[1].output;
-    }
-    if (!runJfaCoreFast(seed, frame, body)) {
-      return 0;
-    }
-    done = skipsNext ? 2 : 1;
-    signCarriesInside = true;
-  }
+  // A first flood pass whose jumps all leave the frame (every frame whose diagonal is its
+  // first jump) and that caps nothing keeps every texel as the seed pass wrote it: the seed
+  // pass then writes that pass's output, and the pass is left out.
+  const bool seeds = passes[0].seedPass;
+  const bool skipsNext = seeds && count > 1 && !passes[0].erodePhase && !passes[1].seedPass &&
+                         passes[1].maxDistance <= 0.0f && jumpsLeaveFrame(passes[1]);
+  const int done = seeds ? (skipsNext ? 2 : 1) : 0;
+  bool signCarriesInside = seeds;
   int end = done;
   while (end < count && !passes[end].seedPass) {
     ++end;
@@ -1474,7 +1524,26 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   // All the long passes in planar rows, an odd count of them with the shortest of them taken
   // into the group (its jump is at most 33 pixels, whose rings still stay in the caches).
   const int evenGroup = (group - done) % 2 == 1 ? group - 1 : group;
-  if (evenGroup > done && runPlanarRun(passes, done, evenGroup, end, signCarriesInside, frame)) {
+  PlanarRunPlan plan;
+  const bool planar = evenGroup > done && planPlanarRun(passes, done, evenGroup, end, signCarriesInside, &plan);
+  if (seeds) {
+    JfaCorePass seed = passes[0];
+    if (skipsNext) {
+      seed.output = passes[1].output;
+    }
+    // The seed pass writes planar rows straight into the array the planar run's first pass
+    // reads, so that no pass reads the seeds as texels.
+    const gpu::cpu::WritableTexelRows seedRows = gpu::cpu::surfaceRows(seed.output, seed.width, seed.height);
+    const bool planarSeeds = planar && seedRows.base == plan.field.base && seedRows.pitch == plan.field.pitch;
+    if (seed.erodePhase || !runSeedFast(seed, frame, body, planarSeeds)) {
+      return 0;
+    }
+    if (planarSeeds) {
+      (void)runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, true, plan, frame);
+      return end;
+    }
+  }
+  if (planar && runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, false, plan, frame)) {
     return end;
   }
   for (int p = done; p < end; ++p) {
