@@ -1486,9 +1486,10 @@ bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool
 
 // The variant of a run of passes (gpu::CpuFastRun): a seed pass at its head as
 // runJfaCoreFast runs it, then the flood passes up to the next seed pass. The passes with
-// long jumps run in planar rows of the whole frame (runPlanarRun), or where those cannot be
-// had one by one over the texels; the last ones, whose jumps are short, as one group carried
-// through bands of columns (runFusedFlood).
+// long jumps run in planar rows of the whole frame (runPlanarRun), which the seed pass then
+// writes in place of its texels, or where those cannot be had one by one over the texels;
+// the last ones, whose jumps are short, as one group carried through bands of columns
+// (runFusedFlood).
 //
 // Every pass after the first reads what the pass before it wrote, and a seed or flood pass
 // writes each distance with the sign of the pixel's inside test (-best or -cap inside, best or
