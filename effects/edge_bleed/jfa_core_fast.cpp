@@ -361,6 +361,68 @@ bool arraysApart(const gpu::cpu::WritableTexelRows& a, const gpu::cpu::WritableT
   return gpu::cpu::disjoint(gpu::cpu::TexelRows{a.base, a.pitch}, b, width, height);
 }
 
+// A pass's working buffer of zeroed floats (a band's rings, a block of seed rows' matte
+// values), in pages mapped for it alone and unmapped when it is freed. From the heap, the
+// threads' arenas would keep its pages after the pass, resident while the frame's later
+// passes hold their largest buffers, which sets the frame's peak.
+class MappedBuffer {
+ public:
+  explicit MappedBuffer(size_t floats) : bytes_(std::max<size_t>(floats, 1) * sizeof(float)) {
+    void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<float*>(block);
+  }
+  ~MappedBuffer() { (void)munmap(data_, bytes_); }
+  MappedBuffer(const MappedBuffer&) = delete;
+  MappedBuffer& operator=(const MappedBuffer&) = delete;
+  float* data() const { return data_; }
+
+ private:
+  size_t bytes_;
+  float* data_ = nullptr;
+};
+
+// Buffers of one size that the items of a pass (bands, blocks of rows) take in turn: as many
+// are made as items run at once.
+class ScratchBuffers {
+ public:
+  explicit ScratchBuffers(size_t floats) : floats_(floats) {}
+  MappedBuffer* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+      all_.push_back(std::make_unique<MappedBuffer>(floats_));
+      return all_.back().get();
+    }
+    MappedBuffer* buffer = free_.back();
+    free_.pop_back();
+    return buffer;
+  }
+  void give(MappedBuffer* buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(buffer);
+  }
+
+ private:
+  size_t floats_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<MappedBuffer>> all_;
+  std::vector<MappedBuffer*> free_;
+};
+
+// A buffer of a ScratchBuffers, taken for as long as the lease lives.
+class ScratchLease {
+ public:
+  explicit ScratchLease(ScratchBuffers& buffers) : buffers_(buffers), buffer_(buffers.take()) {}
+  ~ScratchLease() { buffers_.give(buffer_); }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  float* data() const { return buffer_->data(); }
+
+ private:
+  ScratchBuffers& buffers_;
+  MappedBuffer* buffer_;
+};
+
 // The bands through which runFusedFlood carries a group of `levels` flood passes.
 //
 // Level 0 is the group's input field (its texels), level j (1..levels) the output of the
@@ -410,63 +472,15 @@ class FusedBands {
   int bandCount() const { return (width_ + bandColumns_ - 1) / bandColumns_; }
   size_t floatsPerBand() const { return floats_; }
 
-  // A band's buffer of zeroed floats, in pages mapped for it alone and unmapped when it is
-  // freed. From the heap, the threads' arenas would keep its pages after the run, resident
-  // while the frame's later passes hold their largest buffers, which sets the frame's peak.
-  class Buffer {
-   public:
-    explicit Buffer(size_t floats) : bytes_(std::max<size_t>(floats, 1) * sizeof(float)) {
-      void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (block == MAP_FAILED) throw std::bad_alloc();
-      data_ = static_cast<float*>(block);
-    }
-    ~Buffer() { (void)munmap(data_, bytes_); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    float* data() const { return data_; }
-
-   private:
-    size_t bytes_;
-    float* data_ = nullptr;
-  };
-
-  // Buffers that bands take in turn: as many are made as bands run at once.
-  class Scratch {
-   public:
-    explicit Scratch(size_t floats) : floats_(floats) {}
-    Buffer* take() {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (free_.empty()) {
-        all_.push_back(std::make_unique<Buffer>(floats_));
-        return all_.back().get();
-      }
-      Buffer* buffer = free_.back();
-      free_.pop_back();
-      return buffer;
-    }
-    void give(Buffer* buffer) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      free_.push_back(buffer);
-    }
-
-   private:
-    size_t floats_;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Buffer>> all_;
-    std::vector<Buffer*> free_;
-  };
-
   // One band: its columns per level and its rings in a buffer of the scratch, given back when
   // the band ends.
   class Band {
    public:
-    Band(const FusedBands& bands, int band, Scratch& scratch)
-        : bands_(bands), scratch_(scratch), buffer_(scratch.take()) {
+    Band(const FusedBands& bands, int band, ScratchBuffers& scratch) : bands_(bands), buffer_(scratch) {
       first = band * bands.bandColumns_;
       last = std::min(bands.width_, first + bands.bandColumns_);
       base_ = std::max(0, first - bands.halo_[1]);
     }
-    ~Band() { scratch_.give(buffer_); }
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 
@@ -480,7 +494,7 @@ class FusedBands {
     float* plane(int level, int r, int c, int x) const {
       const size_t at = static_cast<size_t>(level);
       const int slot = r % bands_.ringRows_[at];
-      return buffer_->data() + bands_.ringOffset_[at] +
+      return buffer_.data() + bands_.ringOffset_[at] +
              (static_cast<size_t>(slot) * 3u + static_cast<size_t>(c)) * bands_.stride_ +
              static_cast<size_t>(x - base_);
     }
@@ -520,8 +534,7 @@ class FusedBands {
 
    private:
     const FusedBands& bands_;
-    Scratch& scratch_;
-    Buffer* buffer_;
+    ScratchLease buffer_;
     int base_ = 0;  // the first column of the planes
   };
 
@@ -1094,13 +1107,15 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
   // Rows are handed out in blocks, each keeping the matte values of the three rows its row
   // reads in a ring (row r in slot r % 3), so that each texel's value is computed once a block.
   const int blocks = (height + kSeedRowsPerBlock - 1) / kSeedRowsPerBlock;
+  ScratchBuffers scratch(vectors ? 7u * static_cast<size_t>(width) : 1u);
   frame.runItems(blocks, [&](int block) {
     const int firstRow = block * kSeedRowsPerBlock;
     const int lastRow = std::min(height, firstRow + kSeedRowsPerBlock);
-    std::vector<float> ring(vectors ? 3u * static_cast<size_t>(width) : 0u);
-    std::vector<float> texels(planarOutput ? 4u * static_cast<size_t>(width) : 0u);
+    // Three rows of matte values, then a row of texels for planarRowInPlace.
+    const ScratchLease buffer(scratch);
+    float* const texels = buffer.data() + 3u * static_cast<size_t>(width);
     const auto values = [&](int row) {
-      return ring.data() + static_cast<size_t>(row % 3) * static_cast<size_t>(width);
+      return buffer.data() + static_cast<size_t>(row % 3) * static_cast<size_t>(width);
     };
     int nextValues = std::max(0, firstRow - 1);
     const auto seedRow = [&](int y) {
@@ -1140,7 +1155,7 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
     for (int y = firstRow; y < lastRow; ++y) {
       seedRow(y);
       if (planarOutput) {
-        planarRowInPlace(output.row(y), width, texels.data());
+        planarRowInPlace(output.row(y), width, texels);
       }
     }
   });
@@ -1285,7 +1300,7 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
   // Pixel centres padded for the loads of a run's last vector.
   std::vector<float> paddedCentresU(centresU.size() + hn::Lanes(d), 0.0f);
   std::copy(centresU.begin(), centresU.end(), paddedCentresU.begin());
-  FusedBands::Scratch scratch(bands.floatsPerBand());
+  ScratchBuffers scratch(bands.floatsPerBand());
 
   frame.runItems(bands.bandCount(), [&](int index) {
     const FusedBands::Band band(bands, index, scratch);
