@@ -252,10 +252,20 @@ FloodRun texelRun(const FloodGeometry& g, int step, const gpu::cpu::TexelRows& f
 template <class Plane>
 PlanarRun planarRun(const FloodGeometry& g, int step, const Plane& plane, const float* centresU, float v, int x0,
                     int x1, int y, float* outU, float* outV, float* outDistance) {
+  // The seeds of the three rows the run reads, at the run's first column (rows outside the
+  // frame are not read), each looked up once: plane() may cost a division.
+  const float* rowU[3] = {};
+  const float* rowV[3] = {};
+  for (int dy = -1; dy <= 1; ++dy) {
+    if (dy == 0 || g.rows[dy + 1].covers(y, y + 1)) {
+      rowU[dy + 1] = plane(y + step * dy, 0, x0);
+      rowV[dy + 1] = plane(y + step * dy, 1, x0);
+    }
+  }
   PlanarRun run;
   run.centresU = centresU + x0;
-  run.ownU = plane(y, 0, x0);
-  run.ownV = plane(y, 1, x0);
+  run.ownU = rowU[1];
+  run.ownV = rowV[1];
   run.ownDistance = plane(y, 2, x0);
   run.outU = outU;
   run.outV = outV;
@@ -266,8 +276,8 @@ PlanarRun planarRun(const FloodGeometry& g, int step, const Plane& plane, const 
     const int dx = jfa_offsets[k][0];
     const int dy = jfa_offsets[k][1];
     const bool jumps = g.jumps(dx, dy, x0, x1, y);
-    run.candidateU[k] = jumps ? plane(y + step * dy, 0, x0 + step * dx) : nullptr;
-    run.candidateV[k] = jumps ? plane(y + step * dy, 1, x0 + step * dx) : nullptr;
+    run.candidateU[k] = jumps ? rowU[dy + 1] + step * dx : nullptr;
+    run.candidateV[k] = jumps ? rowV[dy + 1] + step * dx : nullptr;
   }
   return run;
 }
