@@ -633,9 +633,7 @@ HWY_INLINE Ranked<VI, V> nearerRanked(D d, const Ranked<VI, V>& earlier, const R
 // then compared with the pixel's own. A candidate without a seed enters with an infinite
 // distance, which is never strictly below another candidate's nor the own distance (the
 // scan would not take an infinite distance either), and a NaN distance enters above infinity
-// (Ranked), since the scan never takes it. The reduction starts from an unmeasured candidate
-// at infinity: it differs from the candidates' own minimum only where that is infinite or
-// NaN, which the pixel's own distance never loses to either.
+// (Ranked), since the scan never takes it.
 template <class V>
 struct FloodChoice {
   V u, v, distance;
@@ -669,7 +667,8 @@ HWY_INLINE Ranked<VI, V> reduceCandidates(D d, const CandidateAt& candidateAt, c
     const Ranked<VI, V> second = ranked(k + 1);
     keys[k] = first.key;
     keys[k + 1] = second.key;
-    nearest = nearerRanked(d, nearest, nearerRanked(d, first, second));
+    const Ranked<VI, V> pair = nearerRanked(d, first, second);
+    nearest = k == 0 ? pair : nearerRanked(d, nearest, pair);
   }
   return nearest;
 }
