@@ -195,19 +195,28 @@ struct TapAxis {
 // The taps centre + k * step (k = -1, 0, 1), clamped into [0, 1] as sampleBlurred does, each
 // resolved as the texture unit resolves a clamped read (gpu::clampedTexelAxisLanes). `scale` is
 // the texture's fixedScale, `size` its texels along the axis, `stride` the floats from one
-// texel to the next along the axis.
-HWY_INLINE void resolveTapAxis(V centre, float step, float scale, int size, int stride, TapAxis* axis) {
+// texel to the next along the axis. Returns the lanes whose three taps blend four consecutive
+// texels of the axis, each tap's second texel the next tap's first (first[0], first[1],
+// first[2], second[2]): taps one texel apart, or clamped taps repeating a texel on both sides.
+HWY_INLINE hn::Mask<DI> resolveTapAxis(V centre, float step, float scale, int size, int stride, TapAxis* axis) {
   const D d;
   const DI di;
   const VI strideV = hn::Set(di, stride);
+  auto chained = hn::Eq(hn::Zero(di), hn::Zero(di));
+  VI previousSecond = hn::Zero(di);
   for (int k = -1; k <= 1; ++k) {
     const V coordinate = clampUnit(hn::Add(centre, hn::Mul(hn::Set(d, static_cast<float>(k)), hn::Set(d, step))));
     const gn::TexelAxisLanes<D> tap = gn::clampedTexelAxisLanes(d, coordinate, scale, size);
+    if (k > -1) {
+      chained = hn::And(chained, hn::Eq(previousSecond, tap.first));
+    }
+    previousSecond = tap.second;
     hn::Store(hn::Mul(tap.first, strideV), di, axis->first[k + 1]);
     hn::Store(hn::Mul(tap.second, strideV), di, axis->second[k + 1]);
     hn::Store(tap.fraction, d, axis->fraction[k + 1]);
     hn::Store(hn::Sub(hn::Set(d, 1.0f), tap.fraction), d, axis->rest[k + 1]);
   }
+  return chained;
 }
 
 // Vectors of whole texels: the four channels of one pixel's texel in each 128-bit block, so a
@@ -258,16 +267,61 @@ HWY_INLINE Texel4 unpremultipliedLanes(const Texel4& c) {
                 hn::IfThenElse(divide, hn::Div(c.z, c.w), c.z), c.w};
 }
 
+// The texels at base + rows[k] + columns[k] (loadTexels), unpremultiplied with kUnpremultiplied.
+template <bool kUnpremultiplied>
+HWY_INLINE VT loadSourceTexels(const float* base, const int32_t* rows, const int32_t* columns) {
+  const DT dt;
+  const VT texels = loadTexels(dt, base, rows, columns);
+  return kUnpremultiplied ? unpremultipliedTexels(texels) : texels;
+}
+
+// The four texels one bilinear tap blends: first and second column, first and second row.
+struct TapTexels {
+  VT t00, t10, t01, t11;
+};
+
+// The weighted sum of sampleBlurred's nine taps for the group of pixels from lane `first` on,
+// in the body's tap order (rows outer, columns inner), each tap blended from the texels
+// texelsOf(j, i) give for row tap j and column tap i with gpu::cpu::sample's operations on
+// every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
+// the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
+// a * t11); with kUnpremultiplied the blend always, as sampleUnpremultiplied does.
+template <bool kUnpremultiplied, class TexelsOf>
+HWY_INLINE VT binomialTapSum(const TapAxis& columns, const TapAxis& rows, size_t first, TexelsOf texelsOf) {
+  const DT dt;
+  VT a[3], ia[3];
+  for (int i = 0; i < 3; ++i) {
+    a[i] = blockValues(dt, columns.fraction[i] + first);
+    ia[i] = blockValues(dt, columns.rest[i] + first);
+  }
+  VT sum = hn::Zero(dt);
+  EB_UNROLL_ALL
+  for (int j = 0; j < 3; ++j) {
+    const VT b = blockValues(dt, rows.fraction[j] + first);
+    const VT ib = blockValues(dt, rows.rest[j] + first);
+    const float rowWeight = j == 1 ? 2.0f : 1.0f;
+    EB_UNROLL_ALL
+    for (int i = 0; i < 3; ++i) {
+      const TapTexels t = texelsOf(j, i);
+      const VT tap = kUnpremultiplied ? gn::bilinearLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11)
+                                      : gn::linearReadLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11);
+      const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
+      sum = hn::Add(sum, hn::Mul(w, tap));
+    }
+  }
+  return sum;
+}
+
 // sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). The
 // texels are filtered whole, a pixel's four channels in one 128-bit block and
 // kTexelsPerVector pixels per vector (a texel is 16 contiguous bytes, so a tap's texels are
-// four block loads rather than sixteen gathers), with gpu::cpu::sample's operations on
-// every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
-// the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
-// a * t11); the weighted sum in the body's tap order, then a sixteenth. With kUnpremultiplied
-// it is sampleBlurredUnpremultiplied: every texel unpremultiplied before the blend, which then
-// applies on texel centres too, as sampleUnpremultiplied does. Groups of pixels none of which
-// is wanted are skipped; lanes not wanted hold unspecified values.
+// four block loads rather than sixteen gathers), summed by binomialTapSum, then a sixteenth.
+// With kUnpremultiplied it is sampleBlurredUnpremultiplied: every texel unpremultiplied before
+// the blend. The nine taps' 36 texels are usually 16 distinct ones, the taps along each axis
+// chained (resolveTapAxis): a group of pixels whose wanted lanes all chain on both axes loads
+// (and unpremultiplies) those 4 x 4 texels once and hands each tap its four, the same values
+// in the same arithmetic; any other group loads every tap's texels. Groups of pixels none of
+// which is wanted are skipped; lanes not wanted hold unspecified values.
 template <bool kUnpremultiplied, class Mask>
 HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask wanted) {
   const D d;
@@ -275,49 +329,56 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   const DT dt;
   const SourceTexels& t = c.texels;
   TapAxis columns, rows;
-  resolveTapAxis(cu, c.du, t.fixedScaleX, t.width, 4, &columns);
-  resolveTapAxis(cv, c.dv, t.fixedScaleY, t.height, t.pitchFloats, &rows);
+  const auto chainedColumns = resolveTapAxis(cu, c.du, t.fixedScaleX, t.width, 4, &columns);
+  const auto chained = hn::And(chainedColumns, resolveTapAxis(cv, c.dv, t.fixedScaleY, t.height, t.pitchFloats, &rows));
+  const auto wantedLanes = hn::RebindMask(di, wanted);
   HWY_ALIGN int32_t lanesWanted[hn::MaxLanes(D())];
-  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, wanted)), di, lanesWanted);
+  HWY_ALIGN int32_t lanesUnchained[hn::MaxLanes(D())];
+  hn::Store(hn::VecFromMask(di, wantedLanes), di, lanesWanted);
+  hn::Store(hn::VecFromMask(di, hn::AndNot(chained, wantedLanes)), di, lanesUnchained);
   HWY_ALIGN float blurred[4 * hn::MaxLanes(D())] = {};
   const VT sixteenth = hn::Set(dt, 0.0625f);
-  const VT zero = hn::Zero(dt);
   const size_t lanes = hn::Lanes(d);
   for (size_t first = 0; first < lanes; first += kTexelsPerVector) {
     bool any = false;
+    bool unchained = false;
     for (size_t l = first; l < first + kTexelsPerVector; ++l) {
       any = any || lanesWanted[l] != 0;
+      unchained = unchained || lanesUnchained[l] != 0;
     }
     if (!any) {
       continue;
     }
-    VT a[3], ia[3];
-    for (int i = 0; i < 3; ++i) {
-      a[i] = blockValues(dt, columns.fraction[i] + first);
-      ia[i] = blockValues(dt, columns.rest[i] + first);
-    }
-    VT sum = zero;
-    for (int j = 0; j < 3; ++j) {
-      const VT b = blockValues(dt, rows.fraction[j] + first);
-      const VT ib = blockValues(dt, rows.rest[j] + first);
-      const float rowWeight = j == 1 ? 2.0f : 1.0f;
-      for (int i = 0; i < 3; ++i) {
-        VT t00 = loadTexels(dt, t.base, rows.first[j] + first, columns.first[i] + first);
-        VT t10 = loadTexels(dt, t.base, rows.first[j] + first, columns.second[i] + first);
-        VT t01 = loadTexels(dt, t.base, rows.second[j] + first, columns.first[i] + first);
-        VT t11 = loadTexels(dt, t.base, rows.second[j] + first, columns.second[i] + first);
-        if constexpr (kUnpremultiplied) {
-          t00 = unpremultipliedTexels(t00);
-          t10 = unpremultipliedTexels(t10);
-          t01 = unpremultipliedTexels(t01);
-          t11 = unpremultipliedTexels(t11);
+    VT sum;
+    if (!unchained) {
+      // The texel columns and rows the chained taps span (lanes not wanted load texels of
+      // their own taps, inside the texture too).
+      const int32_t* texelColumns[4] = {columns.first[0] + first, columns.first[1] + first, columns.first[2] + first,
+                                        columns.second[2] + first};
+      const int32_t* texelRows[4] = {rows.first[0] + first, rows.first[1] + first, rows.first[2] + first,
+                                     rows.second[2] + first};
+      VT texels[4][4];
+      EB_UNROLL_ALL
+      for (int y = 0; y < 4; ++y) {
+        EB_UNROLL_ALL
+        for (int x = 0; x < 4; ++x) {
+          texels[y][x] = loadSourceTexels<kUnpremultiplied>(t.base, texelRows[y], texelColumns[x]);
         }
-        // The unpremultiplied read blends on texel centres too, as sampleUnpremultiplied does.
-        const VT tap = kUnpremultiplied ? gn::bilinearLanes(a[i], ia[i], b, ib, t00, t10, t01, t11)
-                                        : gn::linearReadLanes(a[i], ia[i], b, ib, t00, t10, t01, t11);
-        const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
-        sum = hn::Add(sum, hn::Mul(w, tap));
       }
+      sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
+        return TapTexels{texels[j][i], texels[j][i + 1], texels[j + 1][i], texels[j + 1][i + 1]};
+      });
+    } else {
+      sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
+        const int32_t* row0 = rows.first[j] + first;
+        const int32_t* row1 = rows.second[j] + first;
+        const int32_t* column0 = columns.first[i] + first;
+        const int32_t* column1 = columns.second[i] + first;
+        return TapTexels{loadSourceTexels<kUnpremultiplied>(t.base, row0, column0),
+                         loadSourceTexels<kUnpremultiplied>(t.base, row0, column1),
+                         loadSourceTexels<kUnpremultiplied>(t.base, row1, column0),
+                         loadSourceTexels<kUnpremultiplied>(t.base, row1, column1)};
+      });
     }
     hn::Store(hn::Mul(sum, sixteenth), dt, blurred + 4 * first);
   }
