@@ -238,14 +238,17 @@ HWY_INLINE hn::Vec<Tag> loadTexels(Tag tag, const float* base, const int32_t* ro
   }
 }
 
-// values[k] in every lane of 128-bit block k.
-template <class Tag>
-HWY_INLINE hn::Vec<Tag> blockValues(Tag tag, const float* values) {
-  if constexpr (hn::MaxLanes(Tag()) == 4) {
-    return hn::Set(tag, values[0]);
+// The values of pixels first + k (values holds one per lane of a vector, pixel by pixel) in
+// every lane of 128-bit block k: one permutation of the vector rather than a broadcast and an
+// insertion per block.
+HWY_INLINE VT blockValues(const float* values, size_t first) {
+  const DT dt;
+  if constexpr (kTexelsPerVector == 1) {
+    return hn::Set(dt, values[first]);
   } else {
-    const hn::Half<Tag> half;
-    return hn::Combine(tag, blockValues(half, values + hn::MaxLanes(Tag()) / 8), blockValues(half, values));
+    const hn::RebindToSigned<DT> di;
+    const auto pixels = hn::Add(hn::ShiftRight<2>(hn::Iota(di, 0)), hn::Set(di, static_cast<int32_t>(first)));
+    return hn::TableLookupLanes(hn::Load(dt, values), hn::IndicesFromVec(dt, pixels));
   }
 }
 
@@ -291,14 +294,14 @@ HWY_INLINE VT binomialTapSum(const TapAxis& columns, const TapAxis& rows, size_t
   const DT dt;
   VT a[3], ia[3];
   for (int i = 0; i < 3; ++i) {
-    a[i] = blockValues(dt, columns.fraction[i] + first);
-    ia[i] = blockValues(dt, columns.rest[i] + first);
+    a[i] = blockValues(columns.fraction[i], first);
+    ia[i] = blockValues(columns.rest[i], first);
   }
   VT sum = hn::Zero(dt);
   EB_UNROLL_ALL
   for (int j = 0; j < 3; ++j) {
-    const VT b = blockValues(dt, rows.fraction[j] + first);
-    const VT ib = blockValues(dt, rows.rest[j] + first);
+    const VT b = blockValues(rows.fraction[j], first);
+    const VT ib = blockValues(rows.rest[j], first);
     const float rowWeight = j == 1 ? 2.0f : 1.0f;
     EB_UNROLL_ALL
     for (int i = 0; i < 3; ++i) {
