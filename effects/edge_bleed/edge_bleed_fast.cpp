@@ -225,16 +225,15 @@ using DT = D;
 using VT = V;
 constexpr size_t kTexelsPerVector = hn::MaxLanes(DT()) / 4;
 
-// The texels at base + rows[k] + columns[k], one per 128-bit block k, the first lowest.
+// The texels at base + offsets[k], one per 128-bit block k, the first lowest.
 template <class Tag>
-HWY_INLINE hn::Vec<Tag> loadTexels(Tag tag, const float* base, const int32_t* rows, const int32_t* columns) {
+HWY_INLINE hn::Vec<Tag> loadTexels(Tag tag, const float* base, const int32_t* offsets) {
   if constexpr (hn::MaxLanes(Tag()) == 4) {
-    return hn::LoadU(tag, base + rows[0] + columns[0]);
+    return hn::LoadU(tag, base + offsets[0]);
   } else {
     const hn::Half<Tag> half;
     constexpr size_t kHalf = hn::MaxLanes(Tag()) / 8;
-    return hn::Combine(tag, loadTexels(half, base, rows + kHalf, columns + kHalf),
-                       loadTexels(half, base, rows, columns));
+    return hn::Combine(tag, loadTexels(half, base, offsets + kHalf), loadTexels(half, base, offsets));
   }
 }
 
@@ -270,11 +269,11 @@ HWY_INLINE Texel4 unpremultipliedLanes(const Texel4& c) {
                 hn::IfThenElse(divide, hn::Div(c.z, c.w), c.z), c.w};
 }
 
-// The texels at base + rows[k] + columns[k] (loadTexels), unpremultiplied with kUnpremultiplied.
+// The texels at base + offsets[k] (loadTexels), unpremultiplied with kUnpremultiplied.
 template <bool kUnpremultiplied>
-HWY_INLINE VT loadSourceTexels(const float* base, const int32_t* rows, const int32_t* columns) {
+HWY_INLINE VT loadSourceTexels(const float* base, const int32_t* offsets) {
   const DT dt;
-  const VT texels = loadTexels(dt, base, rows, columns);
+  const VT texels = loadTexels(dt, base, offsets);
   return kUnpremultiplied ? unpremultipliedTexels(texels) : texels;
 }
 
@@ -339,6 +338,16 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   HWY_ALIGN int32_t lanesUnchained[hn::MaxLanes(D())];
   hn::Store(hn::VecFromMask(di, wantedLanes), di, lanesWanted);
   hn::Store(hn::VecFromMask(di, hn::AndNot(chained, wantedLanes)), di, lanesUnchained);
+  // Where chained taps find their texels: the offsets of the 4 x 4 texels their columns and rows
+  // span, for every lane (lanes not wanted or not chained hold offsets inside the texture too).
+  HWY_ALIGN int32_t spanOffsets[4][4][hn::MaxLanes(D())];
+  const int32_t* spanColumns[4] = {columns.first[0], columns.first[1], columns.first[2], columns.second[2]};
+  const int32_t* spanRows[4] = {rows.first[0], rows.first[1], rows.first[2], rows.second[2]};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      hn::Store(hn::Add(hn::Load(di, spanRows[y]), hn::Load(di, spanColumns[x])), di, spanOffsets[y][x]);
+    }
+  }
   HWY_ALIGN float blurred[4 * hn::MaxLanes(D())] = {};
   const VT sixteenth = hn::Set(dt, 0.0625f);
   const size_t lanes = hn::Lanes(d);
@@ -354,18 +363,12 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
     }
     VT sum;
     if (!unchained) {
-      // The texel columns and rows the chained taps span (lanes not wanted load texels of
-      // their own taps, inside the texture too).
-      const int32_t* texelColumns[4] = {columns.first[0] + first, columns.first[1] + first, columns.first[2] + first,
-                                        columns.second[2] + first};
-      const int32_t* texelRows[4] = {rows.first[0] + first, rows.first[1] + first, rows.first[2] + first,
-                                     rows.second[2] + first};
       VT texels[4][4];
       EB_UNROLL_ALL
       for (int y = 0; y < 4; ++y) {
         EB_UNROLL_ALL
         for (int x = 0; x < 4; ++x) {
-          texels[y][x] = loadSourceTexels<kUnpremultiplied>(t.base, texelRows[y], texelColumns[x]);
+          texels[y][x] = loadSourceTexels<kUnpremultiplied>(t.base, spanOffsets[y][x] + first);
         }
       }
       sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
@@ -373,14 +376,17 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
       });
     } else {
       sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
-        const int32_t* row0 = rows.first[j] + first;
-        const int32_t* row1 = rows.second[j] + first;
-        const int32_t* column0 = columns.first[i] + first;
-        const int32_t* column1 = columns.second[i] + first;
-        return TapTexels{loadSourceTexels<kUnpremultiplied>(t.base, row0, column0),
-                         loadSourceTexels<kUnpremultiplied>(t.base, row0, column1),
-                         loadSourceTexels<kUnpremultiplied>(t.base, row1, column0),
-                         loadSourceTexels<kUnpremultiplied>(t.base, row1, column1)};
+        int32_t offsets[2][2][kTexelsPerVector];
+        for (size_t k = 0; k < kTexelsPerVector; ++k) {
+          offsets[0][0][k] = rows.first[j][first + k] + columns.first[i][first + k];
+          offsets[0][1][k] = rows.first[j][first + k] + columns.second[i][first + k];
+          offsets[1][0][k] = rows.second[j][first + k] + columns.first[i][first + k];
+          offsets[1][1][k] = rows.second[j][first + k] + columns.second[i][first + k];
+        }
+        return TapTexels{loadSourceTexels<kUnpremultiplied>(t.base, offsets[0][0]),
+                         loadSourceTexels<kUnpremultiplied>(t.base, offsets[0][1]),
+                         loadSourceTexels<kUnpremultiplied>(t.base, offsets[1][0]),
+                         loadSourceTexels<kUnpremultiplied>(t.base, offsets[1][1])};
       });
     }
     hn::Store(hn::Mul(sum, sixteenth), dt, blurred + 4 * first);
