@@ -4,9 +4,12 @@
 // (gpu::cpu::clampedLinearTexels), filtering as the texture unit does with the per-lane forms
 // of gpu/runtime/LinearFilter.h, which the runtime's sample calls too: the coordinate in 24.8
 // fixed point rounded to nearest, a read on a texel centre returning the texel itself, any
-// other read the bilinear blend, and clamped addressing (the only mode accepted here). Every pixel
-// performs edge_bleedPixel's operations in its order; a lane whose result does not need the
-// filter skips it. fminf/fmaxf in clamp01 become vector min/max, which agree with them for
+// other read the bilinear blend, and clamped addressing (the only mode accepted here). The nine
+// taps, one pixel apart, usually blend 4 x 4 distinct texels rather than 36 (along each axis a
+// tap's second texel is the next tap's first); a group of pixels whose taps all do so loads
+// each of them once, and every tap still blends its own four. Every pixel performs
+// edge_bleedPixel's operations in its order; a lane whose result does not need the filter
+// skips it. fminf/fmaxf in clamp01 become vector min/max, which agree with them for
 // every input that reaches them here: a NaN gives 0 as fmaxf does (the NaN is the first
 // operand), and no input is -0 (a sum with +0.5, a difference from a positive pixel centre,
 // or a coordinate plus a signed pixel step).
