@@ -10,6 +10,7 @@
 #include "effect/GenericEffect.h"
 #include "gpu/GenericProcessor.h"
 #include "gpu/HostThreads.h"
+#include "gpu/KernelParameterBuilders.h"
 #include "gpu/RenderRuntimeChoice.h"
 #include "gpu/RenderStatus.h"
 #include "openfx/include/ofxGPURender.h"
@@ -487,9 +488,7 @@ void GenericEffect::applyFinalBlend(FrameState& frame) {
   std::memset(&system, 0, sizeof(system));
   system.width = frame.width;
   system.height = frame.height;
-  const double frameNumber = std::trunc(frame.args.time * 24.0);
-  system.frameNumber =
-      std::isfinite(frameNumber) && std::fabs(frameNumber) < 2147483647.0 ? static_cast<int32_t>(frameNumber) : 0;
+  system.frameNumber = frameNumberAt(frame.args.time);
   // The host must have "Blend": a missing one throws and fails the frame.
   system.globalBlend = static_cast<float>(fetchDoubleParam("Blend")->getValueAtTime(frame.args.time));
 

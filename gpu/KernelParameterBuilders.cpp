@@ -1,5 +1,6 @@
 #include "gpu/KernelParameterBuilders.h"
 
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -42,6 +43,11 @@ int sourceBorderModeFromText(const std::string& text) {
   return SOURCE_BORDER_CLAMP;
 }
 
+int32_t frameNumberAt(double time) {
+  const double frameNumber = std::trunc(time * 24.0);
+  return std::isfinite(frameNumber) && std::fabs(frameNumber) < 2147483647.0 ? static_cast<int32_t>(frameNumber) : 0;
+}
+
 SystemParameters buildSystemParameters(const ProcessorState& state, ProcessorEffectAccess& effect, int width,
                                        int height) {
   Logger& log = Logger::getInstance();
@@ -53,7 +59,7 @@ SystemParameters buildSystemParameters(const ProcessorState& state, ProcessorEff
   if (state.hasRenderArgs) {
     const OFX::RenderArguments& args = state.renderArgs;
     p.time = static_cast<float>(args.time);
-    p.frameNumber = static_cast<int32_t>(args.time * 24.0);
+    p.frameNumber = frameNumberAt(args.time);
     p.renderScaleX = static_cast<float>(args.renderScale.x);
     p.renderScaleY = static_cast<float>(args.renderScale.y);
     p.isInteractive = args.interactiveRenderStatus ? 1 : 0;

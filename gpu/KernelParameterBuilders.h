@@ -14,6 +14,10 @@
 #include "gpu/ProcessorEffectAccess.h"
 #include "gpu/ProcessorState.h"
 
+// The render time times 24, truncated toward zero; 0 for a time whose product is not finite
+// or does not fit an int32 (a host may render at any double time).
+int32_t frameNumberAt(double time);
+
 // Frame size from the arguments; render call, hierarchy position and globalBlend from the
 // state and the effect. The pass fields (currentExecution ... totalPasses) get their
 // defaults 0, 0, 0, 1, 0, 1; the pass loop overwrites them. Throws only what

@@ -32,6 +32,16 @@ void readIntoCache(const std::string &path) {
   close(fd);
 }
 
+// Runs `work`; what it throws becomes the failure of `frame`, which names the frame.
+template <class Work>
+auto asFrameFailure(long long frame, Work &&work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const std::exception &e) {
+    throw FrameFailure(frame, e.what());
+  }
+}
+
 }  // namespace
 
 FramePipeline::FramePipeline(FrameInputReader reader, std::shared_ptr<PicturePool> pool)
@@ -71,13 +81,7 @@ FrameInputs FramePipeline::takeInputs(long long frame) {
     InputsReadBefore before = std::move(*before_);
     before_.reset();
     if (before.frame == frame || reader_.sequencePaths(frame).empty()) {
-      if (before.failure) {
-        try {
-          std::rethrow_exception(before.failure);
-        } catch (const std::exception &e) {
-          throw FrameFailure(frame, e.what());
-        }
-      }
+      if (before.failure) asFrameFailure(frame, [&] { std::rethrow_exception(before.failure); });
       if (before.inputs) {
         before.inputs->frame = frame;
         return std::move(*before.inputs);
@@ -86,30 +90,18 @@ FrameInputs FramePipeline::takeInputs(long long frame) {
   }
   readingJob_.wait();
   if (isBeingWritten(reader_.sequencePaths(frame))) finishWriting();
-  try {
-    return reader_.read(frame);
-  } catch (const std::exception &e) {
-    throw FrameFailure(frame, e.what());
-  }
+  return asFrameFailure(frame, [&] { return reader_.read(frame); });
 }
 
 void FramePipeline::write(const FrameOutput &output, std::function<void(const FrameOutput &)> written) {
   finishWriting();
-  std::shared_ptr<EncodedImageFile> encoded;
-  try {
-    encoded = encodeImageFile(output.path, *output.picture, output.options);
-  } catch (const std::exception &e) {
-    throw FrameFailure(output.frame, e.what());
-  }
+  const std::shared_ptr<EncodedImageFile> encoded =
+      asFrameFailure(output.frame, [&] { return encodeImageFile(output.path, *output.picture, output.options); });
   committing_ = output.path;
   // The job keeps what it reports, not the picture.
   FrameOutput done{output.frame, output.path, nullptr, output.options};
   writingJob_.start([encoded, done, written = std::move(written)] {
-    try {
-      encoded->commit();
-    } catch (const std::exception &e) {
-      throw FrameFailure(done.frame, e.what());
-    }
+    asFrameFailure(done.frame, [&] { encoded->commit(); });
     if (written) written(done);
   });
 }

@@ -120,7 +120,8 @@ TEST_P(FrameNumberTest, TruncatesTimeTimes24) {
 INSTANTIATE_TEST_SUITE_P(Times, FrameNumberTest,
                          ::testing::Values(FrameNumberCase{1.5, 36}, FrameNumberCase{0.99, 23},
                                            FrameNumberCase{10.5, 252}, FrameNumberCase{0.0, 0},
-                                           FrameNumberCase{-0.5, -12}),
+                                           FrameNumberCase{-0.5, -12}, FrameNumberCase{2147483647.0, 0},
+                                           FrameNumberCase{-1.0e12, 0}, FrameNumberCase{89478485.0, 2147483640}),
                          [](const ::testing::TestParamInfo<FrameNumberCase>& info) {
                            return "time" + testsupport::numberName(info.param.time);
                          });
