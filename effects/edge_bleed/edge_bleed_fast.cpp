@@ -4,9 +4,12 @@
 // (gpu::cpu::clampedLinearTexels), filtering as the texture unit does with the per-lane forms
 // of gpu/runtime/LinearFilter.h, which the runtime's sample calls too: the coordinate in 24.8
 // fixed point rounded to nearest, a read on a texel centre returning the texel itself, any
-// other read the bilinear blend, and clamped addressing (the only mode accepted here). Every pixel
-// performs edge_bleedPixel's operations in its order; a lane whose result does not need the
-// filter skips it. fminf/fmaxf in clamp01 become vector min/max, which agree with them for
+// other read the bilinear blend, and clamped addressing (the only mode accepted here). The nine
+// taps, one pixel apart, usually blend 4 x 4 distinct texels rather than 36 (along each axis a
+// tap's second texel is the next tap's first); a group of pixels whose taps all do so loads
+// each of them once, and every tap still blends its own four. Every pixel performs
+// edge_bleedPixel's operations in its order; a lane whose result does not need the filter
+// skips it. fminf/fmaxf in clamp01 become vector min/max, which agree with them for
 // every input that reaches them here: a NaN gives 0 as fmaxf does (the NaN is the first
 // operand), and no input is -0 (a sum with +0.5, a difference from a positive pixel centre,
 // or a coordinate plus a signed pixel step).
@@ -195,19 +198,28 @@ struct TapAxis {
 // The taps centre + k * step (k = -1, 0, 1), clamped into [0, 1] as sampleBlurred does, each
 // resolved as the texture unit resolves a clamped read (gpu::clampedTexelAxisLanes). `scale` is
 // the texture's fixedScale, `size` its texels along the axis, `stride` the floats from one
-// texel to the next along the axis.
-HWY_INLINE void resolveTapAxis(V centre, float step, float scale, int size, int stride, TapAxis* axis) {
+// texel to the next along the axis. Returns the lanes whose three taps blend four consecutive
+// texels of the axis, each tap's second texel the next tap's first (first[0], first[1],
+// first[2], second[2]): taps one texel apart, or clamped taps repeating a texel on both sides.
+HWY_INLINE hn::Mask<DI> resolveTapAxis(V centre, float step, float scale, int size, int stride, TapAxis* axis) {
   const D d;
   const DI di;
   const VI strideV = hn::Set(di, stride);
+  auto chained = hn::Eq(hn::Zero(di), hn::Zero(di));
+  VI previousSecond = hn::Zero(di);
   for (int k = -1; k <= 1; ++k) {
     const V coordinate = clampUnit(hn::Add(centre, hn::Mul(hn::Set(d, static_cast<float>(k)), hn::Set(d, step))));
     const gn::TexelAxisLanes<D> tap = gn::clampedTexelAxisLanes(d, coordinate, scale, size);
+    if (k > -1) {
+      chained = hn::And(chained, hn::Eq(previousSecond, tap.first));
+    }
+    previousSecond = tap.second;
     hn::Store(hn::Mul(tap.first, strideV), di, axis->first[k + 1]);
     hn::Store(hn::Mul(tap.second, strideV), di, axis->second[k + 1]);
     hn::Store(tap.fraction, d, axis->fraction[k + 1]);
     hn::Store(hn::Sub(hn::Set(d, 1.0f), tap.fraction), d, axis->rest[k + 1]);
   }
+  return chained;
 }
 
 // Vectors of whole texels: the four channels of one pixel's texel in each 128-bit block, so a
@@ -216,27 +228,29 @@ using DT = D;
 using VT = V;
 constexpr size_t kTexelsPerVector = hn::MaxLanes(DT()) / 4;
 
-// The texels at base + rows[k] + columns[k], one per 128-bit block k, the first lowest.
+// The texels at base + offsets[k], one per 128-bit block k, the first lowest.
 template <class Tag>
-HWY_INLINE hn::Vec<Tag> loadTexels(Tag tag, const float* base, const int32_t* rows, const int32_t* columns) {
+HWY_INLINE hn::Vec<Tag> loadTexels(Tag tag, const float* base, const int32_t* offsets) {
   if constexpr (hn::MaxLanes(Tag()) == 4) {
-    return hn::LoadU(tag, base + rows[0] + columns[0]);
+    return hn::LoadU(tag, base + offsets[0]);
   } else {
     const hn::Half<Tag> half;
     constexpr size_t kHalf = hn::MaxLanes(Tag()) / 8;
-    return hn::Combine(tag, loadTexels(half, base, rows + kHalf, columns + kHalf),
-                       loadTexels(half, base, rows, columns));
+    return hn::Combine(tag, loadTexels(half, base, offsets + kHalf), loadTexels(half, base, offsets));
   }
 }
 
-// values[k] in every lane of 128-bit block k.
-template <class Tag>
-HWY_INLINE hn::Vec<Tag> blockValues(Tag tag, const float* values) {
-  if constexpr (hn::MaxLanes(Tag()) == 4) {
-    return hn::Set(tag, values[0]);
+// The values of pixels first + k (values holds one per lane of a vector, pixel by pixel) in
+// every lane of 128-bit block k: one permutation of the vector rather than a broadcast and an
+// insertion per block.
+HWY_INLINE VT blockValues(const float* values, size_t first) {
+  const DT dt;
+  if constexpr (kTexelsPerVector == 1) {
+    return hn::Set(dt, values[first]);
   } else {
-    const hn::Half<Tag> half;
-    return hn::Combine(tag, blockValues(half, values + hn::MaxLanes(Tag()) / 8), blockValues(half, values));
+    const hn::RebindToSigned<DT> di;
+    const auto pixels = hn::Add(hn::ShiftRight<2>(hn::Iota(di, 0)), hn::Set(di, static_cast<int32_t>(first)));
+    return hn::TableLookupLanes(hn::Load(dt, values), hn::IndicesFromVec(dt, pixels));
   }
 }
 
@@ -258,16 +272,61 @@ HWY_INLINE Texel4 unpremultipliedLanes(const Texel4& c) {
                 hn::IfThenElse(divide, hn::Div(c.z, c.w), c.z), c.w};
 }
 
+// The texels at base + offsets[k] (loadTexels), unpremultiplied with kUnpremultiplied.
+template <bool kUnpremultiplied>
+HWY_INLINE VT loadSourceTexels(const float* base, const int32_t* offsets) {
+  const DT dt;
+  const VT texels = loadTexels(dt, base, offsets);
+  return kUnpremultiplied ? unpremultipliedTexels(texels) : texels;
+}
+
+// The four texels one bilinear tap blends: first and second column, first and second row.
+struct TapTexels {
+  VT t00, t10, t01, t11;
+};
+
+// The weighted sum of sampleBlurred's nine taps for the group of pixels from lane `first` on,
+// in the body's tap order (rows outer, columns inner), each tap blended from the texels
+// texelsOf(j, i) give for row tap j and column tap i with gpu::cpu::sample's operations on
+// every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
+// the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
+// a * t11); with kUnpremultiplied the blend always, as sampleUnpremultiplied does.
+template <bool kUnpremultiplied, class TexelsOf>
+HWY_INLINE VT binomialTapSum(const TapAxis& columns, const TapAxis& rows, size_t first, TexelsOf texelsOf) {
+  const DT dt;
+  VT a[3], ia[3];
+  for (int i = 0; i < 3; ++i) {
+    a[i] = blockValues(columns.fraction[i], first);
+    ia[i] = blockValues(columns.rest[i], first);
+  }
+  VT sum = hn::Zero(dt);
+  EB_UNROLL_ALL
+  for (int j = 0; j < 3; ++j) {
+    const VT b = blockValues(rows.fraction[j], first);
+    const VT ib = blockValues(rows.rest[j], first);
+    const float rowWeight = j == 1 ? 2.0f : 1.0f;
+    EB_UNROLL_ALL
+    for (int i = 0; i < 3; ++i) {
+      const TapTexels t = texelsOf(j, i);
+      const VT tap = kUnpremultiplied ? gn::bilinearLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11)
+                                      : gn::linearReadLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11);
+      const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
+      sum = hn::Add(sum, hn::Mul(w, tap));
+    }
+  }
+  return sum;
+}
+
 // sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). The
 // texels are filtered whole, a pixel's four channels in one 128-bit block and
 // kTexelsPerVector pixels per vector (a texel is 16 contiguous bytes, so a tap's texels are
-// four block loads rather than sixteen gathers), with gpu::cpu::sample's operations on
-// every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
-// the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
-// a * t11); the weighted sum in the body's tap order, then a sixteenth. With kUnpremultiplied
-// it is sampleBlurredUnpremultiplied: every texel unpremultiplied before the blend, which then
-// applies on texel centres too, as sampleUnpremultiplied does. Groups of pixels none of which
-// is wanted are skipped; lanes not wanted hold unspecified values.
+// four block loads rather than sixteen gathers), summed by binomialTapSum, then a sixteenth.
+// With kUnpremultiplied it is sampleBlurredUnpremultiplied: every texel unpremultiplied before
+// the blend. The nine taps' 36 texels are usually 16 distinct ones, the taps along each axis
+// chained (resolveTapAxis): a group of pixels whose wanted lanes all chain on both axes loads
+// (and unpremultiplies) those 4 x 4 texels once and hands each tap its four, the same values
+// in the same arithmetic; any other group loads every tap's texels. Groups of pixels none of
+// which is wanted are skipped; lanes not wanted hold unspecified values.
 template <bool kUnpremultiplied, class Mask>
 HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask wanted) {
   const D d;
@@ -275,49 +334,63 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   const DT dt;
   const SourceTexels& t = c.texels;
   TapAxis columns, rows;
-  resolveTapAxis(cu, c.du, t.fixedScaleX, t.width, 4, &columns);
-  resolveTapAxis(cv, c.dv, t.fixedScaleY, t.height, t.pitchFloats, &rows);
+  const auto chainedColumns = resolveTapAxis(cu, c.du, t.fixedScaleX, t.width, 4, &columns);
+  const auto chained = hn::And(chainedColumns, resolveTapAxis(cv, c.dv, t.fixedScaleY, t.height, t.pitchFloats, &rows));
+  const auto wantedLanes = hn::RebindMask(di, wanted);
   HWY_ALIGN int32_t lanesWanted[hn::MaxLanes(D())];
-  hn::Store(hn::VecFromMask(di, hn::RebindMask(di, wanted)), di, lanesWanted);
+  HWY_ALIGN int32_t lanesUnchained[hn::MaxLanes(D())];
+  hn::Store(hn::VecFromMask(di, wantedLanes), di, lanesWanted);
+  hn::Store(hn::VecFromMask(di, hn::AndNot(chained, wantedLanes)), di, lanesUnchained);
+  // Where chained taps find their texels: the offsets of the 4 x 4 texels their columns and rows
+  // span, for every lane (lanes not wanted or not chained hold offsets inside the texture too).
+  HWY_ALIGN int32_t spanOffsets[4][4][hn::MaxLanes(D())];
+  const int32_t* spanColumns[4] = {columns.first[0], columns.first[1], columns.first[2], columns.second[2]};
+  const int32_t* spanRows[4] = {rows.first[0], rows.first[1], rows.first[2], rows.second[2]};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      hn::Store(hn::Add(hn::Load(di, spanRows[y]), hn::Load(di, spanColumns[x])), di, spanOffsets[y][x]);
+    }
+  }
   HWY_ALIGN float blurred[4 * hn::MaxLanes(D())] = {};
   const VT sixteenth = hn::Set(dt, 0.0625f);
-  const VT zero = hn::Zero(dt);
   const size_t lanes = hn::Lanes(d);
   for (size_t first = 0; first < lanes; first += kTexelsPerVector) {
     bool any = false;
+    bool unchained = false;
     for (size_t l = first; l < first + kTexelsPerVector; ++l) {
       any = any || lanesWanted[l] != 0;
+      unchained = unchained || lanesUnchained[l] != 0;
     }
     if (!any) {
       continue;
     }
-    VT a[3], ia[3];
-    for (int i = 0; i < 3; ++i) {
-      a[i] = blockValues(dt, columns.fraction[i] + first);
-      ia[i] = blockValues(dt, columns.rest[i] + first);
-    }
-    VT sum = zero;
-    for (int j = 0; j < 3; ++j) {
-      const VT b = blockValues(dt, rows.fraction[j] + first);
-      const VT ib = blockValues(dt, rows.rest[j] + first);
-      const float rowWeight = j == 1 ? 2.0f : 1.0f;
-      for (int i = 0; i < 3; ++i) {
-        VT t00 = loadTexels(dt, t.base, rows.first[j] + first, columns.first[i] + first);
-        VT t10 = loadTexels(dt, t.base, rows.first[j] + first, columns.second[i] + first);
-        VT t01 = loadTexels(dt, t.base, rows.second[j] + first, columns.first[i] + first);
-        VT t11 = loadTexels(dt, t.base, rows.second[j] + first, columns.second[i] + first);
-        if constexpr (kUnpremultiplied) {
-          t00 = unpremultipliedTexels(t00);
-          t10 = unpremultipliedTexels(t10);
-          t01 = unpremultipliedTexels(t01);
-          t11 = unpremultipliedTexels(t11);
+    VT sum;
+    if (!unchained) {
+      VT texels[4][4];
+      EB_UNROLL_ALL
+      for (int y = 0; y < 4; ++y) {
+        EB_UNROLL_ALL
+        for (int x = 0; x < 4; ++x) {
+          texels[y][x] = loadSourceTexels<kUnpremultiplied>(t.base, spanOffsets[y][x] + first);
         }
-        // The unpremultiplied read blends on texel centres too, as sampleUnpremultiplied does.
-        const VT tap = kUnpremultiplied ? gn::bilinearLanes(a[i], ia[i], b, ib, t00, t10, t01, t11)
-                                        : gn::linearReadLanes(a[i], ia[i], b, ib, t00, t10, t01, t11);
-        const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
-        sum = hn::Add(sum, hn::Mul(w, tap));
       }
+      sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
+        return TapTexels{texels[j][i], texels[j][i + 1], texels[j + 1][i], texels[j + 1][i + 1]};
+      });
+    } else {
+      sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
+        int32_t offsets[2][2][kTexelsPerVector];
+        for (size_t k = 0; k < kTexelsPerVector; ++k) {
+          offsets[0][0][k] = rows.first[j][first + k] + columns.first[i][first + k];
+          offsets[0][1][k] = rows.first[j][first + k] + columns.second[i][first + k];
+          offsets[1][0][k] = rows.second[j][first + k] + columns.first[i][first + k];
+          offsets[1][1][k] = rows.second[j][first + k] + columns.second[i][first + k];
+        }
+        return TapTexels{loadSourceTexels<kUnpremultiplied>(t.base, offsets[0][0]),
+                         loadSourceTexels<kUnpremultiplied>(t.base, offsets[0][1]),
+                         loadSourceTexels<kUnpremultiplied>(t.base, offsets[1][0]),
+                         loadSourceTexels<kUnpremultiplied>(t.base, offsets[1][1])};
+      });
     }
     hn::Store(hn::Mul(sum, sixteenth), dt, blurred + 4 * first);
   }
