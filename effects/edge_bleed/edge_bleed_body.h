@@ -267,11 +267,14 @@ EB_KERNEL_BODY float2 outsideFillPoint(const EdgeBleedPass& p, int x, int y, flo
   return atEdge ? edgeFillPoint(p.edge, f.x, f.y, own) : mirrorFillPoint(p.edge, u, v, f.x, f.y, own);
 }
 
+// Whether the pixel whose blurred field texel is f lies outside the matte (a NaN distance
+// counts as outside) and farther from the edge than Max Distance.
+EB_KERNEL_BODY bool beyondLimit(const EdgeBleedPass& p, float4 f) { return !(f.z < 0.0f) && fabsf(f.z) > p.limit; }
+
 // Whether the pixel whose blurred field texel is f is a seed of Smooth mode: it knows an edge
 // point, lies within SMOOTH_SEED_BAND of the edge and not beyond Max Distance.
 EB_KERNEL_BODY bool smoothSeed(const EdgeBleedPass& p, float4 f) {
-  const bool inside = f.z < 0.0f;
-  return f.x >= 0.0f && !(!inside && fabsf(f.z) > p.limit) && fabsf(f.z) <= SMOOTH_SEED_BAND;
+  return f.x >= 0.0f && !beyondLimit(p, f) && fabsf(f.z) <= SMOOTH_SEED_BAND;
 }
 
 // Stretch's colour for pixel (x, y) (centred at (u, v), blurred field texel f, with a seed): the
@@ -317,17 +320,17 @@ EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, floa
   if (p.preserveInside && inside) {
     return sourcePixel;
   }
-  const bool beyondLimit = !inside && fabsf(f.z) > p.limit;
-  if (beyondLimit && !hasSeed) {
+  const bool beyond = beyondLimit(p, f);
+  if (beyond && !hasSeed) {
     return make_float4(0.0f, 0.0f, 0.0f, 0.0f);
   }
   if (!hasSeed) {
     return sourcePixel;
   }
-  if (p.mode == EXTEND_MODE_SMOOTH && !beyondLimit) {
+  if (p.mode == EXTEND_MODE_SMOOTH && !beyond) {
     return smoothResult(p, x, y, u, v, f);
   }
-  if (beyondLimit || p.mode == EXTEND_MODE_STRETCH) {
+  if (beyond || p.mode == EXTEND_MODE_STRETCH) {
     return stretchColour(p, x, y, u, v, f);
   }
   // Mirror: outside, around the pixel's reflection; inside without Preserve Inside, the pixel
@@ -344,8 +347,7 @@ EB_KERNEL_BODY float4 edgeBleedResult(const EdgeBleedPass& p, int x, int y, floa
 // and outside pixels beyond the maximum distance are not filled by an extension.
 EB_KERNEL_BODY float edgeMask(const EdgeBleedPass& p, float4 f) {
   const bool hasSeed = f.x >= 0.0f;
-  const bool inside = f.z < 0.0f;
-  if (!hasSeed || (!inside && fabsf(f.z) > p.limit)) {
+  if (!hasSeed || beyondLimit(p, f)) {
     return 0.0f;
   }
   if (!p.preserveInside) {
