@@ -84,49 +84,81 @@ namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The whole vectors of a run; returns the pixels done. (Used only where MulAdd is fused.)
-HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
-  const hn::ScalableTag<float> d;
-  using V = hn::Vec<decltype(d)>;
-  const int lanes = static_cast<int>(hn::Lanes(d));
+// Blurs the `K` vectors of pixels from pixel n of a run. A texel's four channels fill one
+// 128-bit block, so a vector holds whole texels (a quarter as many pixels as lanes) and reads
+// them as they lie: a tap's weight, the same for the four channels, multiplies them in place,
+// and the seedless-tap test (the texel's R, broadcast across its block) masks all four. Each
+// lane then performs the body's operations on its channel: fused multiply-adds in tap order,
+// the weight sum added in the same order in the four lanes of a pixel, one division.
+template <int K, class D>
+HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
+  using V = hn::Vec<D>;
+  using M = hn::Mask<D>;
   const V zero = hn::Zero(d);
-  const V minWeightSum = hn::Set(d, BLUR_MIN_WEIGHT_SUM);
-  int n = 0;
-  for (; n + lanes <= run.count; n += lanes) {
-    const size_t i0 = static_cast<size_t>(n) * 4u;
-    V cx, cy, cz, cw;
-    hn::LoadInterleaved4(d, run.origin + i0, cx, cy, cz, cw);
-    V sx = zero, sy = zero, sz = zero, sw = zero, weightSum = zero;
-    for (int i = -run.halfWidth; i <= run.halfWidth; ++i) {
-      V tx, ty, tz, tw;
-      hn::LoadInterleaved4(d, run.origin + static_cast<ptrdiff_t>(i) * run.tapStep + static_cast<ptrdiff_t>(i0), tx, ty,
-                           tz, tw);
+  const size_t lanes = hn::Lanes(d);
+  const float* const origin = run.origin + static_cast<size_t>(n) * 4u;
+  V sum[K];
+  V weightSum[K];
+#pragma GCC unroll 4
+  for (int k = 0; k < K; ++k) {
+    sum[k] = zero;
+    weightSum[k] = zero;
+  }
+  for (int i = -run.halfWidth; i <= run.halfWidth; ++i) {
+    const float* const taps = origin + static_cast<ptrdiff_t>(i) * run.tapStep;
+    const V w = hn::Set(d, run.weights[i < 0 ? -i : i]);
+#pragma GCC unroll 4
+    for (int k = 0; k < K; ++k) {
+      const V tap = hn::LoadU(d, taps + static_cast<size_t>(k) * lanes);
       // Seedless taps add neither value nor weight.
-      const auto seeded = hn::Not(hn::Lt(tx, zero));
-      const V w = hn::Set(d, run.weights[i < 0 ? -i : i]);
-      sx = hn::IfThenElse(seeded, hn::MulAdd(w, tx, sx), sx);
-      sy = hn::IfThenElse(seeded, hn::MulAdd(w, ty, sy), sy);
-      sz = hn::IfThenElse(seeded, hn::MulAdd(w, tz, sz), sz);
-      sw = hn::IfThenElse(seeded, hn::MulAdd(w, tw, sw), sw);
-      weightSum = hn::IfThenElse(seeded, hn::Add(weightSum, w), weightSum);
+      const M seeded = hn::Not(hn::Lt(hn::Broadcast<0>(tap), zero));
+      sum[k] = hn::IfThenElse(seeded, hn::MulAdd(w, tap, sum[k]), sum[k]);
+      weightSum[k] = hn::IfThenElse(seeded, hn::Add(weightSum[k], w), weightSum[k]);
     }
+  }
+  const V minWeightSum = hn::Set(d, BLUR_MIN_WEIGHT_SUM);
+  M nan = hn::FirstN(d, 0);
+  V result[K];
+#pragma GCC unroll 4
+  for (int k = 0; k < K; ++k) {
+    const V centre = hn::LoadU(d, origin + static_cast<size_t>(k) * lanes);
     // A seedless pixel, or one whose taps weigh too little, keeps its texel.
-    const auto keep = hn::Or(hn::Lt(cx, zero), hn::Lt(weightSum, minWeightSum));
-    const V rx = hn::IfThenElse(keep, cx, hn::Div(sx, weightSum));
-    const V ry = hn::IfThenElse(keep, cy, hn::Div(sy, weightSum));
-    const V rz = hn::IfThenElse(keep, cz, hn::Div(sz, weightSum));
-    const V rw = hn::IfThenElse(keep, cw, hn::Div(sw, weightSum));
-    hn::StoreInterleaved4(rx, ry, rz, rw, d, run.out + i0);
-    const auto nan = hn::Or(hn::Or(hn::IsNaN(rx), hn::IsNaN(ry)), hn::Or(hn::IsNaN(rz), hn::IsNaN(rw)));
-    if (!hn::AllFalse(d, nan)) {
-      HWY_ALIGN float lanesOf[hn::MaxLanes(decltype(d)())];
-      hn::Store(hn::VecFromMask(d, nan), d, lanesOf);
-      for (int l = 0; l < lanes; ++l) {
-        if (lanesOf[l] != 0.0f || std::signbit(lanesOf[l])) {
-          run.recompute[(*run.recomputeCount)++] = n + l;
+    const M keep = hn::Or(hn::Lt(hn::Broadcast<0>(centre), zero), hn::Lt(weightSum[k], minWeightSum));
+    result[k] = hn::IfThenElse(keep, centre, hn::Div(sum[k], weightSum[k]));
+    hn::StoreU(result[k], d, run.out + static_cast<size_t>(n) * 4u + static_cast<size_t>(k) * lanes);
+    nan = hn::Or(nan, hn::IsNaN(result[k]));
+  }
+  if (!hn::AllFalse(d, nan)) {
+    HWY_ALIGN float lanesOf[hn::MaxLanes(D())];
+    for (int k = 0; k < K; ++k) {
+      hn::Store(hn::VecFromMask(d, hn::IsNaN(result[k])), d, lanesOf);
+      for (size_t pixel = 0; pixel < lanes / 4u; ++pixel) {
+        const float* const channels = lanesOf + pixel * 4u;
+        if (channels[0] != 0.0f || channels[1] != 0.0f || channels[2] != 0.0f || channels[3] != 0.0f ||
+            std::signbit(channels[0]) || std::signbit(channels[1]) || std::signbit(channels[2]) ||
+            std::signbit(channels[3])) {
+          run.recompute[(*run.recomputeCount)++] = n + k * static_cast<int>(lanes / 4u) + static_cast<int>(pixel);
         }
       }
     }
+  }
+}
+
+// The whole vectors of a run; returns the pixels done. (Used only where MulAdd is fused.)
+HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
+  const hn::ScalableTag<float> d;
+  const int perVector = static_cast<int>(hn::Lanes(d) / 4u);
+  if (perVector == 0) {
+    return 0;
+  }
+  // Four vectors at a time share each tap's weight and loop step.
+  constexpr int kBlock = 4;
+  int n = 0;
+  for (; n + kBlock * perVector <= run.count; n += kBlock * perVector) {
+    blurTexelVectors<kBlock>(d, run, n);
+  }
+  for (; n + perVector <= run.count; n += perVector) {
+    blurTexelVectors<1>(d, run, n);
   }
   return n;
 }
