@@ -54,8 +54,7 @@ struct BlurRun {
   int halfWidth;
   float* out;
   int count;
-  int* recompute;  // receives the pixels whose result holds a NaN
-  int* recomputeCount;
+  std::vector<int>* recompute;  // receives the pixels whose result holds a NaN
 };
 
 // Which pixels of an axis of `size` pixels read only texel centres along it
@@ -137,7 +136,7 @@ HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
         if (channels[0] != 0.0f || channels[1] != 0.0f || channels[2] != 0.0f || channels[3] != 0.0f ||
             std::signbit(channels[0]) || std::signbit(channels[1]) || std::signbit(channels[2]) ||
             std::signbit(channels[3])) {
-          run.recompute[(*run.recomputeCount)++] = n + k * static_cast<int>(lanes / 4u) + static_cast<int>(pixel);
+          run.recompute->push_back(n + k * static_cast<int>(lanes / 4u) + static_cast<int>(pixel));
         }
       }
     }
@@ -242,19 +241,15 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
       body(pass, y, 0, width);
       return;
     }
-    int done = 0;  // pixels of the row the vectors computed, from x0 on
-    std::vector<int> recompute;
-    int recomputeCount = 0;
+    int done = 0;                // pixels of the row the vectors computed, from x0 on
+    std::vector<int> recompute;  // allocates only when a result holds a NaN
     if (y >= y0 && y < y1 && x0 < x1) {
       const size_t first = static_cast<size_t>(x0) * 4u;
-      recompute.resize(static_cast<size_t>(x1 - x0));
-      const BlurRun run{field.row(y) + first,  tapStep, weights.data(),   n,
-                        output.row(y) + first, x1 - x0, recompute.data(), &recomputeCount};
+      const BlurRun run{field.row(y) + first, tapStep, weights.data(), n, output.row(y) + first, x1 - x0, &recompute};
       done = blurRunVectors(run);
     }
-    for (int k = 0; k < recomputeCount; ++k) {
-      const int x = x0 + recompute[static_cast<size_t>(k)];
-      body(pass, y, x, x + 1);
+    for (const int k : recompute) {
+      body(pass, y, x0 + k, x0 + k + 1);
     }
     const int vectorEnd = done > 0 ? x0 + done : 0;
     const int vectorStart = done > 0 ? x0 : 0;
