@@ -1,7 +1,10 @@
 // Fast CPU path of the blur passes. A pixel whose taps all lie inside the frame reads them as
 // texel centres: in a horizontal pass the taps of a run of pixels are contiguous texels of
 // the pixel's row, in a vertical pass contiguous texels of the rows above and below, so the
-// loop over the pixels of a row vectorises. Every such pixel performs jfa_blurPixel's
+// loop over the pixels of a row vectorises. The vectors hold whole texels (a pixel's four
+// channels in one 128-bit block): a tap's weight and its seedless test, the same for the four
+// channels, apply to the texel as it lies, with no shuffles between texels and channel
+// planes. Every such pixel performs jfa_blurPixel's
 // operations in its order: the same weights, fused multiply-adds where the body calls fmaf,
 // the same seedless-tap and weight-sum tests. Pixels near the frame's edge (whose taps the
 // texture unit clamps) and the pixels of a run that do not fill a vector are computed by
