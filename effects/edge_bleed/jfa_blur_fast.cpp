@@ -4,9 +4,9 @@
 // loop over the pixels of a row vectorises. The vectors hold whole texels (a pixel's four
 // channels in one 128-bit block): a tap's weight and its seedless test, the same for the four
 // channels, apply to the texel as it lies, with no shuffles between texels and channel
-// planes. Every such pixel performs jfa_blurPixel's
-// operations in its order: the same weights, fused multiply-adds where the body calls fmaf,
-// the same seedless-tap and weight-sum tests. Pixels near the frame's edge (whose taps the
+// planes. Every such pixel performs jfa_blurPixel's operations in its order: the same
+// weights, fused multiply-adds where the body calls fmaf, the same seedless-tap and
+// weight-sum tests. Pixels near the frame's edge (whose taps the
 // texture unit clamps) and the pixels of a run that do not fill a vector are computed by
 // jfa_blurPixel itself. A radius below 0.5 copies the field's rows.
 //
