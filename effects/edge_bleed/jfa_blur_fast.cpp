@@ -6,9 +6,9 @@
 // channels, apply to the texel as it lies, with no shuffles between texels and channel
 // planes. Every such pixel performs jfa_blurPixel's operations in its order: the same
 // weights, fused multiply-adds where the body calls fmaf, the same seedless-tap and
-// weight-sum tests. Pixels near the frame's edge (whose taps the
-// texture unit clamps) and the pixels of a run that do not fill a vector are computed by
-// jfa_blurPixel itself. A radius below 0.5 copies the field's rows.
+// weight-sum tests. Pixels near the frame's edge (whose taps the texture unit clamps) and the
+// pixels of a run that do not fill a vector are computed by jfa_blurPixel itself. A radius
+// below 0.5 copies the field's rows.
 //
 // Which NaN a result holds when several meet in one operation depends on the order of the
 // operands, which the compiler chooses freely for commutative operations (in the body and
