@@ -86,6 +86,20 @@ namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// !(a < b), true where either is NaN, as the body's `tap.x < 0.0f` leaves a tap in: on
+// AVX-512 and AVX2 one not-less-than comparison rather than a comparison and a negation.
+template <class D>
+HWY_INLINE hn::Mask<D> notLess(D d, hn::Vec<D> a, hn::Vec<D> b) {
+  (void)d;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  return hn::Mask<D>{_mm512_cmp_ps_mask(a.raw, b.raw, _CMP_NLT_UQ)};
+#elif HWY_TARGET == HWY_AVX2
+  return hn::Mask<D>{_mm256_cmp_ps(a.raw, b.raw, _CMP_NLT_UQ)};
+#else
+  return hn::Not(hn::Lt(a, b));
+#endif
+}
+
 // Blurs the `K` vectors of pixels from pixel n of a run. A texel's four channels fill one
 // 128-bit block, so a vector holds whole texels (a quarter as many pixels as lanes) and reads
 // them as they lie: a tap's weight, the same for the four channels, multiplies them in place,
@@ -113,7 +127,7 @@ HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
     for (int k = 0; k < K; ++k) {
       const V tap = hn::LoadU(d, taps + static_cast<size_t>(k) * lanes);
       // Seedless taps add neither value nor weight.
-      const M seeded = hn::Not(hn::Lt(hn::Broadcast<0>(tap), zero));
+      const M seeded = notLess(d, hn::Broadcast<0>(tap), zero);
       sum[k] = hn::IfThenElse(seeded, hn::MulAdd(w, tap, sum[k]), sum[k]);
       weightSum[k] = hn::IfThenElse(seeded, hn::Add(weightSum[k], w), weightSum[k]);
     }
