@@ -9,11 +9,14 @@
 //     inside or outside; in the flood passes a run leaves out the candidates outside, as the
 //     body's jump test skips them;
 //   - the flood's square-root skip (squared >= squaredBound(best)) is left out: it never
-//     changes what the body chooses, and the scan becomes a tree (see floodVector);
+//     changes what the body chooses, and the scan becomes a reduction in pairs (see
+//     floodVector);
 //   - the seed pass's "first neighbour across the threshold" is a mask of pixels already
-//     seeded, in the body's neighbour order.
+//     seeded, in the body's neighbour order; a neighbour across it in no pixel not yet
+//     seeded is not measured, and once every pixel is seeded the rest are not read;
 //   - the matte value of every matte channel is computed per texel by matteValue's per-lane
-//     form (gpu/MatteValue.h); in the erode phase the flood takes inside from the sign bit of
+//     form (gpu/MatteValue.h), in the seed pass once per texel into rows of values that the
+//     pixels of three rows read; in the erode phase the flood takes inside from the sign bit of
 //     the pixel's own distance (negativeSign) and reads no matte. The erode phase's seed pass
 //     runs on the body.
 // The variant is written with Highway and compiled, like the kernel's CPU unit, once per
@@ -69,10 +72,11 @@ struct FloodRun {
 };
 
 // One run of `count` pixels of a row in the seed pass, every pointer at the run's first pixel:
-// neighbour k of the run's pixel n is texel n of neighbours[k] (null: beyond the frame).
+// the matte values (matteValue of each texel) of the run's pixels, and of neighbour k of the
+// run's pixel n as entry n of neighbours[k] (null: beyond the frame).
 struct SeedRun {
   const float* centresU;
-  const float* matte;
+  const float* values;
   const float* source;
   const float* neighbours[8];
   float neighbourV[8];  // fmaf(dy, dv, v) of neighbour k
@@ -81,7 +85,6 @@ struct SeedRun {
   float v;
   float du;
   float threshold;
-  int matteChannel;  // MATTE_CHANNEL_...
 };
 
 // One run of `count` pixels of a row of planar rows (u, v and distance in rows of their own),
@@ -249,10 +252,20 @@ FloodRun texelRun(const FloodGeometry& g, int step, const gpu::cpu::TexelRows& f
 template <class Plane>
 PlanarRun planarRun(const FloodGeometry& g, int step, const Plane& plane, const float* centresU, float v, int x0,
                     int x1, int y, float* outU, float* outV, float* outDistance) {
+  // The seeds of the three rows the run reads, at the run's first column (rows outside the
+  // frame are not read), each looked up once: plane() may cost a division.
+  const float* rowU[3] = {};
+  const float* rowV[3] = {};
+  for (int dy = -1; dy <= 1; ++dy) {
+    if (dy == 0 || g.rows[dy + 1].covers(y, y + 1)) {
+      rowU[dy + 1] = plane(y + step * dy, 0, x0);
+      rowV[dy + 1] = plane(y + step * dy, 1, x0);
+    }
+  }
   PlanarRun run;
   run.centresU = centresU + x0;
-  run.ownU = plane(y, 0, x0);
-  run.ownV = plane(y, 1, x0);
+  run.ownU = rowU[1];
+  run.ownV = rowV[1];
   run.ownDistance = plane(y, 2, x0);
   run.outU = outU;
   run.outV = outV;
@@ -263,8 +276,8 @@ PlanarRun planarRun(const FloodGeometry& g, int step, const Plane& plane, const 
     const int dx = jfa_offsets[k][0];
     const int dy = jfa_offsets[k][1];
     const bool jumps = g.jumps(dx, dy, x0, x1, y);
-    run.candidateU[k] = jumps ? plane(y + step * dy, 0, x0 + step * dx) : nullptr;
-    run.candidateV[k] = jumps ? plane(y + step * dy, 1, x0 + step * dx) : nullptr;
+    run.candidateU[k] = jumps ? rowU[dy + 1] + step * dx : nullptr;
+    run.candidateV[k] = jumps ? rowV[dy + 1] + step * dx : nullptr;
   }
   return run;
 }
@@ -323,6 +336,10 @@ bool arraysDisjoint(const JfaCorePass& reader, const JfaCorePass& writer) {
 // second-level cache; longer jumps' rows would not.
 constexpr int kMaxFusedStep = 16;
 
+// The rows of the seed pass handed out together: the matte values of the rows between two of
+// them are computed once, those at a block's ends twice.
+constexpr int kSeedRowsPerBlock = 32;
+
 // Planar rows of a whole frame kept in the memory of an array of texels, whose rows are free
 // while a run carries its flood in this layout: row y of the array holds the row's u, v and
 // distance, then its alpha, each `width` floats long (planes 0 to 3), in the width * 16 bytes
@@ -353,6 +370,68 @@ PlanarFrame planarFrame(const gpu::cpu::WritableTexelRows& rows, int width, int 
 bool arraysApart(const gpu::cpu::WritableTexelRows& a, const gpu::cpu::WritableTexelRows& b, int width, int height) {
   return gpu::cpu::disjoint(gpu::cpu::TexelRows{a.base, a.pitch}, b, width, height);
 }
+
+// A pass's working buffer of zeroed floats (a band's rings, a block of seed rows' matte
+// values), in pages mapped for it alone and unmapped when it is freed. From the heap, the
+// threads' arenas would keep its pages after the pass, resident while the frame's later
+// passes hold their largest buffers, which sets the frame's peak.
+class MappedBuffer {
+ public:
+  explicit MappedBuffer(size_t floats) : bytes_(std::max<size_t>(floats, 1) * sizeof(float)) {
+    void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<float*>(block);
+  }
+  ~MappedBuffer() { (void)munmap(data_, bytes_); }
+  MappedBuffer(const MappedBuffer&) = delete;
+  MappedBuffer& operator=(const MappedBuffer&) = delete;
+  float* data() const { return data_; }
+
+ private:
+  size_t bytes_;
+  float* data_ = nullptr;
+};
+
+// Buffers of one size that the items of a pass (bands, blocks of rows) take in turn: as many
+// are made as items run at once.
+class ScratchBuffers {
+ public:
+  explicit ScratchBuffers(size_t floats) : floats_(floats) {}
+  MappedBuffer* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (free_.empty()) {
+      all_.push_back(std::make_unique<MappedBuffer>(floats_));
+      return all_.back().get();
+    }
+    MappedBuffer* buffer = free_.back();
+    free_.pop_back();
+    return buffer;
+  }
+  void give(MappedBuffer* buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(buffer);
+  }
+
+ private:
+  size_t floats_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<MappedBuffer>> all_;
+  std::vector<MappedBuffer*> free_;
+};
+
+// A buffer of a ScratchBuffers, taken for as long as the lease lives.
+class ScratchLease {
+ public:
+  explicit ScratchLease(ScratchBuffers& buffers) : buffers_(buffers), buffer_(buffers.take()) {}
+  ~ScratchLease() { buffers_.give(buffer_); }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  float* data() const { return buffer_->data(); }
+
+ private:
+  ScratchBuffers& buffers_;
+  MappedBuffer* buffer_;
+};
 
 // The bands through which runFusedFlood carries a group of `levels` flood passes.
 //
@@ -403,63 +482,15 @@ class FusedBands {
   int bandCount() const { return (width_ + bandColumns_ - 1) / bandColumns_; }
   size_t floatsPerBand() const { return floats_; }
 
-  // A band's buffer of zeroed floats, in pages mapped for it alone and unmapped when it is
-  // freed. From the heap, the threads' arenas would keep its pages after the run, resident
-  // while the frame's later passes hold their largest buffers, which sets the frame's peak.
-  class Buffer {
-   public:
-    explicit Buffer(size_t floats) : bytes_(std::max<size_t>(floats, 1) * sizeof(float)) {
-      void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (block == MAP_FAILED) throw std::bad_alloc();
-      data_ = static_cast<float*>(block);
-    }
-    ~Buffer() { (void)munmap(data_, bytes_); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    float* data() const { return data_; }
-
-   private:
-    size_t bytes_;
-    float* data_ = nullptr;
-  };
-
-  // Buffers that bands take in turn: as many are made as bands run at once.
-  class Scratch {
-   public:
-    explicit Scratch(size_t floats) : floats_(floats) {}
-    Buffer* take() {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (free_.empty()) {
-        all_.push_back(std::make_unique<Buffer>(floats_));
-        return all_.back().get();
-      }
-      Buffer* buffer = free_.back();
-      free_.pop_back();
-      return buffer;
-    }
-    void give(Buffer* buffer) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      free_.push_back(buffer);
-    }
-
-   private:
-    size_t floats_;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Buffer>> all_;
-    std::vector<Buffer*> free_;
-  };
-
   // One band: its columns per level and its rings in a buffer of the scratch, given back when
   // the band ends.
   class Band {
    public:
-    Band(const FusedBands& bands, int band, Scratch& scratch)
-        : bands_(bands), scratch_(scratch), buffer_(scratch.take()) {
+    Band(const FusedBands& bands, int band, ScratchBuffers& scratch) : bands_(bands), buffer_(scratch) {
       first = band * bands.bandColumns_;
       last = std::min(bands.width_, first + bands.bandColumns_);
       base_ = std::max(0, first - bands.halo_[1]);
     }
-    ~Band() { scratch_.give(buffer_); }
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 
@@ -473,7 +504,7 @@ class FusedBands {
     float* plane(int level, int r, int c, int x) const {
       const size_t at = static_cast<size_t>(level);
       const int slot = r % bands_.ringRows_[at];
-      return buffer_->data() + bands_.ringOffset_[at] +
+      return buffer_.data() + bands_.ringOffset_[at] +
              (static_cast<size_t>(slot) * 3u + static_cast<size_t>(c)) * bands_.stride_ +
              static_cast<size_t>(x - base_);
     }
@@ -513,8 +544,7 @@ class FusedBands {
 
    private:
     const FusedBands& bands_;
-    Scratch& scratch_;
-    Buffer* buffer_;
+    ScratchLease buffer_;
     int base_ = 0;  // the first column of the planes
   };
 
@@ -588,8 +618,8 @@ HWY_INLINE Ranked<VI, V> nearerRanked(D d, const Ranked<VI, V>& earlier, const R
 
 // The flood of a vector of pixels: each pixel's own seed (ownU, ownV) at |ownDistance|, its
 // candidates (candidate(k, cu, cv) loads candidate k's seed and returns false where the jump
-// leaves the frame) and whether it is inside; returns the seed the pixel keeps and its signed,
-// capped distance.
+// leaves the frame; it may be called again for the same k) and whether it is inside; returns
+// the seed the pixel keeps and its signed, capped distance.
 //
 // The body scans the candidates in order and takes one where it is strictly nearer than the
 // best so far (NaN distances never are), skipping those without a seed and, to save square
@@ -599,7 +629,7 @@ HWY_INLINE Ranked<VI, V> nearerRanked(D d, const Ranked<VI, V>& earlier, const R
 // have been taken. What the scan finds is therefore the first candidate, in order, of least
 // distance among the measured ones, provided that is strictly below the pixel's own: a
 // minimum with ties to the earlier, which is associative, so the eight candidates are
-// reduced as a tree (a shorter chain of dependent operations than the scan) and the winner
+// reduced in pairs (a shorter chain of dependent operations than the scan) and the winner
 // then compared with the pixel's own. A candidate without a seed enters with an infinite
 // distance, which is never strictly below another candidate's nor the own distance (the
 // scan would not take an infinite distance either), and a NaN distance enters above infinity
@@ -609,6 +639,40 @@ struct FloodChoice {
   V u, v, distance;
 };
 
+// The candidates of a vector reduced to the first of least key (nearerRanked), pair by pair;
+// keys[k] receives candidate k's key. key(cu, cv, noSeed) ranks a loaded candidate.
+template <class D, class VI, class V, class CandidateAt, class Key>
+HWY_INLINE Ranked<VI, V> reduceCandidates(D d, const CandidateAt& candidateAt, const Key& key, VI (&keys)[8]) {
+  const hn::RebindToSigned<D> di;
+  const V zero = hn::Zero(d);
+  const VI unmeasured = hn::BitCast(di, hn::Set(d, INFINITY));
+  const auto ranked = [&](int k) {
+    V cu = zero;
+    V cv = zero;
+    if (!candidateAt(k, cu, cv)) {
+      return Ranked<VI, V>{unmeasured, zero, zero};
+    }
+    // A candidate without a seed in every lane (most of them in the first passes) is never
+    // nearer than another.
+    const auto noSeed = hn::Lt(cu, zero);
+    if (hn::AllTrue(d, noSeed)) {
+      return Ranked<VI, V>{unmeasured, zero, zero};
+    }
+    return Ranked<VI, V>{key(cu, cv, noSeed), cu, cv};
+  };
+  Ranked<VI, V> nearest{unmeasured, zero, zero};
+  EB_UNROLL_ALL
+  for (int k = 0; k < 8; k += 2) {
+    const Ranked<VI, V> first = ranked(k);
+    const Ranked<VI, V> second = ranked(k + 1);
+    keys[k] = first.key;
+    keys[k + 1] = second.key;
+    const Ranked<VI, V> pair = nearerRanked(d, first, second);
+    nearest = k == 0 ? pair : nearerRanked(d, nearest, pair);
+  }
+  return nearest;
+}
+
 // Square roots are the costliest part of the scan, and one per pixel is enough: the square
 // root rounds monotonically, so the least distance is the root of the least squared distance m,
 // and the first candidate of least squared distance is the first of least distance unless an
@@ -616,8 +680,10 @@ struct FloodChoice {
 // one root lie within a factor 1 + 2^-22 of each other (the root's rounding interval, half an
 // ulp each way, relative 2^-24 at most), so where no candidate's squared distance lies in
 // (m, m * (1 + 2^-20)] the first of least squared distance is the scan's, at distance sqrt(m);
-// a vector with such a candidate takes every candidate's root as the scan does. (Denormal
-// squared distances have no two with one root; m * (1 + 2^-20) stays m there.)
+// a vector with such a candidate takes the roots of the candidates that may share sqrt(m) and
+// chooses the first whose root is sqrt(m), as the scan does. (Denormal squared distances have
+// no two with one root; m * (1 + 2^-20) stays m there.) Only the candidates' keys are kept
+// for that, so that the vector's values stay in registers.
 template <class D, class V, class CandidateAt>
 HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
                                       hn::Mask<D> inside, const CandidateAt& candidateAt) {
@@ -627,37 +693,20 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   const V squareWidth = hn::Set(d, c.squareWidth);
   const V fheight = hn::Set(d, c.fheight);
   const V infinity = hn::Set(d, INFINITY);
-  const V zero = hn::Zero(d);
-  const VI unmeasured = hn::BitCast(di, infinity);
-  // The candidates ranked by their squared distances' bits (see Ranked), until the roots are
-  // taken.
-  Ranked<VI, V> candidates[8];
-  EB_UNROLL_ALL
-  for (int k = 0; k < 8; ++k) {
-    V cu, cv;
-    if (!candidateAt(k, cu, cv)) {
-      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
-      continue;
-    }
-    // A candidate without a seed in every lane (most of them in the first passes) is never
-    // nearer than another.
-    const auto noSeed = hn::Lt(cu, zero);
-    if (hn::AllTrue(d, noSeed)) {
-      candidates[k] = Ranked<VI, V>{unmeasured, zero, zero};
-      continue;
-    }
+  const auto squaredOf = [&](V cu, V cv) {
     const V ex = hn::Mul(hn::Sub(u, cu), squareWidth);
     const V ey = hn::Mul(hn::Sub(v, cv), fheight);
-    const V squared = hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
-    // Measured where seeded; a NaN, with its sign cleared, ranks above every distance.
-    candidates[k] = Ranked<VI, V>{hn::BitCast(di, hn::IfThenElse(noSeed, infinity, hn::Abs(squared))), cu, cv};
-  }
-  const auto reduce = [&d](const Ranked<VI, V>(&all)[8]) {
-    const Ranked<VI, V> pairs[4] = {nearerRanked(d, all[0], all[1]), nearerRanked(d, all[2], all[3]),
-                                    nearerRanked(d, all[4], all[5]), nearerRanked(d, all[6], all[7])};
-    return nearerRanked(d, nearerRanked(d, pairs[0], pairs[1]), nearerRanked(d, pairs[2], pairs[3]));
+    return hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
   };
-  Ranked<VI, V> nearest = reduce(candidates);
+  // The candidates ranked by their squared distances' bits (see Ranked): measured where
+  // seeded; a NaN, with its sign cleared, ranks above every distance.
+  VI keys[8];
+  Ranked<VI, V> nearest = reduceCandidates<D, VI, V>(
+      d, candidateAt,
+      [&](V cu, V cv, hn::Mask<D> noSeed) {
+        return hn::BitCast(di, hn::IfThenElse(noSeed, infinity, hn::Abs(squaredOf(cu, cv))));
+      },
+      keys);
   const V least = hn::BitCast(d, nearest.key);
   const VI tieBound = hn::BitCast(di, hn::Mul(least, hn::Set(d, 1.00000095f)));
   // A candidate's key in (least, tieBound] (in the bits' order, which is the distances'):
@@ -666,17 +715,31 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
   auto closest = hn::Set(du, ~0u);
   EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
-    closest = hn::Min(closest, hn::Sub(hn::BitCast(du, candidates[k].key), above));
+    closest = hn::Min(closest, hn::Sub(hn::BitCast(du, keys[k]), above));
   }
-  V nearestDistance;
-  if (hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
-    nearestDistance = hn::Sqrt(least);
-  } else {
-    for (Ranked<VI, V>& candidate : candidates) {
-      candidate.key = hn::BitCast(di, hn::Sqrt(hn::BitCast(d, candidate.key)));
+  const V nearestDistance = hn::Sqrt(least);
+  if (!hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
+    // The scan's choice is the first candidate whose root is sqrt(least); its squared distance
+    // lies in [least, tieBound], so only those are measured, and their seeds loaded again.
+    auto decided = hn::Lt(least, least);
+    EB_UNROLL_ALL
+    for (int k = 0; k < 8; ++k) {
+      const auto window = hn::RebindMask(d, hn::Not(hn::Gt(keys[k], tieBound)));
+      if (hn::AllFalse(d, hn::AndNot(decided, window))) {
+        continue;
+      }
+      const auto take =
+          hn::AndNot(decided, hn::And(window, hn::Eq(hn::Sqrt(hn::BitCast(d, keys[k])), nearestDistance)));
+      if (hn::AllFalse(d, take)) {
+        continue;
+      }
+      V cu = hn::Zero(d);
+      V cv = hn::Zero(d);
+      (void)candidateAt(k, cu, cv);
+      nearest.u = hn::IfThenElse(take, cu, nearest.u);
+      nearest.v = hn::IfThenElse(take, cv, nearest.v);
+      decided = hn::Or(decided, take);
     }
-    nearest = reduce(candidates);
-    nearestDistance = hn::BitCast(d, nearest.key);
   }
   const Candidate<V> chosen =
       nearer(d, Candidate<V>{hn::Abs(ownDistance), ownU, ownV}, Candidate<V>{nearestDistance, nearest.u, nearest.v});
@@ -911,10 +974,39 @@ void alphasFromTexels(const float* texels, int width, float* alphas) {
   }
 }
 
+// A row of `width` texels (at least a vector) rewritten in place as planar rows (PlanarFrame):
+// its u, v, distance and alpha, each `width` floats long. `copy` holds width texels.
+void planarRowInPlace(float* row, int width, float* copy) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  const size_t floats = static_cast<size_t>(width);
+  std::copy(row, row + 4u * floats, copy);
+  overlappingVectors(width, static_cast<int>(hn::Lanes(d)), [&](int n) {
+    V u, v, distance, alpha;
+    hn::LoadInterleaved4(d, copy + static_cast<size_t>(n) * 4u, u, v, distance, alpha);
+    hn::StoreU(u, d, row + n);
+    hn::StoreU(v, d, row + floats + n);
+    hn::StoreU(distance, d, row + 2u * floats + n);
+    hn::StoreU(alpha, d, row + 3u * floats + n);
+  });
+}
+
+// The matte values of a row of `width` texels (at least a vector), matteValue of each.
+void matteValuesOfRow(const float* texels, int channel, int width, float* values) {
+  const hn::ScalableTag<float> d;
+  using V = hn::Vec<decltype(d)>;
+  overlappingVectors(width, static_cast<int>(hn::Lanes(d)), [&](int n) {
+    V r, g, b, a;
+    hn::LoadInterleaved4(d, texels + static_cast<size_t>(n) * 4u, r, g, b, a);
+    hn::StoreU(gn::matteValueLanes(d, channel, r, g, b, a), d, values + n);
+  });
+}
+
 // The vectors of a seed-pass run; returns the pixels done (as floodRunVectors). For every pixel, the first
 // neighbour (in jfa_offsets order) across the threshold places the seed, as jfaSeedPixel's
-// loop does. (The baseline target's version is compiled but never chosen: its MulAdd is not
-// fused.)
+// loop does. A neighbour across the threshold in no lane not yet seeded changes nothing, and
+// its seed is not computed; once every lane is seeded the later neighbours are not read.
+// (The baseline target's version is compiled but never chosen: its MulAdd is not fused.)
 HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
@@ -930,12 +1022,9 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
     return 0;
   }
   overlappingVectors(run.count, lanes, [&](int n) {
-    const size_t i = static_cast<size_t>(n) * 4u;
-    V mr, mg, mb, ma;
-    hn::LoadInterleaved4(d, run.matte + i, mr, mg, mb, ma);
-    const V centreAlpha = gn::matteValueLanes(d, run.matteChannel, mr, mg, mb, ma);
+    const V centreAlpha = hn::LoadU(d, run.values + n);
     V sr, sg, sb, sourceAlpha;
-    hn::LoadInterleaved4(d, run.source + i, sr, sg, sb, sourceAlpha);
+    hn::LoadInterleaved4(d, run.source + static_cast<size_t>(n) * 4u, sr, sg, sb, sourceAlpha);
     const V u = hn::LoadU(d, run.centresU + n);
     const auto inside = hn::Ge(centreAlpha, threshold);
     auto found = hn::Lt(zero, zero);
@@ -945,24 +1034,28 @@ HWY_MAYBE_UNUSED int seedRunVectors(const SeedRun& run) {
       if (run.neighbours[k] == nullptr) {
         continue;
       }
-      V nr, ng, nb, na;
-      hn::LoadInterleaved4(d, run.neighbours[k] + i, nr, ng, nb, na);
-      const V neighbourAlpha = gn::matteValueLanes(d, run.matteChannel, nr, ng, nb, na);
+      const V neighbourAlpha = hn::LoadU(d, run.neighbours[k] + n);
       const auto across = hn::Xor(hn::Ge(neighbourAlpha, threshold), inside);
+      const auto take = hn::AndNot(found, across);
+      if (hn::AllFalse(d, take)) {
+        continue;  // across only where already seeded: found stays as it is
+      }
       const V nu = hn::MulAdd(hn::Set(d, static_cast<float>(jfa_offsets[k][0])), du, u);
       const V nv = hn::Set(d, run.neighbourV[k]);
       const V delta = hn::Sub(neighbourAlpha, centreAlpha);
       const V s = hn::Min(hn::Max(hn::Div(hn::Sub(threshold, centreAlpha), delta), zero), one);
       const auto ramp = hn::Gt(hn::Abs(delta), minStep);
-      const auto take = hn::AndNot(found, across);
       seedU = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nu, u), s, u), u), seedU);
       seedV = hn::IfThenElse(take, hn::IfThenElse(ramp, hn::MulAdd(hn::Sub(nv, v), s, v), v), seedV);
       found = hn::Or(found, across);
+      if (hn::AllTrue(d, found)) {
+        break;
+      }
     }
     const V distance =
         hn::IfThenElse(found, hn::IfThenElse(inside, hn::Set(d, -JFA_SEED_DISTANCE), hn::Set(d, JFA_SEED_DISTANCE)),
                        hn::IfThenElse(inside, hn::Set(d, -JFA_FAR), hn::Set(d, JFA_FAR)));
-    hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + i);
+    hn::StoreInterleaved4(seedU, seedV, distance, sourceAlpha, d, run.out + static_cast<size_t>(n) * 4u);
   });
   return run.count;
 }
@@ -972,11 +1065,14 @@ using Body = gpu::CpuRowFunction<JfaCoreKernel>;
 // The seed pass. The clamp of the ramp fraction (fminf, fmaxf) becomes vector min/max, which agree
 // with them here: a NaN quotient gives 0 (it is the first operand), and a quotient of -0
 // instead of +0 leaves the seed at the pixel centre either way (u + (nu - u) * 0 = u).
-bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body) {
+// With `planarOutput` each row of the output, once written as texels, is rewritten in place as
+// planar rows (planarRowInPlace), for a run of flood passes that reads them so (runPlanarRun).
+bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body body, bool planarOutput) {
 #if !HWY_NATIVE_FMA
   (void)pass;
   (void)frame;
   (void)body;
+  (void)planarOutput;
   return false;
 #else
   const int width = pass.width;
@@ -989,8 +1085,10 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
     return false;
   }
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(pass.output, width, height);
+  const hn::ScalableTag<float> d;
+  const bool vectors = width >= static_cast<int>(hn::Lanes(d));
   if (output.empty() || !gpu::cpu::disjoint(matte, output, width, height) ||
-      !gpu::cpu::disjoint(source, output, width, height)) {
+      !gpu::cpu::disjoint(source, output, width, height) || (planarOutput && !vectors)) {
     return false;
   }
   const std::vector<float> centresU = gpu::pixelCentres(width);
@@ -1015,36 +1113,59 @@ bool runSeedFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Body b
       gpu::offCentrePixels(centredJumps(width, columns, 1, proven, matteTexels.fixedScaleX, [&](int i, int d) {
         return std::fmaf(static_cast<float>(d), pass.du, centresU[static_cast<size_t>(i)]);
       }));
-  frame.run([&](int y) {
-    if (exactRows[static_cast<size_t>(y)] == 0) {
-      body(pass, y, 0, width);
-      return;
-    }
-    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
-      const int x0 = cuts[c];
-      const int x1 = cuts[c + 1];
-      const size_t first = static_cast<size_t>(x0) * 4u;
-      SeedRun run;
-      run.centresU = centresU.data() + x0;
-      run.matte = matte.row(y) + first;
-      run.source = source.row(y) + first;
-      run.out = output.row(y) + first;
-      run.count = x1 - x0;
-      run.v = centresV[static_cast<size_t>(y)];
-      run.du = pass.du;
-      run.threshold = pass.threshold;
-      run.matteChannel = pass.matteChannel;
-      for (int k = 0; k < 8; ++k) {
-        const int dx = jfa_offsets[k][0];
-        const int dy = jfa_offsets[k][1];
-        const bool inFrame = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
-        run.neighbours[k] = inFrame ? matte.row(y + dy) + static_cast<size_t>(x0 + dx) * 4u : nullptr;
-        run.neighbourV[k] = std::fmaf(static_cast<float>(dy), pass.dv, run.v);
+  // Rows are handed out in blocks, each keeping the matte values of the three rows its row
+  // reads in a ring (row r in slot r % 3), so that each texel's value is computed once a block.
+  const int blocks = (height + kSeedRowsPerBlock - 1) / kSeedRowsPerBlock;
+  ScratchBuffers scratch(vectors ? 7u * static_cast<size_t>(width) : 1u);
+  frame.runItems(blocks, [&](int block) {
+    const int firstRow = block * kSeedRowsPerBlock;
+    const int lastRow = std::min(height, firstRow + kSeedRowsPerBlock);
+    // Three rows of matte values, then a row of texels for planarRowInPlace.
+    const ScratchLease buffer(scratch);
+    float* const texels = buffer.data() + 3u * static_cast<size_t>(width);
+    const auto values = [&](int row) {
+      return buffer.data() + static_cast<size_t>(row % 3) * static_cast<size_t>(width);
+    };
+    int nextValues = std::max(0, firstRow - 1);
+    const auto seedRow = [&](int y) {
+      if (!vectors || exactRows[static_cast<size_t>(y)] == 0) {
+        body(pass, y, 0, width);
+        return;
       }
-      body(pass, y, x0 + seedRunVectors(run), x1);
-    }
-    for (const int x : offCentreColumns) {
-      body(pass, y, x, x + 1);
+      for (; nextValues <= std::min(height - 1, y + 1); ++nextValues) {
+        matteValuesOfRow(matte.row(nextValues), pass.matteChannel, width, values(nextValues));
+      }
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int x0 = cuts[c];
+        const int x1 = cuts[c + 1];
+        const size_t first = static_cast<size_t>(x0) * 4u;
+        SeedRun run;
+        run.centresU = centresU.data() + x0;
+        run.values = values(y) + x0;
+        run.source = source.row(y) + first;
+        run.out = output.row(y) + first;
+        run.count = x1 - x0;
+        run.v = centresV[static_cast<size_t>(y)];
+        run.du = pass.du;
+        run.threshold = pass.threshold;
+        for (int k = 0; k < 8; ++k) {
+          const int dx = jfa_offsets[k][0];
+          const int dy = jfa_offsets[k][1];
+          const bool inFrame = columns[dx + 1].covers(x0, x1) && rows[dy + 1].covers(y, y + 1);
+          run.neighbours[k] = inFrame ? values(y + dy) + (x0 + dx) : nullptr;
+          run.neighbourV[k] = std::fmaf(static_cast<float>(dy), pass.dv, run.v);
+        }
+        body(pass, y, x0 + seedRunVectors(run), x1);
+      }
+      for (const int x : offCentreColumns) {
+        body(pass, y, x, x + 1);
+      }
+    };
+    for (int y = firstRow; y < lastRow; ++y) {
+      seedRow(y);
+      if (planarOutput) {
+        planarRowInPlace(output.row(y), width, texels);
+      }
     }
   });
   return true;
@@ -1111,7 +1232,7 @@ bool runJfaCoreFast(const JfaCorePass& pass, const gpu::CpuFrameRows& frame, Bod
   // on the body. Its flood passes take inside from the sign of the field's own distance and do
   // not read the matte.
   if (pass.seedPass) {
-    return !pass.erodePhase && runSeedFast(pass, frame, body);
+    return !pass.erodePhase && runSeedFast(pass, frame, body, false);
   }
   return runFloodFast(pass, frame, body, false);
 }
@@ -1188,7 +1309,7 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
   // Pixel centres padded for the loads of a run's last vector.
   std::vector<float> paddedCentresU(centresU.size() + hn::Lanes(d), 0.0f);
   std::copy(centresU.begin(), centresU.end(), paddedCentresU.begin());
-  FusedBands::Scratch scratch(bands.floatsPerBand());
+  ScratchBuffers scratch(bands.floatsPerBand());
 
   frame.runItems(bands.bandCount(), [&](int index) {
     const FusedBands::Band band(bands, index, scratch);
@@ -1246,9 +1367,11 @@ bool runFusedFlood(const JfaCorePass* passes, int count, bool signCarriesInside,
 // second writes planar rows into the field's array, having first moved each row's alphas (what
 // the field carries to the run's last pass) into that row's alpha plane, which the passes
 // after it leave alone; so the last pass's planar rows and the alphas end in the field's
-// array. Every check was made beforehand (runPlanarRun).
+// array. With `planarInput` the field's array already holds planar rows with their alphas
+// (the seed pass wrote them so), which the first pass reads and the second leaves in place.
+// Every check was made beforehand (runPlanarRun).
 void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<FloodGeometry>& geometry,
-                    bool signCarriesInside, const PlanarFrame& field, const PlanarFrame& other,
+                    bool signCarriesInside, bool planarInput, const PlanarFrame& field, const PlanarFrame& other,
                     const gpu::CpuFrameRows& frame) {
   const JfaCorePass& first = passes[0];
   const int width = first.width;
@@ -1268,7 +1391,7 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
     const PlanarFrame& out = p % 2 == 0 ? other : field;
     const PlanarFrame& in = p % 2 == 0 ? field : other;
     frame.runInChains(step, [&](int y) {
-      if (p == 1) {
+      if (p == 1 && !planarInput) {
         // The row's texels, read by the first pass only, become planes: the alphas first.
         std::vector<float> alphas(static_cast<size_t>(width));
         alphasFromTexels(texels.row(y), width, alphas.data());
@@ -1278,7 +1401,7 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
       for (size_t c = 0; c + 1 < cuts.size(); ++c) {
         const int x0 = cuts[c];
         const int x1 = cuts[c + 1];
-        if (p == 0) {
+        if (p == 0 && !planarInput) {
           const FloodRun run = texelRun(g, step, texels, readsMatte ? &matte : nullptr, centresU.data(),
                                         centresV[static_cast<size_t>(y)], x0, x1, y);
           floodTexelsToPlanar(run, constants, out.plane(y, 0, x0), out.plane(y, 1, x0), out.plane(y, 2, x0));
@@ -1293,14 +1416,22 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
   }
 }
 
-// The long passes [first, group) of a run and its fused group [group, end) carried in planar
-// rows (runPlanarFlood, then runFusedFlood from those rows), or false having written nothing
-// where that cannot be: an odd count of long passes, a check of any pass failing, or arrays
-// that do not allow it (the first pass's output apart from its field, the field's array
-// written by the second pass and apart from the group's output, and the matte apart from
-// both).
-bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
-                  const gpu::CpuFrameRows& frame) {
+// What carrying the long passes [first, group) of a run and its fused group [group, end) in
+// planar rows takes (runPlanarRun): the long passes' geometry and the two arrays as planar
+// frames.
+struct PlanarRunPlan {
+  std::vector<FloodGeometry> geometry;
+  PlanarFrame fieldPlanes, otherPlanes;
+  gpu::cpu::TexelRows field;  // the rows of the first pass's field
+};
+
+// The plan of a planar run, or false where it cannot be: an odd count of long passes, a check
+// of any pass failing, or arrays that do not allow it (the first pass's output apart from its
+// field, the field's array written by the second pass and apart from the group's output, and
+// the matte apart from both). It looks at the arrays, never at what they hold.
+
+bool planPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                   PlanarRunPlan* plan) {
   const JfaCorePass& head = passes[first];
   const int width = head.width;
   const int height = head.height;
@@ -1345,20 +1476,44 @@ bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool
       head.erodePhase != passes[group].erodePhase) {
     return false;
   }
-  runPlanarFlood(passes + first, group - first, geometry, signCarriesInside, fieldPlanes, otherPlanes, frame);
+  plan->geometry = std::move(geometry);
+  plan->fieldPlanes = fieldPlanes;
+  plan->otherPlanes = otherPlanes;
+  plan->field = field;
+  return true;
+}
+
+// The run planned (planPlanarRun), its first pass reading planar rows where `planarInput`
+// (runPlanarFlood).
+bool runPlannedPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                         bool planarInput, const PlanarRunPlan& plan, const gpu::CpuFrameRows& frame) {
+  runPlanarFlood(passes + first, group - first, plan.geometry, signCarriesInside, planarInput, plan.fieldPlanes,
+                 plan.otherPlanes, frame);
   GroupInput input;
-  input.planar = &fieldPlanes;
-  // Every check runFusedFlood makes was made above, with the same figures: it runs the group.
+  input.planar = &plan.fieldPlanes;
+  // Every check runFusedFlood makes was made by the plan, with the same figures: it runs the
+  // group.
   const bool ran = runFusedFlood(passes + group, end - group, true, frame, input);
   gpu::noteCpuFusedPasses(group - first);
   return ran;
 }
 
+// The long passes [first, group) of a run and its fused group [group, end) carried in planar
+// rows (runPlanarFlood, then runFusedFlood from those rows), or false having written nothing
+// where planPlanarRun finds that they cannot be.
+bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
+                  const gpu::CpuFrameRows& frame) {
+  PlanarRunPlan plan;
+  return planPlanarRun(passes, first, group, end, signCarriesInside, &plan) &&
+         runPlannedPlanarRun(passes, first, group, end, signCarriesInside, false, plan, frame);
+}
+
 // The variant of a run of passes (gpu::CpuFastRun): a seed pass at its head as
 // runJfaCoreFast runs it, then the flood passes up to the next seed pass. The passes with
-// long jumps run in planar rows of the whole frame (runPlanarRun), or where those cannot be
-// had one by one over the texels; the last ones, whose jumps are short, as one group carried
-// through bands of columns (runFusedFlood).
+// long jumps run in planar rows of the whole frame (runPlanarRun), which the seed pass then
+// writes in place of its texels, or where those cannot be had one by one over the texels;
+// the last ones, whose jumps are short, as one group carried through bands of columns
+// (runFusedFlood).
 //
 // Every pass after the first reads what the pass before it wrote, and a seed or flood pass
 // writes each distance with the sign of the pixel's inside test (-best or -cap inside, best or
@@ -1366,24 +1521,14 @@ bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool
 // first, and every pass of the erode phase, finds the matte's inside test in the sign of the
 // pixel's own distance, and reads no matte.
 int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameRows& frame, Body body) {
-  int done = 0;
-  bool signCarriesInside = false;
-  if (passes[0].seedPass) {
-    // A first flood pass whose jumps all leave the frame (every frame whose diagonal is its
-    // first jump) and that caps nothing keeps every texel as the seed pass wrote it: the seed
-    // pass then writes that pass's output, and the pass is left out.
-    const bool skipsNext = count > 1 && !passes[0].erodePhase && !passes[1].seedPass && passes[1].maxDistance <= 0.0f &&
-                           jumpsLeaveFrame(passes[1]);
-    JfaCorePass seed = passes[0];
-    if (skipsNext) {
-      seed.output = passes[1].output;
-    }
-    if (!runJfaCoreFast(seed, frame, body)) {
-      return 0;
-    }
-    done = skipsNext ? 2 : 1;
-    signCarriesInside = true;
-  }
+  // A first flood pass whose jumps all leave the frame (every frame whose diagonal is its
+  // first jump) and that caps nothing keeps every texel as the seed pass wrote it: the seed
+  // pass then writes that pass's output, and the pass is left out.
+  const bool seeds = passes[0].seedPass;
+  const bool skipsNext = seeds && count > 1 && !passes[0].erodePhase && !passes[1].seedPass &&
+                         passes[1].maxDistance <= 0.0f && jumpsLeaveFrame(passes[1]);
+  const int done = seeds ? (skipsNext ? 2 : 1) : 0;
+  bool signCarriesInside = seeds;
   int end = done;
   while (end < count && !passes[end].seedPass) {
     ++end;
@@ -1404,7 +1549,26 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   // All the long passes in planar rows, an odd count of them with the shortest of them taken
   // into the group (its jump is at most 33 pixels, whose rings still stay in the caches).
   const int evenGroup = (group - done) % 2 == 1 ? group - 1 : group;
-  if (evenGroup > done && runPlanarRun(passes, done, evenGroup, end, signCarriesInside, frame)) {
+  PlanarRunPlan plan;
+  const bool planar = evenGroup > done && planPlanarRun(passes, done, evenGroup, end, signCarriesInside, &plan);
+  if (seeds) {
+    JfaCorePass seed = passes[0];
+    if (skipsNext) {
+      seed.output = passes[1].output;
+    }
+    // The seed pass writes planar rows straight into the array the planar run's first pass
+    // reads, so that no pass reads the seeds as texels.
+    const gpu::cpu::WritableTexelRows seedRows = gpu::cpu::surfaceRows(seed.output, seed.width, seed.height);
+    const bool planarSeeds = planar && seedRows.base == plan.field.base && seedRows.pitch == plan.field.pitch;
+    if (seed.erodePhase || !runSeedFast(seed, frame, body, planarSeeds)) {
+      return 0;
+    }
+    if (planarSeeds) {
+      (void)runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, true, plan, frame);
+      return end;
+    }
+  }
+  if (planar && runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, false, plan, frame)) {
     return end;
   }
   for (int p = done; p < end; ++p) {
