@@ -1,11 +1,14 @@
 // Fast CPU path of the blur passes. A pixel whose taps all lie inside the frame reads them as
 // texel centres: in a horizontal pass the taps of a run of pixels are contiguous texels of
 // the pixel's row, in a vertical pass contiguous texels of the rows above and below, so the
-// loop over the pixels of a row vectorises. Every such pixel performs jfa_blurPixel's
-// operations in its order: the same weights, fused multiply-adds where the body calls fmaf,
-// the same seedless-tap and weight-sum tests. Pixels near the frame's edge (whose taps the
-// texture unit clamps) and the pixels of a run that do not fill a vector are computed by
-// jfa_blurPixel itself. A radius below 0.5 copies the field's rows.
+// loop over the pixels of a row vectorises. The vectors hold whole texels (a pixel's four
+// channels in one 128-bit block): a tap's weight and its seedless test, the same for the four
+// channels, apply to the texel as it lies, with no shuffles between texels and channel
+// planes. Every such pixel performs jfa_blurPixel's operations in its order: the same
+// weights, fused multiply-adds where the body calls fmaf, the same seedless-tap and
+// weight-sum tests. Pixels near the frame's edge (whose taps the texture unit clamps) and the
+// pixels of a run that do not fill a vector are computed by jfa_blurPixel itself. A radius
+// below 0.5 copies the field's rows.
 //
 // Which NaN a result holds when several meet in one operation depends on the order of the
 // operands, which the compiler chooses freely for commutative operations (in the body and
@@ -54,8 +57,7 @@ struct BlurRun {
   int halfWidth;
   float* out;
   int count;
-  int* recompute;  // receives the pixels whose result holds a NaN
-  int* recomputeCount;
+  std::vector<int>* recompute;  // receives the pixels whose result holds a NaN
 };
 
 // Which pixels of an axis of `size` pixels read only texel centres along it
@@ -84,49 +86,95 @@ namespace edge_bleed {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The whole vectors of a run; returns the pixels done. (Used only where MulAdd is fused.)
-HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
-  const hn::ScalableTag<float> d;
-  using V = hn::Vec<decltype(d)>;
-  const int lanes = static_cast<int>(hn::Lanes(d));
+// !(a < b), true where either is NaN, as the body's `tap.x < 0.0f` leaves a tap in: on
+// AVX-512 and AVX2 one not-less-than comparison rather than a comparison and a negation.
+template <class D>
+HWY_INLINE hn::Mask<D> notLess(D d, hn::Vec<D> a, hn::Vec<D> b) {
+  (void)d;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  return hn::Mask<D>{_mm512_cmp_ps_mask(a.raw, b.raw, _CMP_NLT_UQ)};
+#elif HWY_TARGET == HWY_AVX2
+  return hn::Mask<D>{_mm256_cmp_ps(a.raw, b.raw, _CMP_NLT_UQ)};
+#else
+  return hn::Not(hn::Lt(a, b));
+#endif
+}
+
+// Blurs the `K` vectors of pixels from pixel n of a run. A texel's four channels fill one
+// 128-bit block, so a vector holds whole texels (a quarter as many pixels as lanes) and reads
+// them as they lie: a tap's weight, the same for the four channels, multiplies them in place,
+// and the seedless-tap test (the texel's R, broadcast across its block) masks all four. Each
+// lane then performs the body's operations on its channel: fused multiply-adds in tap order,
+// the weight sum added in the same order in the four lanes of a pixel, one division.
+template <int K, class D>
+HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
+  using V = hn::Vec<D>;
+  using M = hn::Mask<D>;
   const V zero = hn::Zero(d);
-  const V minWeightSum = hn::Set(d, BLUR_MIN_WEIGHT_SUM);
-  int n = 0;
-  for (; n + lanes <= run.count; n += lanes) {
-    const size_t i0 = static_cast<size_t>(n) * 4u;
-    V cx, cy, cz, cw;
-    hn::LoadInterleaved4(d, run.origin + i0, cx, cy, cz, cw);
-    V sx = zero, sy = zero, sz = zero, sw = zero, weightSum = zero;
-    for (int i = -run.halfWidth; i <= run.halfWidth; ++i) {
-      V tx, ty, tz, tw;
-      hn::LoadInterleaved4(d, run.origin + static_cast<ptrdiff_t>(i) * run.tapStep + static_cast<ptrdiff_t>(i0), tx, ty,
-                           tz, tw);
+  const size_t lanes = hn::Lanes(d);
+  const float* const origin = run.origin + static_cast<size_t>(n) * 4u;
+  V sum[K];
+  V weightSum[K];
+#pragma GCC unroll 4
+  for (int k = 0; k < K; ++k) {
+    sum[k] = zero;
+    weightSum[k] = zero;
+  }
+  for (int i = -run.halfWidth; i <= run.halfWidth; ++i) {
+    const float* const taps = origin + static_cast<ptrdiff_t>(i) * run.tapStep;
+    const V w = hn::Set(d, run.weights[i < 0 ? -i : i]);
+#pragma GCC unroll 4
+    for (int k = 0; k < K; ++k) {
+      const V tap = hn::LoadU(d, taps + static_cast<size_t>(k) * lanes);
       // Seedless taps add neither value nor weight.
-      const auto seeded = hn::Not(hn::Lt(tx, zero));
-      const V w = hn::Set(d, run.weights[i < 0 ? -i : i]);
-      sx = hn::IfThenElse(seeded, hn::MulAdd(w, tx, sx), sx);
-      sy = hn::IfThenElse(seeded, hn::MulAdd(w, ty, sy), sy);
-      sz = hn::IfThenElse(seeded, hn::MulAdd(w, tz, sz), sz);
-      sw = hn::IfThenElse(seeded, hn::MulAdd(w, tw, sw), sw);
-      weightSum = hn::IfThenElse(seeded, hn::Add(weightSum, w), weightSum);
+      const M seeded = notLess(d, hn::Broadcast<0>(tap), zero);
+      sum[k] = hn::IfThenElse(seeded, hn::MulAdd(w, tap, sum[k]), sum[k]);
+      weightSum[k] = hn::IfThenElse(seeded, hn::Add(weightSum[k], w), weightSum[k]);
     }
+  }
+  const V minWeightSum = hn::Set(d, BLUR_MIN_WEIGHT_SUM);
+  M nan = hn::FirstN(d, 0);
+  V result[K];
+#pragma GCC unroll 4
+  for (int k = 0; k < K; ++k) {
+    const V centre = hn::LoadU(d, origin + static_cast<size_t>(k) * lanes);
     // A seedless pixel, or one whose taps weigh too little, keeps its texel.
-    const auto keep = hn::Or(hn::Lt(cx, zero), hn::Lt(weightSum, minWeightSum));
-    const V rx = hn::IfThenElse(keep, cx, hn::Div(sx, weightSum));
-    const V ry = hn::IfThenElse(keep, cy, hn::Div(sy, weightSum));
-    const V rz = hn::IfThenElse(keep, cz, hn::Div(sz, weightSum));
-    const V rw = hn::IfThenElse(keep, cw, hn::Div(sw, weightSum));
-    hn::StoreInterleaved4(rx, ry, rz, rw, d, run.out + i0);
-    const auto nan = hn::Or(hn::Or(hn::IsNaN(rx), hn::IsNaN(ry)), hn::Or(hn::IsNaN(rz), hn::IsNaN(rw)));
-    if (!hn::AllFalse(d, nan)) {
-      HWY_ALIGN float lanesOf[hn::MaxLanes(decltype(d)())];
-      hn::Store(hn::VecFromMask(d, nan), d, lanesOf);
-      for (int l = 0; l < lanes; ++l) {
-        if (lanesOf[l] != 0.0f || std::signbit(lanesOf[l])) {
-          run.recompute[(*run.recomputeCount)++] = n + l;
+    const M keep = hn::Or(hn::Lt(hn::Broadcast<0>(centre), zero), hn::Lt(weightSum[k], minWeightSum));
+    result[k] = hn::IfThenElse(keep, centre, hn::Div(sum[k], weightSum[k]));
+    hn::StoreU(result[k], d, run.out + static_cast<size_t>(n) * 4u + static_cast<size_t>(k) * lanes);
+    nan = hn::Or(nan, hn::IsNaN(result[k]));
+  }
+  if (!hn::AllFalse(d, nan)) {
+    HWY_ALIGN float lanesOf[hn::MaxLanes(D())];
+    for (int k = 0; k < K; ++k) {
+      hn::Store(hn::VecFromMask(d, hn::IsNaN(result[k])), d, lanesOf);
+      for (size_t pixel = 0; pixel < lanes / 4u; ++pixel) {
+        const float* const channels = lanesOf + pixel * 4u;
+        if (channels[0] != 0.0f || channels[1] != 0.0f || channels[2] != 0.0f || channels[3] != 0.0f ||
+            std::signbit(channels[0]) || std::signbit(channels[1]) || std::signbit(channels[2]) ||
+            std::signbit(channels[3])) {
+          run.recompute->push_back(n + k * static_cast<int>(lanes / 4u) + static_cast<int>(pixel));
         }
       }
     }
+  }
+}
+
+// The whole vectors of a run; returns the pixels done. (Used only where MulAdd is fused.)
+HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
+  const hn::ScalableTag<float> d;
+  const int perVector = static_cast<int>(hn::Lanes(d) / 4u);
+  if (perVector == 0) {
+    return 0;
+  }
+  // Four vectors at a time share each tap's weight and loop step.
+  constexpr int kBlock = 4;
+  int n = 0;
+  for (; n + kBlock * perVector <= run.count; n += kBlock * perVector) {
+    blurTexelVectors<kBlock>(d, run, n);
+  }
+  for (; n + perVector <= run.count; n += perVector) {
+    blurTexelVectors<1>(d, run, n);
   }
   return n;
 }
@@ -210,19 +258,15 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
       body(pass, y, 0, width);
       return;
     }
-    int done = 0;  // pixels of the row the vectors computed, from x0 on
-    std::vector<int> recompute;
-    int recomputeCount = 0;
+    int done = 0;                // pixels of the row the vectors computed, from x0 on
+    std::vector<int> recompute;  // allocates only when a result holds a NaN
     if (y >= y0 && y < y1 && x0 < x1) {
       const size_t first = static_cast<size_t>(x0) * 4u;
-      recompute.resize(static_cast<size_t>(x1 - x0));
-      const BlurRun run{field.row(y) + first,  tapStep, weights.data(),   n,
-                        output.row(y) + first, x1 - x0, recompute.data(), &recomputeCount};
+      const BlurRun run{field.row(y) + first, tapStep, weights.data(), n, output.row(y) + first, x1 - x0, &recompute};
       done = blurRunVectors(run);
     }
-    for (int k = 0; k < recomputeCount; ++k) {
-      const int x = x0 + recompute[static_cast<size_t>(k)];
-      body(pass, y, x, x + 1);
+    for (const int k : recompute) {
+      body(pass, y, x0 + k, x0 + k + 1);
     }
     const int vectorEnd = done > 0 ? x0 + done : 0;
     const int vectorStart = done > 0 ? x0 : 0;
