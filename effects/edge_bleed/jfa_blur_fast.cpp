@@ -35,7 +35,6 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -145,14 +144,13 @@ HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
     nan = hn::Or(nan, hn::IsNaN(result[k]));
   }
   if (!hn::AllFalse(d, nan)) {
-    HWY_ALIGN float lanesOf[hn::MaxLanes(D())];
+    const hn::RebindToSigned<D> di;
+    HWY_ALIGN int32_t lanesOf[hn::MaxLanes(D())];
     for (int k = 0; k < K; ++k) {
-      hn::Store(hn::VecFromMask(d, hn::IsNaN(result[k])), d, lanesOf);
+      hn::Store(hn::VecFromMask(di, hn::RebindMask(di, hn::IsNaN(result[k]))), di, lanesOf);
       for (size_t pixel = 0; pixel < lanes / 4u; ++pixel) {
-        const float* const channels = lanesOf + pixel * 4u;
-        if (channels[0] != 0.0f || channels[1] != 0.0f || channels[2] != 0.0f || channels[3] != 0.0f ||
-            std::signbit(channels[0]) || std::signbit(channels[1]) || std::signbit(channels[2]) ||
-            std::signbit(channels[3])) {
+        const int32_t* const channels = lanesOf + pixel * 4u;
+        if ((channels[0] | channels[1] | channels[2] | channels[3]) != 0) {
           run.recompute->push_back(n + k * static_cast<int>(lanes / 4u) + static_cast<int>(pixel));
         }
       }

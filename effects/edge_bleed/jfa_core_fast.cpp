@@ -1429,7 +1429,6 @@ struct PlanarRunPlan {
 // of any pass failing, or arrays that do not allow it (the first pass's output apart from its
 // field, the field's array written by the second pass and apart from the group's output, and
 // the matte apart from both). It looks at the arrays, never at what they hold.
-
 bool planPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
                    PlanarRunPlan* plan) {
   const JfaCorePass& head = passes[first];
