@@ -22,13 +22,14 @@ long long millisecondsSince(Clock::time_point start) {
   return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// Whether the last pass may write the output target itself: the target is the pipeline buffer
-// of the process being run (the texture pipelineOutput_<process> starts at it), the process and
-// its pipeline run once (that buffer then holds the previous frame's result, which no pass
-// reads), and no other texture a pass may read lies over it. The host's image is always
-// written by the final copy, so that a frame failing in a pass leaves it untouched.
+// Whether the last pass may write the output target itself: the process and its pipeline run
+// once (a pipeline buffer then holds the previous frame's result, which no pass reads), and the
+// only texture a pass may read that lies over the target is the target's own pipeline buffer
+// (pipelineOutput_<process>, which starts at it). The target is that pipeline buffer or the
+// host's image (`hostImage`), which then needs no final copy: a pass that fails while writing
+// it fails the frame, whose status tells the host not to use the image.
 bool targetWritableDirectly(const ProcessorState& state, gpu::Runtime& runtime, const SourceConnections& sources,
-                            const float* target, int rowBytes, int width, int height) {
+                            const float* target, int rowBytes, int width, int height, bool hostImage) {
   if (state.totalProcessExecutions > 1 || state.totalPipelineExecutions > 1) {
     return false;
   }
@@ -45,13 +46,13 @@ bool targetWritableDirectly(const ProcessorState& state, gpu::Runtime& runtime, 
     if (!cpu.textureRange(source.textureObject, first, last) || last <= begin || end <= first) {
       continue;
     }
-    if (first == begin && last >= end && source.name != nullptr && ownBuffer == source.name) {
+    if (!hostImage && first == begin && last >= end && source.name != nullptr && ownBuffer == source.name) {
       ownBufferFound = true;
       continue;
     }
     return false;
   }
-  return ownBufferFound;
+  return ownBufferFound || hostImage;
 }
 
 }  // namespace
@@ -177,8 +178,8 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
     return Outcome::BuffersFailed;
   }
 
-  // On the CPU backend the last pass writes the process's pipeline buffer itself instead of an
-  // array that is then copied there (a frame-sized copy saved per run; see
+  // On the CPU backend the last pass writes the process's pipeline buffer or the host's image
+  // itself instead of an array that is then copied there (a frame-sized copy saved per run; see
   // targetWritableDirectly). Loops given their own pass runner keep the array and the copy.
   const bool mayWriteDirectly = !runner_ && runtime.backend() == gpu::Backend::Cpu;
   bool wroteDirectly = false;
@@ -222,7 +223,7 @@ KernelPassLoop::Outcome KernelPassLoop::run(gpu::Runtime& runtime, void* stream,
       log.logMessage(LOG_ERROR, "[TIMING] Setup: params=%lld μs, sources=%lld μs", paramsTime, sourcesTime);
       const bool holdsLastPass = kernelIndex == kernelCount - 1 && first + static_cast<size_t>(count) == run.size();
       if (mayWriteDirectly && holdsLastPass &&
-          targetWritableDirectly(state_, runtime, sc, output, rowBytes, width, height)) {
+          targetWritableDirectly(state_, runtime, sc, output, rowBytes, width, height, output == destination.pixels)) {
         const unsigned long long surface = manager->surfaceOverTarget(output, rowBytes, width, height);
         if (surface != 0) {
           run.back().outputSurface = reinterpret_cast<void*>(static_cast<uintptr_t>(surface));

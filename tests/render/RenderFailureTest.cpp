@@ -36,6 +36,9 @@ struct FailureCase {
   // Bytes added to every Source row: 8 puts the rows off the 16-byte grid, so the CPU backend
   // copies the Source into an array instead of reading it in place.
   int sourceRowPadding = 0;
+  // The "execution" fixture's second process runs this many times: more than once, its last
+  // pass writes an array that the final copy then brings into the host's output.
+  double repeat = 1.0;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -67,6 +70,9 @@ TEST_P(RenderFailureTest, FailsTheFrameWithItsStatusAndTheNextFrameRenders) {
   const FailureCase& c = GetParam();
   Session session(c.fixture);
   session.setInput("Source", rampPicture(kBounds, c.sourceRowPadding));
+  if (std::string(c.fixture) == "execution") {
+    ASSERT_EQ(session.instance().setValues("repeat", {c.repeat}), kOfxStatOK);
+  }
   if (c.warm) {
     ASSERT_EQ(session.render(kBounds), kOfxStatOK);
   }
@@ -104,10 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                     kOfxStatFailed, "Failed to make the texture of input Source: invalid argument", true, 8},
         FailureCase{"PassLaunch", "skip", true, true, 1.0, Site::Launch, 1, gpu::Error::InvalidConfiguration,
                     kOfxStatFailed, "A kernel pass failed: invalid configuration argument", true},
+        // The only pass is the last: it wrote the host's output itself before its failure was
+        // reported, and the frame fails all the same.
         FailureCase{"PassExecution", "skip", true, true, 1.0, Site::Synchronize, 1, gpu::Error::InvalidValue,
-                    kOfxStatFailed, "A kernel pass failed: invalid argument", true},
-        FailureCase{"FinalCopy", "skip", true, true, 1.0, Site::CopyFromArray, 1, gpu::Error::InvalidValue,
-                    kOfxStatFailed, "Failed to copy the result to the output: invalid argument", true},
+                    kOfxStatFailed, "A kernel pass failed: invalid argument", false},
+        FailureCase{"FinalCopy", "execution", true, true, 1.0, Site::CopyFromArray, 1, gpu::Error::InvalidValue,
+                    kOfxStatFailed, "Failed to copy the result to the output: invalid argument", true, 0, 2.0},
         FailureCase{"FeedbackCopy", "execution", true, true, 1.0, Site::LinearCopy, 1, gpu::Error::InvalidValue,
                     kOfxStatFailed, "Failed to copy the result for the next effect execution: invalid argument", true},
         FailureCase{"BlendAllocation", "skip", true, false, 0.5, Site::Allocation, 1, gpu::Error::MemoryAllocation,
