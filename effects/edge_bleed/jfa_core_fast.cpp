@@ -1553,16 +1553,24 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   // All the long passes in planar rows, an odd count of them with the shortest of them taken
   // into the group (its jump is at most 33 pixels, whose rings still stay in the caches).
   const int evenGroup = (group - done) % 2 == 1 ? group - 1 : group;
-  // After a seed pass the planar run's field is the seed pass's own array, where it writes the
-  // seeds as planar rows (also where it takes the place of the pass it leaves out).
-  const gpu::cpu::WritableTexelRows seedArray =
-      seeds ? gpu::cpu::surfaceRows(passes[0].output, passes[0].width, passes[0].height)
-            : gpu::cpu::WritableTexelRows{};
+  // A single long pass, which no planar run carries, joins the group where the arrays allow.
+  if (evenGroup == done && group < end && arraysDisjoint(passes[done], passes[end - 1])) {
+    group = done;
+  }
   PlanarRunPlan plan;
-  const bool planar = evenGroup > done && planPlanarRun(passes, done, evenGroup, end, signCarriesInside,
-                                                        seeds ? &seedArray : nullptr, &plan);
+  bool planar = false;
   if (seeds) {
     JfaCorePass seed = passes[0];
+    // After a seed pass the planar run's field is an array the seed pass writes as planar
+    // rows: its own or, where that is the run's output, the next pass's.
+    for (int k = 0; k < 2 && k < count && !planar && evenGroup > done; ++k) {
+      const gpu::cpu::WritableTexelRows seedArray =
+          gpu::cpu::surfaceRows(passes[k].output, passes[k].width, passes[k].height);
+      planar = planPlanarRun(passes, done, evenGroup, end, signCarriesInside, &seedArray, &plan);
+      if (planar) {
+        seed.output = passes[k].output;
+      }
+    }
     if (skipsNext && !planar) {
       seed.output = passes[1].output;
     }
@@ -1573,6 +1581,8 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
       (void)runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, true, plan, frame);
       return end;
     }
+  } else {
+    planar = evenGroup > done && planPlanarRun(passes, done, evenGroup, end, signCarriesInside, nullptr, &plan);
   }
   if (planar && runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, false, plan, frame)) {
     return end;
