@@ -1426,11 +1426,15 @@ struct PlanarRunPlan {
 };
 
 // The plan of a planar run, or false where it cannot be: an odd count of long passes, a check
-// of any pass failing, or arrays that do not allow it (the first pass's output apart from its
-// field, the field's array written by the second pass and apart from the group's output, and
-// the matte apart from both). It looks at the arrays, never at what they hold.
+// of any pass failing, or arrays that do not allow it (the field's array, the group's output
+// apart from it, and the matte apart from both). The field's array is `seedArray` where a seed
+// pass will write the first field there as planar rows, else the array the first pass reads,
+// which the second pass writes. The long passes alternate between the field's array and the
+// group's output, whose rows are free until the group writes them: no other array is touched,
+// so a frame's flood keeps two frames of memory in use, not three. It looks at the arrays,
+// never at what they hold.
 bool planPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
-                   PlanarRunPlan* plan) {
+                   const gpu::cpu::WritableTexelRows* seedArray, PlanarRunPlan* plan) {
   const JfaCorePass& head = passes[first];
   const int width = head.width;
   const int height = head.height;
@@ -1443,20 +1447,21 @@ bool planPlanarRun(const JfaCorePass* passes, int first, int group, int end, boo
   if (fieldTexels.empty() || (readsMatte && matteTexels.empty())) {
     return false;
   }
-  const gpu::cpu::TexelRows field = fieldTexels.rows;
-  const gpu::cpu::WritableTexelRows fieldArray = gpu::cpu::surfaceRows(passes[first + 1].output, width, height);
-  const gpu::cpu::WritableTexelRows otherArray = gpu::cpu::surfaceRows(head.output, width, height);
+  const gpu::cpu::WritableTexelRows fieldArray =
+      seedArray != nullptr ? *seedArray : gpu::cpu::surfaceRows(passes[first + 1].output, width, height);
+  const gpu::cpu::TexelRows field =
+      seedArray != nullptr ? gpu::cpu::TexelRows{fieldArray.base, fieldArray.pitch} : fieldTexels.rows;
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(passes[end - 1].output, width, height);
-  if (fieldArray.base != field.base || fieldArray.pitch != field.pitch || otherArray.empty() || output.empty() ||
-      !gpu::cpu::disjoint(field, otherArray, width, height) || !gpu::cpu::disjoint(field, output, width, height) ||
-      (readsMatte && (!gpu::cpu::disjoint(matteTexels.rows, otherArray, width, height) ||
+  if (fieldArray.empty() || fieldArray.base != field.base || fieldArray.pitch != field.pitch || output.empty() ||
+      !gpu::cpu::disjoint(field, output, width, height) ||
+      (readsMatte && (!gpu::cpu::disjoint(matteTexels.rows, output, width, height) ||
                       !gpu::cpu::disjoint(matteTexels.rows, fieldArray, width, height)))) {
     return false;
   }
   const hn::ScalableTag<float> d;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const PlanarFrame fieldPlanes = planarFrame(fieldArray, width, lanes);
-  const PlanarFrame otherPlanes = planarFrame(otherArray, width, lanes);
+  const PlanarFrame otherPlanes = planarFrame(output, width, lanes);
   if (fieldPlanes.base == nullptr || otherPlanes.base == nullptr) {
     return false;
   }
@@ -1503,7 +1508,7 @@ bool runPlannedPlanarRun(const JfaCorePass* passes, int first, int group, int en
 bool runPlanarRun(const JfaCorePass* passes, int first, int group, int end, bool signCarriesInside,
                   const gpu::CpuFrameRows& frame) {
   PlanarRunPlan plan;
-  return planPlanarRun(passes, first, group, end, signCarriesInside, &plan) &&
+  return planPlanarRun(passes, first, group, end, signCarriesInside, nullptr, &plan) &&
          runPlannedPlanarRun(passes, first, group, end, signCarriesInside, false, plan, frame);
 }
 
@@ -1548,24 +1553,36 @@ int runJfaCoreFastRun(const JfaCorePass* passes, int count, const gpu::CpuFrameR
   // All the long passes in planar rows, an odd count of them with the shortest of them taken
   // into the group (its jump is at most 33 pixels, whose rings still stay in the caches).
   const int evenGroup = (group - done) % 2 == 1 ? group - 1 : group;
+  // A single long pass, which no planar run carries, joins the group where the arrays allow.
+  if (evenGroup == done && group < end && arraysDisjoint(passes[done], passes[end - 1])) {
+    group = done;
+  }
   PlanarRunPlan plan;
-  const bool planar = evenGroup > done && planPlanarRun(passes, done, evenGroup, end, signCarriesInside, &plan);
+  bool planar = false;
   if (seeds) {
     JfaCorePass seed = passes[0];
-    if (skipsNext) {
+    // After a seed pass the planar run's field is an array the seed pass writes as planar
+    // rows: its own or, where that is the run's output, the next pass's.
+    for (int k = 0; k < 2 && k < count && !planar && evenGroup > done; ++k) {
+      const gpu::cpu::WritableTexelRows seedArray =
+          gpu::cpu::surfaceRows(passes[k].output, passes[k].width, passes[k].height);
+      planar = planPlanarRun(passes, done, evenGroup, end, signCarriesInside, &seedArray, &plan);
+      if (planar) {
+        seed.output = passes[k].output;
+      }
+    }
+    if (skipsNext && !planar) {
       seed.output = passes[1].output;
     }
-    // The seed pass writes planar rows straight into the array the planar run's first pass
-    // reads, so that no pass reads the seeds as texels.
-    const gpu::cpu::WritableTexelRows seedRows = gpu::cpu::surfaceRows(seed.output, seed.width, seed.height);
-    const bool planarSeeds = planar && seedRows.base == plan.field.base && seedRows.pitch == plan.field.pitch;
-    if (seed.erodePhase || !runSeedFast(seed, frame, body, planarSeeds)) {
+    if (seed.erodePhase || !runSeedFast(seed, frame, body, planar)) {
       return 0;
     }
-    if (planarSeeds) {
+    if (planar) {
       (void)runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, true, plan, frame);
       return end;
     }
+  } else {
+    planar = evenGroup > done && planPlanarRun(passes, done, evenGroup, end, signCarriesInside, nullptr, &plan);
   }
   if (planar && runPlannedPlanarRun(passes, done, evenGroup, end, signCarriesInside, false, plan, frame)) {
     return end;

@@ -76,19 +76,13 @@ void adviseWholePages(void* data, size_t bytes, int advice) {
 }
 
 // Gives the pages of contents no longer needed back to the system for a frame-by-frame
-// renderer. Most of them are only marked free (MADV_FREE): the system takes them back when it
-// runs short of memory, and until then the next frame writes into them without a page fault or
-// the zeroing of a fresh page. Pages marked free still count as resident until the system takes
-// them, so they add to the process's peak resident memory; the last kReleasedAtOnceDivisor-th
-// of each range goes back at once (MADV_DONTNEED), which keeps the renderer's peak under its
-// budget of 64 bytes per pixel (one more frame-sized buffer of float4 is kept than in use).
-constexpr size_t kReleasedAtOnceDivisor = 32;
-
-void releaseContents(void* data, size_t bytes) {
-  const size_t keptBytes = bytes - bytes / kReleasedAtOnceDivisor;
-  adviseWholePages(data, keptBytes, MADV_FREE);
-  adviseWholePages(static_cast<unsigned char*>(data) + keptBytes, bytes - keptBytes, MADV_DONTNEED);
-}
+// renderer. They are only marked free (MADV_FREE): the system takes them back when it runs
+// short of memory, and until then the next frame writes into them without a page fault or the
+// zeroing of a fresh page. Pages marked free still count as resident until the system takes
+// them, so the process's peak resident memory is that of every buffer a frame writes (within
+// the renderer's budget of 64 bytes per pixel: the Edge Bleed frame writes three frame-sized
+// buffers of float4 on the CPU).
+void releaseContents(void* data, size_t bytes) { adviseWholePages(data, bytes, MADV_FREE); }
 
 // MemAvailable plus SwapFree of /proc/meminfo; unlimited when it cannot be read.
 size_t systemAvailableBytes() {

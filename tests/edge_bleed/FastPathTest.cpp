@@ -162,8 +162,10 @@ struct PassImage {
 
 // How a frame's passes run: through the bodies one pass at a time, through the fast paths one
 // pass at a time, or through the fast paths as the processor hands them, each kernel's passes
-// as one run (where the flood keeps the passes between its first and last in its own layout).
-enum class Path { Bodies, FastPasses, FastRuns };
+// as one run (where the flood keeps the passes between its first and last in its own layout),
+// the last pass writing one of the two images the passes alternate between or, as on the CPU
+// the processor's last pass does, an image of its own.
+enum class Path { Bodies, FastPasses, FastRuns, FastRunsIntoOwnOutput };
 
 // The flood's executions: one seed pass and twelve floods, twice when Erode floods again from
 // the eroded boundary.
@@ -172,7 +174,8 @@ int floodExecutions(const EffectSettings& settings) { return settings.erode != 0
 std::vector<PassImage> framePasses(const FastCase& c, Path path) {
   CpuPath selected(path != Path::Bodies);
   KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
-  rig.setRunsOfPasses(path == Path::FastRuns);
+  rig.setRunsOfPasses(path == Path::FastRuns || path == Path::FastRunsIntoOwnOutput,
+                      path == Path::FastRunsIntoOwnOutput);
   std::vector<PassImage> passes;
   unsigned long long fastLaunches = gpu::cpuFastLaunchCount();
   unsigned long long fused = gpu::cpuFusedPassCount();
@@ -265,33 +268,36 @@ TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
 TEST_P(FastPathMatchesBodies, RunsOfPassesBitForBit) {
   const FastCase& c = GetParam();
   const std::vector<PassImage> body = framePasses(c, Path::Bodies);
-  const std::vector<PassImage> runs = framePasses(c, Path::FastRuns);
-  // The last pass of each kernel the bodies ran, in order: a pass before another kernel's or
-  // before the first pass of the same kernel again.
-  std::vector<const PassImage*> lastPasses;
-  for (size_t p = 0; p < body.size(); ++p) {
-    if (p + 1 == body.size() || body[p + 1].file != body[p].file || body[p + 1].pass == 0) {
-      lastPasses.push_back(&body[p]);
+  for (const Path path : {Path::FastRuns, Path::FastRunsIntoOwnOutput}) {
+    SCOPED_TRACE(path == Path::FastRuns ? "runs ending in the ping-pong images" : "runs ending in their own outputs");
+    const std::vector<PassImage> runs = framePasses(c, path);
+    // The last pass of each kernel the bodies ran, in order: a pass before another kernel's or
+    // before the first pass of the same kernel again.
+    std::vector<const PassImage*> lastPasses;
+    for (size_t p = 0; p < body.size(); ++p) {
+      if (p + 1 == body.size() || body[p + 1].file != body[p].file || body[p + 1].pass == 0) {
+        lastPasses.push_back(&body[p]);
+      }
     }
-  }
-  ASSERT_EQ(runs.size(), lastPasses.size());  // one result per kernel
-  for (size_t k = 0; k < runs.size(); ++k) {
-    const PassImage& run = runs[k];
-    const PassImage* expected = lastPasses[k];
-    ASSERT_EQ(run.label(), expected->label());
-    const std::string difference = firstDifference(expected->image, run.image);
-    if (!difference.empty()) {
-      ADD_FAILURE() << run.label() << " (as a run), " << difference;
-      return;
-    }
-    if (run.file == "jfa_core.cu" && promisesFusedFlood(c)) {
-      EXPECT_GT(run.fusedPasses, 0u) << "the flood's run kept no pass in its own layout";
-    }
-    // All its passes but the seed pass, a first flood pass left out where its jumps all leave
-    // the frame, and the last.
-    if (run.file == "jfa_core.cu" && promisesPlanarFlood(c)) {
-      EXPECT_GE(run.fusedPasses + 3u, static_cast<unsigned long long>(floodExecutions(c.settings)))
-          << "the flood's run wrote the texels of a pass before its last";
+    ASSERT_EQ(runs.size(), lastPasses.size());  // one result per kernel
+    for (size_t k = 0; k < runs.size(); ++k) {
+      const PassImage& run = runs[k];
+      const PassImage* expected = lastPasses[k];
+      ASSERT_EQ(run.label(), expected->label());
+      const std::string difference = firstDifference(expected->image, run.image);
+      if (!difference.empty()) {
+        ADD_FAILURE() << run.label() << " (as a run), " << difference;
+        return;
+      }
+      if (run.file == "jfa_core.cu" && promisesFusedFlood(c)) {
+        EXPECT_GT(run.fusedPasses, 0u) << "the flood's run kept no pass in its own layout";
+      }
+      // All its passes but the seed pass, a first flood pass left out where its jumps all leave
+      // the frame, and the last.
+      if (run.file == "jfa_core.cu" && promisesPlanarFlood(c)) {
+        EXPECT_GE(run.fusedPasses + 3u, static_cast<unsigned long long>(floodExecutions(c.settings)))
+            << "the flood's run wrote the texels of a pass before its last";
+      }
     }
   }
 }

@@ -157,6 +157,7 @@ KernelRig::KernelRig(gpu::Backend backend, int width, int height)
   matte_.reset(new DeviceImage(*runtime_, width, height));
   pingA_.reset(new DeviceImage(*runtime_, width, height));
   pingB_.reset(new DeviceImage(*runtime_, width, height));
+  runOutput_.reset(new DeviceImage(*runtime_, width, height));
   effectOutput_.reset(new PitchedImage(*runtime_, width, height));
   for (auto& output : processOutputs_) {
     output.reset(new PitchedImage(*runtime_, width, height));
@@ -183,11 +184,15 @@ const DeviceImage& KernelRig::runKernel(const char* kernelFile, int executions, 
       step.system.pixelAspectRatio = pixelAspect_;
       step.system.renderScaleX = step.system.renderScaleY = renderScale_;
       step.inputTexture = pass == 0 ? nullptr : gpu::pointerFromHandle(read.texture());
-      step.outputSurface = gpu::pointerFromHandle(written.surface());
+      const bool ownOutput = runOwnOutput_ && pass == executions - 1;
+      step.outputSurface = gpu::pointerFromHandle(ownOutput ? runOutput_->surface() : written.surface());
       run.push_back(step);
     }
     RunGenericKernelPasses(backend_, nullptr, run.data(), executions, pipelineParameters_, sources, animated,
                            resources_, *definition_, kernelFile);
+    if (runOwnOutput_) {
+      std::swap(executions % 2 == 1 ? pingA_ : pingB_, runOutput_);
+    }
     const DeviceImage& last = executions % 2 == 1 ? *pingA_ : *pingB_;
     if (afterPass) {
       afterPass(executions - 1, last.download());
@@ -263,11 +268,16 @@ const DeviceImage& KernelRig::runExtend(const SourceConnections& sources, const 
                                : std::function<void(int, const Image&)>());
   }
   // The pyramid's passes, then the extension reading the last of them as the next pass of the
-  // process; its array then becomes A, where the frame's image is found.
+  // process; its array then becomes A, where the frame's image is found. The pyramid's run
+  // does not end its process, so its last pass writes a ping-pong image like the others (a
+  // pass writes only its level's rectangles over what the image held two passes before).
+  const bool ownOutput = runOwnOutput_;
+  runOwnOutput_ = false;
   const DeviceImage& pyramid =
       runKernel("smooth_fill.cu", smoothPasses, 2, sources, animated,
                 afterPass ? [&afterPass](int pass, const Image& image) { afterPass("smooth_fill.cu", pass, image); }
                           : std::function<void(int, const Image&)>());
+  runOwnOutput_ = ownOutput;
   DeviceImage& written = &pyramid == pingA_.get() ? *pingB_ : *pingA_;
   SystemParameters system = makeSystemParameters(width_, height_, 2, 0, 1);
   system.pixelAspectRatio = pixelAspect_;

@@ -107,8 +107,13 @@ class KernelRig {
 
   gpu::Runtime& runtime() { return *runtime_; }
   // Whether runKernel hands a kernel's passes to the registry as one run (RunGenericKernelPasses)
-  // rather than one pass at a time (the default).
-  void setRunsOfPasses(bool runs) { runsOfPasses_ = runs; }
+  // rather than one pass at a time (the default); with `ownOutput` a run's last pass writes an
+  // image apart from the two its passes alternate between, as the processor's last pass writes
+  // its process buffer or the host's image on the CPU.
+  void setRunsOfPasses(bool runs, bool ownOutput = false) {
+    runsOfPasses_ = runs;
+    runOwnOutput_ = ownOutput;
+  }
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -175,6 +180,10 @@ class KernelRig {
   float pixelAspect_ = 1.0f;
   float renderScale_ = 1.0f;
   bool runsOfPasses_ = false;
+  bool runOwnOutput_ = false;
+  // Where a run's last pass writes with runOwnOutput_; it then takes the place of the ping-pong
+  // image that pass would have written, which becomes the next run's own output.
+  std::unique_ptr<DeviceImage> runOutput_;
 };
 
 }  // namespace kernel_rig
