@@ -89,9 +89,12 @@ cmake --build build-sanitize -j "$jobs"
 # loops' memory accesses are checked here at the machine's own instruction set. So is the
 # 16383-row frame with the large blur, the slowest case by far at -O0 (a minute and a half of
 # this stage's CPU): the 16384-row and 8191-row cases keep frames over 4096 pixels and the flood's
-# extra passes under the sanitizers.
+# extra passes under the sanitizers. The runs of passes into their own outputs take the same
+# vector loops over other arrays as the runs checked here; the whole-frame render tests check
+# that arrangement under the sanitizers, and the normal build checks it case by case.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-run_ctest ctest --test-dir build-sanitize -E '^(avx2|baseline)\.|^Cases/FastPathMatchesBodies\..*/Height16383BlurLarge$'
+run_ctest ctest --test-dir build-sanitize \
+  -E '^(avx2|baseline)\.|^Cases/FastPathMatchesBodies\..*/Height16383BlurLarge$|^Cases/FastPathMatchesBodies\.RunsIntoTheirOwnOutput'
 
 stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DEDGE_BLEED_FUZZ=ON -DEDGE_BLEED_TESTS=OFF -DEDGE_BLEED_BENCH=OFF

@@ -261,45 +261,50 @@ TEST_P(FastPathMatchesBodies, EveryPassBitForBit) {
   }
 }
 
-// The frame with each kernel's passes handed over as one run: the result of every run (the
-// flood's field, the blur's, the extended image, the detail passes') is the bodies' last pass
-// of the same kernel bit for bit, and the flood's run kept its short jumps in its own layout
-// where it promises to.
-TEST_P(FastPathMatchesBodies, RunsOfPassesBitForBit) {
-  const FastCase& c = GetParam();
+// The frame with each kernel's passes handed over as one run along `path`: the result of every
+// run (the flood's field, the blur's, the extended image, the detail passes') is the bodies'
+// last pass of the same kernel bit for bit, and the flood's run kept its short jumps in its own
+// layout where it promises to.
+void expectRunsMatchBodies(const FastCase& c, Path path) {
   const std::vector<PassImage> body = framePasses(c, Path::Bodies);
-  for (const Path path : {Path::FastRuns, Path::FastRunsIntoOwnOutput}) {
-    SCOPED_TRACE(path == Path::FastRuns ? "runs ending in the ping-pong images" : "runs ending in their own outputs");
-    const std::vector<PassImage> runs = framePasses(c, path);
-    // The last pass of each kernel the bodies ran, in order: a pass before another kernel's or
-    // before the first pass of the same kernel again.
-    std::vector<const PassImage*> lastPasses;
-    for (size_t p = 0; p < body.size(); ++p) {
-      if (p + 1 == body.size() || body[p + 1].file != body[p].file || body[p + 1].pass == 0) {
-        lastPasses.push_back(&body[p]);
-      }
-    }
-    ASSERT_EQ(runs.size(), lastPasses.size());  // one result per kernel
-    for (size_t k = 0; k < runs.size(); ++k) {
-      const PassImage& run = runs[k];
-      const PassImage* expected = lastPasses[k];
-      ASSERT_EQ(run.label(), expected->label());
-      const std::string difference = firstDifference(expected->image, run.image);
-      if (!difference.empty()) {
-        ADD_FAILURE() << run.label() << " (as a run), " << difference;
-        return;
-      }
-      if (run.file == "jfa_core.cu" && promisesFusedFlood(c)) {
-        EXPECT_GT(run.fusedPasses, 0u) << "the flood's run kept no pass in its own layout";
-      }
-      // All its passes but the seed pass, a first flood pass left out where its jumps all leave
-      // the frame, and the last.
-      if (run.file == "jfa_core.cu" && promisesPlanarFlood(c)) {
-        EXPECT_GE(run.fusedPasses + 3u, static_cast<unsigned long long>(floodExecutions(c.settings)))
-            << "the flood's run wrote the texels of a pass before its last";
-      }
+  const std::vector<PassImage> runs = framePasses(c, path);
+  // The last pass of each kernel the bodies ran, in order: a pass before another kernel's or
+  // before the first pass of the same kernel again.
+  std::vector<const PassImage*> lastPasses;
+  for (size_t p = 0; p < body.size(); ++p) {
+    if (p + 1 == body.size() || body[p + 1].file != body[p].file || body[p + 1].pass == 0) {
+      lastPasses.push_back(&body[p]);
     }
   }
+  ASSERT_EQ(runs.size(), lastPasses.size());  // one result per kernel
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const PassImage& run = runs[k];
+    const PassImage* expected = lastPasses[k];
+    ASSERT_EQ(run.label(), expected->label());
+    const std::string difference = firstDifference(expected->image, run.image);
+    if (!difference.empty()) {
+      ADD_FAILURE() << run.label() << " (as a run), " << difference;
+      return;
+    }
+    if (run.file == "jfa_core.cu" && promisesFusedFlood(c)) {
+      EXPECT_GT(run.fusedPasses, 0u) << "the flood's run kept no pass in its own layout";
+    }
+    // All its passes but the seed pass, a first flood pass left out where its jumps all leave
+    // the frame, and the last.
+    if (run.file == "jfa_core.cu" && promisesPlanarFlood(c)) {
+      EXPECT_GE(run.fusedPasses + 3u, static_cast<unsigned long long>(floodExecutions(c.settings)))
+          << "the flood's run wrote the texels of a pass before its last";
+    }
+  }
+}
+
+// Each run's last pass writing one of the two images its passes alternate between.
+TEST_P(FastPathMatchesBodies, RunsOfPassesBitForBit) { expectRunsMatchBodies(GetParam(), Path::FastRuns); }
+
+// Each run's last pass writing an image of its own, as the processor's last pass writes its
+// process buffer or the host's image on the CPU.
+TEST_P(FastPathMatchesBodies, RunsIntoTheirOwnOutputBitForBit) {
+  expectRunsMatchBodies(GetParam(), Path::FastRunsIntoOwnOutput);
 }
 
 EffectSettings with(void (*change)(EffectSettings&)) {
