@@ -183,11 +183,20 @@ EB_KERNEL_BODY void jfaErodeSeedPixel(const JfaCorePass& p, int x, int y) {
 // sign of the distance, and a seed exactly on a pixel centre leaves -0 there.
 EB_KERNEL_BODY bool negativeSign(float v) { return copysignf(1.0f, v) < 0.0f; }
 
+// 1 + 2^-20: a squared distance widened by it lies above every square whose root rounds to
+// the same float (two such squares differ by a factor 1 + 2^-22 at most), despite the
+// widening's own rounding.
+constexpr float kSquaredRootWidening = 1.00000095f;
+// Below this a distance's square could underflow.
+constexpr float kSquaredBoundFloor = 1.0e-18f;
+
 // A bound B with: squared >= B implies sqrtf(squared) >= best. best * best rounded, widened
 // by 2^-20, lies above best^2 despite both roundings, so the exact root exceeds best and
 // rounds to no less. Where best * best could underflow (best below 1e-18, which distances of
 // seeds on a pixel grid never are) the bound is infinite and every candidate is measured.
-EB_KERNEL_BODY float squaredBound(float best) { return best > 1.0e-18f ? best * best * 1.00000095f : INFINITY; }
+EB_KERNEL_BODY float squaredBound(float best) {
+  return best > kSquaredBoundFloor ? best * best * kSquaredRootWidening : INFINITY;
+}
 
 EB_KERNEL_BODY void jfaFloodPixel(const JfaCorePass& p, int x, int y) {
   const float u = gpu::pixelCentre(x, p.width);

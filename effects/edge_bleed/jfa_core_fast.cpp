@@ -708,7 +708,7 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
       },
       keys);
   const V least = hn::BitCast(d, nearest.key);
-  const VI tieBound = hn::BitCast(di, hn::Mul(least, hn::Set(d, 1.00000095f)));
+  const VI tieBound = hn::BitCast(di, hn::Mul(least, hn::Set(d, kSquaredRootWidening)));
   // A candidate's key in (least, tieBound] (in the bits' order, which is the distances'):
   // key - (least + 1) below tieBound - least, as unsigned differences, for the least of them.
   const auto above = hn::BitCast(du, hn::Add(nearest.key, hn::Set(di, 1)));
