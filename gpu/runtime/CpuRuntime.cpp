@@ -79,9 +79,9 @@ void adviseWholePages(void* data, size_t bytes, int advice) {
 // renderer. They are only marked free (MADV_FREE): the system takes them back when it runs
 // short of memory, and until then the next frame writes into them without a page fault or the
 // zeroing of a fresh page. Pages marked free still count as resident until the system takes
-// them, so the process's peak resident memory is that of every buffer a frame writes (within
-// the renderer's budget of 64 bytes per pixel: the Edge Bleed frame writes three frame-sized
-// buffers of float4 on the CPU).
+// them, so the process's peak resident memory is that of every buffer a frame writes (an
+// Edge Bleed frame writes three frame-sized buffers of float4 on the CPU, four with Smooth or
+// Erode).
 void releaseContents(void* data, size_t bytes) { adviseWholePages(data, bytes, MADV_FREE); }
 
 // MemAvailable plus SwapFree of /proc/meminfo; unlimited when it cannot be read.
