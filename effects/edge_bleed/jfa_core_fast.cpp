@@ -1422,7 +1422,6 @@ void runPlanarFlood(const JfaCorePass* passes, int count, const std::vector<Floo
 struct PlanarRunPlan {
   std::vector<FloodGeometry> geometry;
   PlanarFrame fieldPlanes, otherPlanes;
-  gpu::cpu::TexelRows field;  // the rows of the first pass's field
 };
 
 // The plan of a planar run, or false where it cannot be: an odd count of long passes, a check
@@ -1449,11 +1448,12 @@ bool planPlanarRun(const JfaCorePass* passes, int first, int group, int end, boo
   }
   const gpu::cpu::WritableTexelRows fieldArray =
       seedArray != nullptr ? *seedArray : gpu::cpu::surfaceRows(passes[first + 1].output, width, height);
-  const gpu::cpu::TexelRows field =
-      seedArray != nullptr ? gpu::cpu::TexelRows{fieldArray.base, fieldArray.pitch} : fieldTexels.rows;
+  const gpu::cpu::TexelRows field{fieldArray.base, fieldArray.pitch};
+  // Without a seed pass the first pass reads the field's texels where the second writes.
+  const bool fieldInPlace =
+      seedArray != nullptr || (fieldArray.base == fieldTexels.rows.base && fieldArray.pitch == fieldTexels.rows.pitch);
   const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(passes[end - 1].output, width, height);
-  if (fieldArray.empty() || fieldArray.base != field.base || fieldArray.pitch != field.pitch || output.empty() ||
-      !gpu::cpu::disjoint(field, output, width, height) ||
+  if (fieldArray.empty() || !fieldInPlace || output.empty() || !gpu::cpu::disjoint(field, output, width, height) ||
       (readsMatte && (!gpu::cpu::disjoint(matteTexels.rows, output, width, height) ||
                       !gpu::cpu::disjoint(matteTexels.rows, fieldArray, width, height)))) {
     return false;
@@ -1483,7 +1483,6 @@ bool planPlanarRun(const JfaCorePass* passes, int first, int group, int end, boo
   plan->geometry = std::move(geometry);
   plan->fieldPlanes = fieldPlanes;
   plan->otherPlanes = otherPlanes;
-  plan->field = field;
   return true;
 }
 
