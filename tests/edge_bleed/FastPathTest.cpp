@@ -237,34 +237,30 @@ bool promisesFusedBlur(const FastCase& c) {
          c.height > 2 * downTaps;
 }
 
-// Whether pixel (x, y) lies in a level of Smooth's pyramid, in either plane: what the smooth
-// fill's passes write. Its other pixels keep what the image held before (another kernel's
-// pass, or what a run kept there), and no pass reads them.
-bool inSmoothAtlas(int width, int height, int x, int y) {
+// Whether pass `execution` of Smooth's pyramid writes pixel (x, y): the pixels of the level it
+// computes, in either plane. Its image's other pixels keep what that image held before (an
+// earlier pass of the pyramid or another kernel's pass, whose contents a run of passes need not
+// leave as the bodies do), and the extend pass reads only the level the last pass computes.
+bool smoothPassWrites(int width, int height, int execution, int x, int y) {
   const edge_bleed::SmoothAtlas atlas = edge_bleed::smoothAtlas(width, height);
-  for (int k = 1; k <= atlas.levels; ++k) {
-    const edge_bleed::SmoothLevel level = edge_bleed::smoothLevel(width, height, k);
-    int i = 0;
-    int j = 0;
-    if (edge_bleed::inSmoothLevel(level, 0, x, y, &i, &j) ||
-        edge_bleed::inSmoothLevel(level, atlas.planeRows, x, y, &i, &j)) {
-      return true;
-    }
-  }
-  return false;
+  const edge_bleed::SmoothLevel level =
+      edge_bleed::smoothLevel(width, height, edge_bleed::smoothStep(atlas.levels, execution).level);
+  int i = 0;
+  int j = 0;
+  return edge_bleed::inSmoothLevel(level, 0, x, y, &i, &j) ||
+         edge_bleed::inSmoothLevel(level, atlas.planeRows, x, y, &i, &j);
 }
 
 // The first pixel where two images differ, described; empty when they are the same bit for bit.
-// With `atlasOnly`, only the pixels of Smooth's pyramid are compared.
-std::string firstDifference(const Image& expected, const Image& actual, bool atlasOnly = false) {
+// With a smooth fill's pass (`smoothExecution` 0 or more), only the pixels it writes are compared.
+std::string firstDifference(const Image& expected, const Image& actual, int smoothExecution = -1) {
   if (expected.pixels.size() != actual.pixels.size()) return "the sizes differ";
   for (size_t i = 0; i < expected.pixels.size(); ++i) {
     const int x = static_cast<int>(i % static_cast<size_t>(expected.width));
     const int y = static_cast<int>(i / static_cast<size_t>(expected.width));
-    if (atlasOnly && !inSmoothAtlas(expected.width, expected.height, x, y)) continue;
+    if (smoothExecution >= 0 && !smoothPassWrites(expected.width, expected.height, smoothExecution, x, y)) continue;
     if (std::memcmp(&expected.pixels[i], &actual.pixels[i], sizeof(float4)) != 0) {
-      return "pixel (" + std::to_string(i % static_cast<size_t>(expected.width)) + ", " +
-             std::to_string(i / static_cast<size_t>(expected.width)) + "): body " + describe(expected.pixels[i]) +
+      return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): body " + describe(expected.pixels[i]) +
              ", fast " + describe(actual.pixels[i]);
     }
   }
@@ -317,8 +313,9 @@ void expectRunsMatchBodies(const FastCase& c, Path path) {
     const PassImage* expected = lastPasses[k];
     ASSERT_EQ(run.label(), expected->label());
     // The passes before a run's last may leave other contents in the images they write than
-    // the bodies do, which the smooth fill's passes, writing their pyramid's pixels alone, keep.
-    const std::string difference = firstDifference(expected->image, run.image, run.file == "smooth_fill.cu");
+    // the bodies do, which the smooth fill's passes, writing a level of their pyramid alone, keep.
+    const std::string difference =
+        firstDifference(expected->image, run.image, run.file == "smooth_fill.cu" ? run.pass : -1);
     if (!difference.empty()) {
       ADD_FAILURE() << run.label() << " (as a run), " << difference;
       return;
