@@ -533,11 +533,11 @@ HWY_INLINE Candidate<V> nearer(D d, const Candidate<V>& earlier, const Candidate
                       hn::IfThenElse(take, later.v, earlier.v)};
 }
 
-// A candidate ranked by the bits of its squared distance (or distance) read as an integer. The
-// distances are not negative (a square is +0 or more, and so is a sum of two), where the bits
-// order as the numbers do and are equal where the numbers are; a NaN enters with its sign
-// cleared, above infinity, so that it is never strictly below any key, as the body never takes
-// it; a candidate not measured enters as infinity.
+// A candidate ranked by the bits of its squared distance (or distance) read as an unsigned
+// integer. The distances are not negative (a square is +0 or more, and so is a sum of two),
+// where the bits order as the numbers do and are equal where the numbers are; a NaN, whatever
+// its sign, ranks above infinity, so that it is never strictly below any key, as the body never
+// takes it; a candidate not measured enters as infinity.
 template <class VI, class V>
 struct Ranked {
   VI key;
@@ -580,9 +580,9 @@ struct FloodChoice {
 // keys[k] receives candidate k's key. key(cu, cv, noSeed) ranks a loaded candidate.
 template <class D, class VI, class V, class CandidateAt, class Key>
 HWY_INLINE Ranked<VI, V> reduceCandidates(D d, const CandidateAt& candidateAt, const Key& key, VI (&keys)[8]) {
-  const hn::RebindToSigned<D> di;
+  const hn::RebindToUnsigned<D> du;
   const V zero = hn::Zero(d);
-  const VI unmeasured = hn::BitCast(di, hn::Set(d, INFINITY));
+  const VI unmeasured = hn::BitCast(du, hn::Set(d, INFINITY));
   const auto ranked = [&](int k) {
     V cu = zero;
     V cv = zero;
@@ -624,9 +624,8 @@ HWY_INLINE Ranked<VI, V> reduceCandidates(D d, const CandidateAt& candidateAt, c
 template <class D, class V, class CandidateAt>
 HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V ownU, V ownV, V ownDistance,
                                       hn::Mask<D> inside, const CandidateAt& candidateAt) {
-  const hn::RebindToSigned<D> di;
   const hn::RebindToUnsigned<D> du;
-  using VI = hn::Vec<decltype(di)>;
+  using VI = hn::Vec<decltype(du)>;
   const V squareWidth = hn::Set(d, c.squareWidth);
   const V fheight = hn::Set(d, c.fheight);
   const V infinity = hn::Set(d, INFINITY);
@@ -636,26 +635,26 @@ HWY_INLINE FloodChoice<V> floodVector(D d, const FloodConstants& c, V u, V v, V 
     return hn::Add(hn::Mul(ex, ex), hn::Mul(ey, ey));
   };
   // The candidates ranked by their squared distances' bits (see Ranked): measured where
-  // seeded; a NaN, with its sign cleared, ranks above every distance.
+  // seeded; a NaN ranks above every distance.
   VI keys[8];
   Ranked<VI, V> nearest = reduceCandidates<D, VI, V>(
       d, candidateAt,
       [&](V cu, V cv, hn::Mask<D> noSeed) {
-        return hn::BitCast(di, hn::IfThenElse(noSeed, infinity, hn::Abs(squaredOf(cu, cv))));
+        return hn::BitCast(du, hn::IfThenElse(noSeed, infinity, squaredOf(cu, cv)));
       },
       keys);
   const V least = hn::BitCast(d, nearest.key);
-  const VI tieBound = hn::BitCast(di, hn::Mul(least, hn::Set(d, kSquaredRootWidening)));
+  const VI tieBound = hn::BitCast(du, hn::Mul(least, hn::Set(d, kSquaredRootWidening)));
   // A candidate's key in (least, tieBound] (in the bits' order, which is the distances'):
   // key - (least + 1) below tieBound - least, as unsigned differences, for the least of them.
-  const auto above = hn::BitCast(du, hn::Add(nearest.key, hn::Set(di, 1)));
-  auto closest = hn::Set(du, ~0u);
+  const VI above = hn::Add(nearest.key, hn::Set(du, 1));
+  VI closest = hn::Set(du, ~0u);
   EB_UNROLL_ALL
   for (int k = 0; k < 8; ++k) {
-    closest = hn::Min(closest, hn::Sub(hn::BitCast(du, keys[k]), above));
+    closest = hn::Min(closest, hn::Sub(keys[k], above));
   }
   const V nearestDistance = hn::Sqrt(least);
-  if (!hn::AllFalse(du, hn::Lt(closest, hn::BitCast(du, hn::Sub(tieBound, nearest.key))))) {
+  if (!hn::AllFalse(du, hn::Lt(closest, hn::Sub(tieBound, nearest.key)))) {
     // The scan's choice is the first candidate whose root is sqrt(least); its squared distance
     // lies in [least, tieBound], so only those are measured, and their seeds loaded again.
     auto decided = hn::Lt(least, least);
