@@ -107,6 +107,20 @@ run_ctest build-sanitize -E "$sanitize_exclude"
 stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DEDGE_BLEED_FUZZ=ON -DEDGE_BLEED_TESTS=OFF -DEDGE_BLEED_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzzers
+# Each target runs on a core of its own, side by side where there are cores for them (a budget is
+# wall time, so each still gets all of its own); their outputs are shown one after the other.
+fuzz_names=()
+fuzz_pids=()
+fuzz_status=0
+finish_fuzzer() { # waits for the oldest target still running and shows its output
+  local status=0
+  wait "${fuzz_pids[0]}" || status=$?
+  echo "-- ${fuzz_names[0]} --"
+  cat "build-fuzz/${fuzz_names[0]}.log"
+  [ "$status" -eq 0 ] || fuzz_status=$status
+  fuzz_pids=("${fuzz_pids[@]:1}")
+  fuzz_names=("${fuzz_names[@]:1}")
+}
 for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
@@ -123,8 +137,13 @@ for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
     leaks=0
   fi
   ASAN_OPTIONS=detect_leaks=$leaks "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -detect_leaks=$leaks "$corpus"
+    -detect_leaks=$leaks "$corpus" >"build-fuzz/$name.log" 2>&1 &
+  fuzz_names+=("$name")
+  fuzz_pids+=($!)
+  if [ "${#fuzz_pids[@]}" -ge "$jobs" ]; then finish_fuzzer; fi
 done
+while [ "${#fuzz_pids[@]}" -gt 0 ]; do finish_fuzzer; done
+[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
 stage ""
 echo "stage times: ${stage_times%, }, total ${SECONDS} s"
 # Skipped tests are the CUDA comparisons on a machine without a GPU.
