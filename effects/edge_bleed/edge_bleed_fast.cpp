@@ -290,8 +290,9 @@ struct TapTexels {
 // texelsOf(j, i) give for row tap j and column tap i with gpu::cpu::sample's operations on
 // every channel: on a texel centre (no fraction on either axis, so both blend weights are 0)
 // the texel itself, otherwise the bilinear blend ib * (ia * t00 + a * t10) + b * (ia * t01 +
-// a * t11); with kUnpremultiplied the blend always, as sampleUnpremultiplied does.
-template <bool kUnpremultiplied, class TexelsOf>
+// a * t11); with kUnpremultiplied the blend always, as sampleUnpremultiplied does, and without
+// kMayCentre too, for groups none of whose taps lies on a texel centre.
+template <bool kUnpremultiplied, bool kMayCentre, class TexelsOf>
 HWY_INLINE VT binomialTapSum(const TapAxis& columns, const TapAxis& rows, size_t first, TexelsOf texelsOf) {
   const DT dt;
   VT a[3], ia[3];
@@ -308,13 +309,45 @@ HWY_INLINE VT binomialTapSum(const TapAxis& columns, const TapAxis& rows, size_t
     EB_UNROLL_ALL
     for (int i = 0; i < 3; ++i) {
       const TapTexels t = texelsOf(j, i);
-      const VT tap = kUnpremultiplied ? gn::bilinearLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11)
-                                      : gn::linearReadLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11);
+      const VT tap = kUnpremultiplied || !kMayCentre
+                         ? gn::bilinearLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11)
+                         : gn::linearReadLanes(a[i], ia[i], b, ib, t.t00, t.t10, t.t01, t.t11);
       const VT w = hn::Set(dt, rowWeight * (i == 1 ? 2.0f : 1.0f));
       sum = hn::Add(sum, hn::Mul(w, tap));
     }
   }
   return sum;
+}
+
+// The 4 x 4 texels of a group of four pixels whose taps span four consecutive texels along
+// each axis: row y's four texels of pixel k are contiguous from base + offsets[y][k], so each
+// comes in one load and the four pixels' rows are transposed into texels[y][x], a vector per
+// texel of the span holding pixel k's in block k (as loadTexels would have loaded them).
+template <bool kUnpremultiplied>
+HWY_INLINE void loadContiguousSpans(const float* base, const int32_t (&offsets)[4][4], VT (&texels)[4][4]) {
+  const DT dt;
+  EB_UNROLL_ALL
+  for (int y = 0; y < 4; ++y) {
+    const VT p0 = hn::LoadU(dt, base + offsets[y][0]);
+    const VT p1 = hn::LoadU(dt, base + offsets[y][1]);
+    const VT p2 = hn::LoadU(dt, base + offsets[y][2]);
+    const VT p3 = hn::LoadU(dt, base + offsets[y][3]);
+    // Blocks (p0.0 p1.0 p0.2 p1.2), (p0.1 p1.1 p0.3 p1.3), then likewise for p2 and p3.
+    const VT x0 = hn::OddEvenBlocks(hn::SwapAdjacentBlocks(p1), p0);
+    const VT x1 = hn::OddEvenBlocks(p1, hn::SwapAdjacentBlocks(p0));
+    const VT y0 = hn::OddEvenBlocks(hn::SwapAdjacentBlocks(p3), p2);
+    const VT y1 = hn::OddEvenBlocks(p3, hn::SwapAdjacentBlocks(p2));
+    texels[y][0] = hn::ConcatLowerLower(dt, y0, x0);
+    texels[y][1] = hn::ConcatLowerLower(dt, y1, x1);
+    texels[y][2] = hn::ConcatUpperUpper(dt, y0, x0);
+    texels[y][3] = hn::ConcatUpperUpper(dt, y1, x1);
+    if constexpr (kUnpremultiplied) {
+      EB_UNROLL_ALL
+      for (int x = 0; x < 4; ++x) {
+        texels[y][x] = unpremultipliedTexels(texels[y][x]);
+      }
+    }
+  }
 }
 
 // sampleBlurred for the lanes set in `wanted`: the 3x3 binomial filter around (cu, cv). The
@@ -325,8 +358,10 @@ HWY_INLINE VT binomialTapSum(const TapAxis& columns, const TapAxis& rows, size_t
 // the blend. The nine taps' 36 texels are usually 16 distinct ones, the taps along each axis
 // chained (resolveTapAxis): a group of pixels whose wanted lanes all chain on both axes loads
 // (and unpremultiplies) those 4 x 4 texels once and hands each tap its four, the same values
-// in the same arithmetic; any other group loads every tap's texels. Groups of pixels none of
-// which is wanted are skipped; lanes not wanted hold unspecified values.
+// in the same arithmetic; any other group loads every tap's texels. Where the four texels along
+// each axis are consecutive (no tap clamped at the texture's edge), a group of four pixels per
+// vector loads each pixel's four texels of a row in one load. Groups of pixels none of which
+// is wanted are skipped; lanes not wanted hold unspecified values.
 template <bool kUnpremultiplied, class Mask>
 HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask wanted) {
   const D d;
@@ -339,8 +374,24 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   const auto wantedLanes = hn::RebindMask(di, wanted);
   HWY_ALIGN int32_t lanesWanted[hn::MaxLanes(D())];
   HWY_ALIGN int32_t lanesUnchained[hn::MaxLanes(D())];
+  HWY_ALIGN int32_t lanesSplit[hn::MaxLanes(D())];
   hn::Store(hn::VecFromMask(di, wantedLanes), di, lanesWanted);
   hn::Store(hn::VecFromMask(di, hn::AndNot(chained, wantedLanes)), di, lanesUnchained);
+  // Chained lanes whose span along an axis is not four consecutive texels (a tap clamped at the
+  // texture's edge repeats one).
+  const VI threeColumns = hn::Set(di, 12);
+  const VI threeRows = hn::Set(di, 3 * t.pitchFloats);
+  const auto consecutive =
+      hn::And(hn::Eq(hn::Sub(hn::Load(di, columns.second[2]), hn::Load(di, columns.first[0])), threeColumns),
+              hn::Eq(hn::Sub(hn::Load(di, rows.second[2]), hn::Load(di, rows.first[0])), threeRows));
+  hn::Store(hn::VecFromMask(di, hn::AndNot(consecutive, wantedLanes)), di, lanesSplit);
+  // Whether a wanted lane may read a texel centre: a column tap and a row tap without fraction.
+  const auto noFraction = [&](const TapAxis& axis) {
+    return hn::Or(
+        hn::Or(hn::Eq(hn::Load(d, axis.fraction[0]), hn::Zero(d)), hn::Eq(hn::Load(d, axis.fraction[1]), hn::Zero(d))),
+        hn::Eq(hn::Load(d, axis.fraction[2]), hn::Zero(d)));
+  };
+  const bool mayCentre = !hn::AllFalse(d, hn::And(wanted, hn::And(noFraction(columns), noFraction(rows))));
   // Where chained taps find their texels: the offsets of the 4 x 4 texels their columns and rows
   // span, for every lane (lanes not wanted or not chained hold offsets inside the texture too).
   HWY_ALIGN int32_t spanOffsets[4][4][hn::MaxLanes(D())];
@@ -357,9 +408,11 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   for (size_t first = 0; first < lanes; first += kTexelsPerVector) {
     bool any = false;
     bool unchained = false;
+    bool split = false;
     for (size_t l = first; l < first + kTexelsPerVector; ++l) {
       any = any || lanesWanted[l] != 0;
       unchained = unchained || lanesUnchained[l] != 0;
+      split = split || lanesSplit[l] != 0;
     }
     if (!any) {
       continue;
@@ -367,18 +420,35 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
     VT sum;
     if (!unchained) {
       VT texels[4][4];
-      EB_UNROLL_ALL
-      for (int y = 0; y < 4; ++y) {
-        EB_UNROLL_ALL
-        for (int x = 0; x < 4; ++x) {
-          texels[y][x] = loadSourceTexels<kUnpremultiplied>(t.base, spanOffsets[y][x] + first);
+      bool loaded = false;
+      if constexpr (kTexelsPerVector == 4) {
+        if (!split) {
+          int32_t rowOffsets[4][4];
+          for (int y = 0; y < 4; ++y) {
+            for (size_t k = 0; k < 4; ++k) {
+              rowOffsets[y][k] = spanOffsets[y][0][first + k];
+            }
+          }
+          loadContiguousSpans<kUnpremultiplied>(t.base, rowOffsets, texels);
+          loaded = true;
         }
       }
-      sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
+      if (!loaded) {
+        EB_UNROLL_ALL
+        for (int y = 0; y < 4; ++y) {
+          EB_UNROLL_ALL
+          for (int x = 0; x < 4; ++x) {
+            texels[y][x] = loadSourceTexels<kUnpremultiplied>(t.base, spanOffsets[y][x] + first);
+          }
+        }
+      }
+      const auto spanTexels = [&](int j, int i) {
         return TapTexels{texels[j][i], texels[j][i + 1], texels[j + 1][i], texels[j + 1][i + 1]};
-      });
+      };
+      sum = mayCentre ? binomialTapSum<kUnpremultiplied, true>(columns, rows, first, spanTexels)
+                      : binomialTapSum<kUnpremultiplied, false>(columns, rows, first, spanTexels);
     } else {
-      sum = binomialTapSum<kUnpremultiplied>(columns, rows, first, [&](int j, int i) {
+      sum = binomialTapSum<kUnpremultiplied, true>(columns, rows, first, [&](int j, int i) {
         int32_t offsets[2][2][kTexelsPerVector];
         for (size_t k = 0; k < kTexelsPerVector; ++k) {
           offsets[0][0][k] = rows.first[j][first + k] + columns.first[i][first + k];

@@ -14,5 +14,5 @@
 EB_CPU_KERNEL_ROWS(edge_bleed::JfaBlurKernel);
 
 #if HWY_ONCE
-EB_CPU_KERNEL_UNIT_WITH_FAST(edge_bleed::JfaBlurKernel, edge_bleed::jfaBlurFastPass);
+EB_CPU_KERNEL_UNIT_WITH_FAST_RUN(edge_bleed::JfaBlurKernel, edge_bleed::jfaBlurFastPass, edge_bleed::jfaBlurFastRun);
 #endif

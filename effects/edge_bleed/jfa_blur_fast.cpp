@@ -23,6 +23,10 @@
 // MulAdd is a fused multiply-add (as fmaf) blur; elsewhere the variant copies a radius below
 // 0.5 and declines the blur. Built without contraction, like the bodies.
 //
+// A blur across followed by a blur down may also run as one run of passes
+// (runJfaBlurFastRun), carried through bands of columns so that the blur across never reaches
+// memory but for the pixels the bodies read of it.
+//
 // In frames with a side over 4096 no proof says that the taps land on texel centres
 // (gpu::cpu::frameTexels): each tap coordinate, the same for every row of a column and every
 // column of a row, is checked once per pass against the texture unit's fixed point
@@ -35,11 +39,13 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "effects/edge_bleed/jfa_blur_fast.h"
+#include "gpu/runtime/CpuScratchBuffers.h"
 #include "gpu/runtime/CpuTexelRows.h"
 
 #ifndef EB_JFA_BLUR_FAST_TYPES
@@ -57,7 +63,27 @@ struct BlurRun {
   float* out;
   int count;
   std::vector<int>* recompute;  // receives the pixels whose result holds a NaN
+  // Whether no tap of the run's pixels is seedless (their R below 0): every tap then adds its
+  // weight, and every pixel's weight sum is `weightTotal`, the weights added in tap order.
+  bool seeded = false;
+  float weightTotal = 0.0f;
 };
+
+// The weight sum of a pixel none of whose taps is seedless, added in the body's tap order.
+inline float blurWeightTotal(const std::vector<float>& weights, int halfWidth) {
+  float total = 0.0f;
+  for (int i = -halfWidth; i <= halfWidth; ++i) {
+    total += weights[static_cast<size_t>(i < 0 ? -i : i)];
+  }
+  return total;
+}
+
+// The bands of columns through which runJfaBlurFastRun carries a blur across and down: at least
+// this many columns (the blur across reads the columns around a band's without writing them),
+// and this many rows blurred down at a time (more where the blur down reads more rows than that
+// above and below them), whose rows stay in a core's caches at a band's width.
+constexpr int kFusedBlurMinColumns = 128;
+constexpr int kFusedBlurChunkRows = 32;
 
 // Which pixels of an axis of `size` pixels read only texel centres along it
 // (gpu::cpu::centredPixels): pixel i in [first, last) reads at coordinate(i, k) the texel
@@ -104,8 +130,10 @@ HWY_INLINE hn::Mask<D> notLess(D d, hn::Vec<D> a, hn::Vec<D> b) {
 // them as they lie: a tap's weight, the same for the four channels, multiplies them in place,
 // and the seedless-tap test (the texel's R, broadcast across its block) masks all four. Each
 // lane then performs the body's operations on its channel: fused multiply-adds in tap order,
-// the weight sum added in the same order in the four lanes of a pixel, one division.
-template <int K, class D>
+// the weight sum added in the same order in the four lanes of a pixel, one division. With
+// kSeeded (a run none of whose taps is seedless, BlurRun::seeded) every tap adds, and every
+// pixel's weight sum is the run's weightTotal.
+template <int K, bool kSeeded, class D>
 HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
   using V = hn::Vec<D>;
   using M = hn::Mask<D>;
@@ -125,10 +153,14 @@ HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
 #pragma GCC unroll 4
     for (int k = 0; k < K; ++k) {
       const V tap = hn::LoadU(d, taps + static_cast<size_t>(k) * lanes);
-      // Seedless taps add neither value nor weight.
-      const M seeded = notLess(d, hn::Broadcast<0>(tap), zero);
-      sum[k] = hn::IfThenElse(seeded, hn::MulAdd(w, tap, sum[k]), sum[k]);
-      weightSum[k] = hn::IfThenElse(seeded, hn::Add(weightSum[k], w), weightSum[k]);
+      if constexpr (kSeeded) {
+        sum[k] = hn::MulAdd(w, tap, sum[k]);
+      } else {
+        // Seedless taps add neither value nor weight.
+        const M seeded = notLess(d, hn::Broadcast<0>(tap), zero);
+        sum[k] = hn::IfThenElse(seeded, hn::MulAdd(w, tap, sum[k]), sum[k]);
+        weightSum[k] = hn::IfThenElse(seeded, hn::Add(weightSum[k], w), weightSum[k]);
+      }
     }
   }
   const V minWeightSum = hn::Set(d, BLUR_MIN_WEIGHT_SUM);
@@ -136,10 +168,16 @@ HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
   V result[K];
 #pragma GCC unroll 4
   for (int k = 0; k < K; ++k) {
-    const V centre = hn::LoadU(d, origin + static_cast<size_t>(k) * lanes);
-    // A seedless pixel, or one whose taps weigh too little, keeps its texel.
-    const M keep = hn::Or(hn::Lt(hn::Broadcast<0>(centre), zero), hn::Lt(weightSum[k], minWeightSum));
-    result[k] = hn::IfThenElse(keep, centre, hn::Div(sum[k], weightSum[k]));
+    if constexpr (kSeeded) {
+      // No pixel is seedless, and the weight sum is at least BLUR_MIN_WEIGHT_SUM (the run takes
+      // kSeeded only then), so none keeps its texel.
+      result[k] = hn::Div(sum[k], hn::Set(d, run.weightTotal));
+    } else {
+      const V centre = hn::LoadU(d, origin + static_cast<size_t>(k) * lanes);
+      // A seedless pixel, or one whose taps weigh too little, keeps its texel.
+      const M keep = hn::Or(hn::Lt(hn::Broadcast<0>(centre), zero), hn::Lt(weightSum[k], minWeightSum));
+      result[k] = hn::IfThenElse(keep, centre, hn::Div(sum[k], weightSum[k]));
+    }
     hn::StoreU(result[k], d, run.out + static_cast<size_t>(n) * 4u + static_cast<size_t>(k) * lanes);
     nan = hn::Or(nan, hn::IsNaN(result[k]));
   }
@@ -158,6 +196,26 @@ HWY_INLINE void blurTexelVectors(D d, const BlurRun& run, int n) {
   }
 }
 
+// Whether any of `count` texels from `texels` is seedless (its R below 0, as the body tests a
+// tap).
+HWY_MAYBE_UNUSED bool anySeedless(const float* texels, int count) {
+  const hn::ScalableTag<float> d;
+  const size_t lanes = hn::Lanes(d);
+  const size_t floats = static_cast<size_t>(count) * 4u;
+  const hn::RebindToSigned<decltype(d)> di;
+  // The R lanes of a vector of whole texels.
+  const auto red = hn::RebindMask(d, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Zero(di)));
+  auto seedless = hn::FirstN(d, 0);
+  size_t i = 0;
+  for (; i + lanes <= floats; i += lanes) {
+    seedless = hn::Or(seedless, hn::And(red, hn::Lt(hn::LoadU(d, texels + i), hn::Zero(d))));
+  }
+  for (; i < floats; i += 4u) {
+    if (texels[i] < 0.0f) return true;
+  }
+  return !hn::AllFalse(d, seedless);
+}
+
 // The whole vectors of a run; returns the pixels done. (Used only where MulAdd is fused.)
 HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
   const hn::ScalableTag<float> d;
@@ -167,12 +225,13 @@ HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
   }
   // Four vectors at a time share each tap's weight and loop step.
   constexpr int kBlock = 4;
+  const bool seeded = run.seeded && !(run.weightTotal < BLUR_MIN_WEIGHT_SUM);
   int n = 0;
   for (; n + kBlock * perVector <= run.count; n += kBlock * perVector) {
-    blurTexelVectors<kBlock>(d, run, n);
+    seeded ? blurTexelVectors<kBlock, true>(d, run, n) : blurTexelVectors<kBlock, false>(d, run, n);
   }
   for (; n + perVector <= run.count; n += perVector) {
-    blurTexelVectors<1>(d, run, n);
+    seeded ? blurTexelVectors<1, true>(d, run, n) : blurTexelVectors<1, false>(d, run, n);
   }
   return n;
 }
@@ -227,6 +286,7 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
   for (int i = 0; i <= n; ++i) {
     weights[static_cast<size_t>(i)] = blurTapWeight(i, pass.sigma);
   }
+  const float weightTotal = blurWeightTotal(weights, n);
   const bool horizontal = pass.direction == 0;
   // Pixels whose every tap lies inside the frame: columns [x0, x1) of rows [y0, y1).
   const int x0 = horizontal ? n : 0;
@@ -260,7 +320,10 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
     std::vector<int> recompute;  // allocates only when a result holds a NaN
     if (y >= y0 && y < y1 && x0 < x1) {
       const size_t first = static_cast<size_t>(x0) * 4u;
-      const BlurRun run{field.row(y) + first, tapStep, weights.data(), n, output.row(y) + first, x1 - x0, &recompute};
+      BlurRun run{field.row(y) + first, tapStep, weights.data(), n, output.row(y) + first, x1 - x0, &recompute};
+      // Across, the taps of the row's vectors are the row's texels, which they read next.
+      run.seeded = horizontal && !anySeedless(field.row(y), width);
+      run.weightTotal = weightTotal;
       done = blurRunVectors(run);
     }
     for (const int k : recompute) {
@@ -278,6 +341,180 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
 #endif
 }
 
+// The variant of a run of passes (gpu::CpuFastRun): a blur across followed by a blur down,
+// carried through bands of columns. A band walks the frame's rows top down in chunks: the blur
+// across writes the chunk's rows, and the rows around them the blur down reads, into the band's
+// own rows, where the blur down reads them while they are in the caches; only the blur down's
+// result reaches memory. The blur across's array receives what the bodies read of it: the
+// pixels the blur across leaves to its body (the frame's edge columns, a row's last pixels, a
+// NaN result) are written there by the body and copied into the band's rows, and the band
+// copies into it the rows near the frame's top and bottom, whose blur down the body computes,
+// the columns at the end of the band that the blur down's vectors do not fill, and the rows
+// around a pixel whose blur down holds a NaN. A band writes only its own columns of either
+// array, and the blur down of a column reads only that column of the blur across, so bands
+// need nothing of each other. Sides over 4096 (whose reads are checked one by one rather than
+// proven) and blurs without a row of vectors down the frame run pass by pass.
+int runJfaBlurFastRun(const JfaBlurPass* passes, int count, const gpu::CpuFrameRows& frame,
+                      gpu::CpuRowFunction<JfaBlurKernel> body) {
+#if !HWY_NATIVE_FMA
+  (void)passes;
+  (void)count;
+  (void)frame;
+  (void)body;
+  return 0;
+#else
+  if (count < 2) {
+    return 0;
+  }
+  const JfaBlurPass& across = passes[0];
+  const JfaBlurPass& down = passes[1];
+  const int width = across.width;
+  const int height = across.height;
+  const int nAcross = across.halfWidth;
+  const int nDown = down.halfWidth;
+  if (across.direction != 0 || down.direction != 1 || across.copyOnly || down.copyOnly || down.width != width ||
+      down.height != height || width <= 0 || nAcross < 0 || nDown < 0 || height <= 2 * nDown) {
+    return 0;
+  }
+  const hn::ScalableTag<float> d;
+  const int perVector = static_cast<int>(hn::Lanes(d) / 4u);
+  const gpu::cpu::FrameTexels fieldTexels = gpu::cpu::frameTexels(across.field, width, height);
+  const gpu::cpu::FrameTexels acrossTexels = gpu::cpu::frameTexels(down.field, width, height);
+  const gpu::cpu::TexelRows field = fieldTexels.rows;
+  const gpu::cpu::WritableTexelRows acrossRows = gpu::cpu::surfaceRows(across.output, width, height);
+  const gpu::cpu::WritableTexelRows output = gpu::cpu::surfaceRows(down.output, width, height);
+  if (perVector == 0 || field.empty() || acrossRows.empty() || output.empty() || !fieldTexels.proven ||
+      !acrossTexels.proven || acrossTexels.rows.base != acrossRows.base ||
+      acrossTexels.rows.pitch != acrossRows.pitch || field.pitch % 16u != 0 ||
+      !gpu::cpu::disjoint(field, acrossRows, width, height) || !gpu::cpu::disjoint(field, output, width, height) ||
+      !gpu::cpu::disjoint(acrossTexels.rows, output, width, height)) {
+    return 0;
+  }
+  std::vector<float> acrossWeights(static_cast<size_t>(nAcross) + 1u);
+  for (int i = 0; i <= nAcross; ++i) {
+    acrossWeights[static_cast<size_t>(i)] = blurTapWeight(i, across.sigma);
+  }
+  std::vector<float> downWeights(static_cast<size_t>(nDown) + 1u);
+  for (int i = 0; i <= nDown; ++i) {
+    downWeights[static_cast<size_t>(i)] = blurTapWeight(i, down.sigma);
+  }
+  const float acrossTotal = blurWeightTotal(acrossWeights, nAcross);
+  const float downTotal = blurWeightTotal(downWeights, nDown);
+  // Four bands per thread, so that a thread slowed down by others leaves less to wait for, each a
+  // whole number of vectors wide but the last.
+  const int perFrame = 4 * gpu::CpuFrameRows::threads();
+  const int bandColumns =
+      std::max(kFusedBlurMinColumns, (width + perFrame - 1) / perFrame + perVector - 1) / perVector * perVector;
+  const int bands = (width + bandColumns - 1) / bandColumns;
+  // The band's rows: a chunk of rows blurred down and the rows its blur down reads above and
+  // below it, each a whole number of cache lines apart.
+  const int chunkRows = std::max(kFusedBlurChunkRows, 2 * nDown);
+  const size_t stride = (static_cast<size_t>(bandColumns) * 4u + 15u) / 16u * 16u;
+  const size_t texelBytes = 16u;
+  gpu::cpu::ScratchBuffers scratch(static_cast<size_t>(chunkRows + 2 * nDown) * stride);
+  frame.runItems(bands, [&](int band) {
+    const int xa = band * bandColumns;
+    const int xb = std::min(width, xa + bandColumns);
+    const size_t bandBytes = static_cast<size_t>(xb - xa) * texelBytes;
+    const gpu::cpu::ScratchLease rows(scratch);
+    std::vector<int> recompute;
+    // Which rows of the blur across hold a seedless pixel in the band's columns.
+    std::vector<unsigned char> seedlessRows(static_cast<size_t>(height));
+    // The blur across's vectors cover [vectorsFrom, vectorsTo) of a row's band; its body the rest.
+    const int vectorsFrom = std::min(std::max(nAcross, xa), xb);
+    const int vectorsTo = std::min(std::max(width - nAcross, vectorsFrom), xb);
+    // The blur down's vectors cover [xa, downTo); its body the columns after.
+    const int downTo = xa + (xb - xa) / perVector * perVector;
+    // Texel x of row y of the blur across's array.
+    const auto acrossAt = [&](int y, int x) { return acrossRows.row(y) + static_cast<size_t>(x) * 4u; };
+    // Row y of the blur across into `into`, the band's row (its column xa first).
+    const auto blurAcross = [&](int y, float* into) {
+      int done = 0;
+      recompute.clear();
+      if (vectorsFrom < vectorsTo) {
+        BlurRun run{field.row(y) + static_cast<size_t>(vectorsFrom) * 4u,
+                    4,
+                    acrossWeights.data(),
+                    nAcross,
+                    into + static_cast<size_t>(vectorsFrom - xa) * 4u,
+                    vectorsTo - vectorsFrom,
+                    &recompute};
+        run.seeded = !anySeedless(field.row(y) + static_cast<size_t>(vectorsFrom - nAcross) * 4u,
+                                  vectorsTo - vectorsFrom + 2 * nAcross);
+        run.weightTotal = acrossTotal;
+        done = blurRunVectors(run);
+      }
+      const int bodyFrom = vectorsFrom + done;
+      body(across, y, xa, vectorsFrom);
+      body(across, y, bodyFrom, xb);
+      std::memcpy(into, acrossAt(y, xa), static_cast<size_t>(vectorsFrom - xa) * texelBytes);
+      std::memcpy(into + static_cast<size_t>(bodyFrom - xa) * 4u, acrossAt(y, bodyFrom),
+                  static_cast<size_t>(xb - bodyFrom) * texelBytes);
+      for (const int k : recompute) {
+        const int x = vectorsFrom + k;
+        body(across, y, x, x + 1);
+        std::memcpy(into + static_cast<size_t>(x - xa) * 4u, acrossAt(y, x), texelBytes);
+      }
+      seedlessRows[static_cast<size_t>(y)] = anySeedless(into, xb - xa) ? 1 : 0;
+      // What the blur down's body reads: the rows near the top and bottom, whose blur down clamps
+      // its taps, and the columns its vectors leave.
+      if (y < 2 * nDown || y >= height - 2 * nDown) {
+        std::memcpy(acrossAt(y, xa), into, bandBytes);
+      } else if (downTo < xb) {
+        std::memcpy(acrossAt(y, downTo), into + static_cast<size_t>(downTo - xa) * 4u,
+                    static_cast<size_t>(xb - downTo) * texelBytes);
+      }
+    };
+    // rows[k] holds row first + k of the blur across.
+    int first = 0;
+    int next = 0;  // the first row of the blur across not yet in rows
+    for (int y0 = nDown; y0 < height - nDown; y0 += chunkRows) {
+      const int y1 = std::min(y0 + chunkRows, height - nDown);
+      // Keep the rows this chunk reads that the last one holds.
+      const int keepFrom = y0 - nDown;
+      if (keepFrom > first && next > keepFrom) {
+        std::memmove(rows.data(), rows.data() + static_cast<size_t>(keepFrom - first) * stride,
+                     static_cast<size_t>(next - keepFrom) * stride * sizeof(float));
+      }
+      first = keepFrom;
+      for (; next < y1 + nDown; ++next) {
+        blurAcross(next, rows.data() + static_cast<size_t>(next - first) * stride);
+      }
+      for (int y = y0; y < y1; ++y) {
+        recompute.clear();
+        BlurRun run{rows.data() + static_cast<size_t>(y - first) * stride,
+                    static_cast<ptrdiff_t>(stride),
+                    downWeights.data(),
+                    nDown,
+                    output.row(y) + static_cast<size_t>(xa) * 4u,
+                    xb - xa,
+                    &recompute};
+        run.seeded = std::none_of(seedlessRows.begin() + (y - nDown), seedlessRows.begin() + (y + nDown + 1),
+                                  [](unsigned char seedless) { return seedless != 0; });
+        run.weightTotal = downTotal;
+        (void)blurRunVectors(run);
+        for (const int k : recompute) {
+          // The body reads the pixel's column of the blur across around its row.
+          const int x = xa + k;
+          for (int i = -nDown; i <= nDown; ++i) {
+            std::memcpy(acrossAt(y + i, x), rows.data() + static_cast<size_t>(y + i - first) * stride + 4u * k,
+                        texelBytes);
+          }
+          body(down, y, x, x + 1);
+        }
+        body(down, y, downTo, xb);
+      }
+    }
+    for (int y = 0; y < nDown; ++y) {
+      body(down, y, xa, xb);
+      body(down, height - 1 - y, xa, xb);
+    }
+  });
+  gpu::noteCpuFusedPasses(1);
+  return 2;
+#endif
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace edge_bleed
 HWY_AFTER_NAMESPACE();
@@ -289,6 +526,12 @@ gpu::CpuFastPass<JfaBlurKernel> jfaBlurFastPass() {
   return gpu::cpu::chooseInstructionSet<gpu::CpuFastPass<JfaBlurKernel>>(
       EB_CPU_AVX3_BUILD(edge_bleed, runJfaBlurFast), EB_CPU_AVX2_BUILD(edge_bleed, runJfaBlurFast),
       &edge_bleed::HWY_STATIC_DISPATCH(runJfaBlurFast));
+}
+
+gpu::CpuFastRun<JfaBlurKernel> jfaBlurFastRun() {
+  return gpu::cpu::chooseInstructionSet<gpu::CpuFastRun<JfaBlurKernel>>(
+      EB_CPU_AVX3_BUILD(edge_bleed, runJfaBlurFastRun), EB_CPU_AVX2_BUILD(edge_bleed, runJfaBlurFastRun),
+      &edge_bleed::HWY_STATIC_DISPATCH(runJfaBlurFastRun));
 }
 
 }  // namespace edge_bleed

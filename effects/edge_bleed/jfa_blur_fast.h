@@ -13,4 +13,9 @@ namespace edge_bleed {
 // The variant built for the CPU's instruction set (the chooser of jfa_blur's CPU unit).
 gpu::CpuFastPass<JfaBlurKernel> jfaBlurFastPass();
 
+// The variant of runs of passes built for the CPU's instruction set: a blur across and the blur
+// down after it carried together through bands of columns, only the blur down's result written
+// in full.
+gpu::CpuFastRun<JfaBlurKernel> jfaBlurFastRun();
+
 }  // namespace edge_bleed

@@ -42,21 +42,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <new>
 #include <vector>
-
-#include <sys/mman.h>
 
 #include "effects/edge_bleed/jfa_core_fast.h"
 #include "gpu/MatteValue.h"  // on every pass: its per-lane form
+#include "gpu/runtime/CpuScratchBuffers.h"
 #include "gpu/runtime/CpuTexelRows.h"
 
 #ifndef EB_JFA_CORE_FAST_SHARED
 #define EB_JFA_CORE_FAST_SHARED
 namespace edge_bleed {
 namespace {
+
+using gpu::cpu::ScratchBuffers;
+using gpu::cpu::ScratchLease;
 
 // One run of `count` pixels of a row, every pointer at the run's first pixel: candidate k of
 // the run's pixel n is texel n of candidates[k], or none for the whole run (null: the jump
@@ -370,68 +369,6 @@ PlanarFrame planarFrame(const gpu::cpu::WritableTexelRows& rows, int width, int 
 bool arraysApart(const gpu::cpu::WritableTexelRows& a, const gpu::cpu::WritableTexelRows& b, int width, int height) {
   return gpu::cpu::disjoint(gpu::cpu::TexelRows{a.base, a.pitch}, b, width, height);
 }
-
-// A pass's working buffer of zeroed floats (a band's rings, a block of seed rows' matte
-// values), in pages mapped for it alone and unmapped when it is freed. From the heap, the
-// threads' arenas would keep its pages after the pass, resident while the frame's later
-// passes hold their largest buffers, which sets the frame's peak.
-class MappedBuffer {
- public:
-  explicit MappedBuffer(size_t floats) : bytes_(std::max<size_t>(floats, 1) * sizeof(float)) {
-    void* block = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<float*>(block);
-  }
-  ~MappedBuffer() { (void)munmap(data_, bytes_); }
-  MappedBuffer(const MappedBuffer&) = delete;
-  MappedBuffer& operator=(const MappedBuffer&) = delete;
-  float* data() const { return data_; }
-
- private:
-  size_t bytes_;
-  float* data_ = nullptr;
-};
-
-// Buffers of one size that the items of a pass (bands, blocks of rows) take in turn: as many
-// are made as items run at once.
-class ScratchBuffers {
- public:
-  explicit ScratchBuffers(size_t floats) : floats_(floats) {}
-  MappedBuffer* take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (free_.empty()) {
-      all_.push_back(std::make_unique<MappedBuffer>(floats_));
-      return all_.back().get();
-    }
-    MappedBuffer* buffer = free_.back();
-    free_.pop_back();
-    return buffer;
-  }
-  void give(MappedBuffer* buffer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    free_.push_back(buffer);
-  }
-
- private:
-  size_t floats_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<MappedBuffer>> all_;
-  std::vector<MappedBuffer*> free_;
-};
-
-// A buffer of a ScratchBuffers, taken for as long as the lease lives.
-class ScratchLease {
- public:
-  explicit ScratchLease(ScratchBuffers& buffers) : buffers_(buffers), buffer_(buffers.take()) {}
-  ~ScratchLease() { buffers_.give(buffer_); }
-  ScratchLease(const ScratchLease&) = delete;
-  ScratchLease& operator=(const ScratchLease&) = delete;
-  float* data() const { return buffer_->data(); }
-
- private:
-  ScratchBuffers& buffers_;
-  MappedBuffer* buffer_;
-};
 
 // The bands through which runFusedFlood carries a group of `levels` flood passes.
 //

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "gpu/CpuFastPath.h"
+#include "effects/edge_bleed/SmoothLevels.h"
 #include "gpu/runtime/CpuInstructionSets.h"
 #include "tests/edge_bleed/support/Fixtures.h"
 #include "tests/edge_bleed/support/KernelRig.h"
@@ -223,13 +224,43 @@ bool promisesPlanarFlood(const FastCase& c) {
   return promisesFusedFlood(c) && c.settings.erode == 0.0f && c.width >= 16;
 }
 
+// Whether the blur's fast run promises to carry its blur across and down together, keeping the
+// blur across in its own rows: wherever both blur (a radius of 0.5 pixels or more, across in
+// pixels as wide as the pixel aspect ratio) on an instruction set with fused multiply-add
+// vectors, in frames up to 4096 pixels a side whose height leaves a row of pixels that the blur
+// down's taps do not clamp.
+bool promisesFusedBlur(const FastCase& c) {
+  const float down = c.settings.blurRadius * c.settings.renderScale;
+  const float across = down / c.settings.pixelAspect;
+  const int downTaps = static_cast<int>(std::ceil(down + down));
+  return across >= 0.5f && down >= 0.5f && gpu::cpu::runsAvx2Target() && c.width <= 4096 && c.height <= 4096 &&
+         c.height > 2 * downTaps;
+}
+
+// Whether pass `execution` of Smooth's pyramid writes pixel (x, y): the pixels of the level it
+// computes, in either plane. Its image's other pixels keep what that image held before (an
+// earlier pass of the pyramid or another kernel's pass, whose contents a run of passes need not
+// leave as the bodies do), and the extend pass reads only the level the last pass computes.
+bool smoothPassWrites(int width, int height, int execution, int x, int y) {
+  const edge_bleed::SmoothAtlas atlas = edge_bleed::smoothAtlas(width, height);
+  const edge_bleed::SmoothLevel level =
+      edge_bleed::smoothLevel(width, height, edge_bleed::smoothStep(atlas.levels, execution).level);
+  int i = 0;
+  int j = 0;
+  return edge_bleed::inSmoothLevel(level, 0, x, y, &i, &j) ||
+         edge_bleed::inSmoothLevel(level, atlas.planeRows, x, y, &i, &j);
+}
+
 // The first pixel where two images differ, described; empty when they are the same bit for bit.
-std::string firstDifference(const Image& expected, const Image& actual) {
+// With a smooth fill's pass (`smoothExecution` 0 or more), only the pixels it writes are compared.
+std::string firstDifference(const Image& expected, const Image& actual, int smoothExecution = -1) {
   if (expected.pixels.size() != actual.pixels.size()) return "the sizes differ";
   for (size_t i = 0; i < expected.pixels.size(); ++i) {
+    const int x = static_cast<int>(i % static_cast<size_t>(expected.width));
+    const int y = static_cast<int>(i / static_cast<size_t>(expected.width));
+    if (smoothExecution >= 0 && !smoothPassWrites(expected.width, expected.height, smoothExecution, x, y)) continue;
     if (std::memcmp(&expected.pixels[i], &actual.pixels[i], sizeof(float4)) != 0) {
-      return "pixel (" + std::to_string(i % static_cast<size_t>(expected.width)) + ", " +
-             std::to_string(i / static_cast<size_t>(expected.width)) + "): body " + describe(expected.pixels[i]) +
+      return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): body " + describe(expected.pixels[i]) +
              ", fast " + describe(actual.pixels[i]);
     }
   }
@@ -281,7 +312,10 @@ void expectRunsMatchBodies(const FastCase& c, Path path) {
     const PassImage& run = runs[k];
     const PassImage* expected = lastPasses[k];
     ASSERT_EQ(run.label(), expected->label());
-    const std::string difference = firstDifference(expected->image, run.image);
+    // The passes before a run's last may leave other contents in the images they write than
+    // the bodies do, which the smooth fill's passes, writing a level of their pyramid alone, keep.
+    const std::string difference =
+        firstDifference(expected->image, run.image, run.file == "smooth_fill.cu" ? run.pass : -1);
     if (!difference.empty()) {
       ADD_FAILURE() << run.label() << " (as a run), " << difference;
       return;
@@ -291,6 +325,9 @@ void expectRunsMatchBodies(const FastCase& c, Path path) {
     }
     // All its passes but the seed pass, a first flood pass left out where its jumps all leave
     // the frame, and the last.
+    if (run.file == "jfa_blur.cu" && promisesFusedBlur(c)) {
+      EXPECT_EQ(run.fusedPasses, 1u) << "the blur's run wrote the blur across in full";
+    }
     if (run.file == "jfa_core.cu" && promisesPlanarFlood(c)) {
       EXPECT_GE(run.fusedPasses + 3u, static_cast<unsigned long long>(floodExecutions(c.settings)))
           << "the flood's run wrote the texels of a pass before its last";
