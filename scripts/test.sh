@@ -12,25 +12,32 @@ jobs=${JOBS:-$(nproc)}
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
-# Runs ctest in a build folder and adds its counts to the totals printed at the end.
+# Runs ctest in a build folder (the first argument; more arguments go to ctest) and adds its
+# counts to the totals printed at the end. The build folders register their tests by group, a
+# suite run in one process (EDGE_BLEED_TEST_GROUPS): the counts are still of tests, read from the
+# groups' GoogleTest reports (scripts/test_counts.py), and the failed tests are named there.
 passed=0
 failed=0
 skipped=0
 run_ctest() {
-  local summary status
-  summary=$(mktemp)
-  if "$@" --output-on-failure -j "$jobs" | tee "$summary"; then status=0; else status=$?; fi
-  local line total fails skips
-  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$summary" | tail -n 1 || true)
-  skips=$(grep -c -E '^[[:space:]]+[0-9]+ - .*\(Skipped\)$' "$summary" || true)
-  rm -f "$summary"
-  if [ -n "$line" ]; then
-    fails=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed.*/\1/')
-    total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
-    passed=$((passed + total - fails - skips))
-    failed=$((failed + fails))
-    skipped=$((skipped + skips))
+  local dir=$1
+  shift
+  local junit status counts
+  junit=$(mktemp)
+  rm -rf "$dir/test-reports"
+  if ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit "$junit" "$@"; then
+    status=0
+  else
+    status=$?
   fi
+  if [ -s "$junit" ] && counts=$(python3 scripts/test_counts.py "$junit" "$dir/test-reports"); then
+    grep '^failed: ' <<<"$counts" || true
+    read -r p f s < <(tail -n 1 <<<"$counts")
+    passed=$((passed + p))
+    failed=$((failed + f))
+    skipped=$((skipped + s))
+  fi
+  rm -f "$junit"
   if [ "$status" -ne 0 ]; then
     echo "$passed passed, $((failed > 0 ? failed : 1)) failed, $skipped skipped"
     exit "$status"
@@ -65,9 +72,9 @@ line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS
              -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
 
 stage "build and test"
-cmake -S . -B build -G Ninja -DEDGE_BLEED_WERROR=ON "${line_tables[@]}"
+cmake -S . -B build -G Ninja -DEDGE_BLEED_WERROR=ON -DEDGE_BLEED_TEST_GROUPS=ON "${line_tables[@]}"
 cmake --build build -j "$jobs"
-run_ctest ctest --test-dir build
+run_ctest build
 if [ $quick -eq 1 ]; then
   stage ""
   echo "stage times: ${stage_times%, }, total ${SECONDS} s"
@@ -76,11 +83,6 @@ if [ $quick -eq 1 ]; then
 fi
 
 stage "sanitizer build and test"
-# Debug (-O0): most sanitized tests are a process start-up that -O1 does not shorten, while -O1
-# doubles the compile time of the test sources; it would cost more than it saves.
-cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-  "${line_tables[@]}"
-cmake --build build-sanitize -j "$jobs"
 # Leak checking is on: every test program must end with its threads joined, or LeakSanitizer's
 # exit-time tracer may crash reading a live thread's dynamic thread-local storage (a loaded
 # bundle's); the render tests end the host's multi-thread workers once every test has run.
@@ -92,13 +94,33 @@ cmake --build build-sanitize -j "$jobs"
 # extra passes under the sanitizers. The runs of passes into their own outputs take the same
 # vector loops over other arrays as the runs checked here; the whole-frame render tests check
 # that arrangement under the sanitizers, and the normal build checks it case by case.
+sanitize_exclude='^(avx2|baseline)\.|^Cases/FastPathMatchesBodies\..*/Height16383BlurLarge$|^Cases/FastPathMatchesBodies\.RunsIntoTheirOwnOutput'
+# The build folder leaves these tests out of its groups; ctest leaves out any registered alone.
+# Debug (-O0): most sanitized tests are a process start-up that -O1 does not shorten, while -O1
+# doubles the compile time of the test sources; it would cost more than it saves.
+cmake -S . -B build-sanitize -G Ninja -DEDGE_BLEED_SANITIZE=ON -DEDGE_BLEED_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DEDGE_BLEED_TEST_GROUPS=ON -DEDGE_BLEED_TEST_EXCLUDE="$sanitize_exclude" "${line_tables[@]}"
+cmake --build build-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-run_ctest ctest --test-dir build-sanitize \
-  -E '^(avx2|baseline)\.|^Cases/FastPathMatchesBodies\..*/Height16383BlurLarge$|^Cases/FastPathMatchesBodies\.RunsIntoTheirOwnOutput'
+run_ctest build-sanitize -E "$sanitize_exclude"
 
 stage "fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DEDGE_BLEED_FUZZ=ON -DEDGE_BLEED_TESTS=OFF -DEDGE_BLEED_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzzers
+# Each target runs on a core of its own, side by side where there are cores for them (a budget is
+# wall time, so each still gets all of its own); their outputs are shown one after the other.
+fuzz_names=()
+fuzz_pids=()
+fuzz_status=0
+finish_fuzzer() { # waits for the oldest target still running and shows its output
+  local status=0
+  wait "${fuzz_pids[0]}" || status=$?
+  echo "-- ${fuzz_names[0]} --"
+  cat "build-fuzz/${fuzz_names[0]}.log"
+  [ "$status" -eq 0 ] || fuzz_status=$status
+  fuzz_pids=("${fuzz_pids[@]:1}")
+  fuzz_names=("${fuzz_names[@]:1}")
+}
 for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
@@ -115,8 +137,13 @@ for fuzzer in build-fuzz/tests/fuzz/*_fuzz; do
     leaks=0
   fi
   ASAN_OPTIONS=detect_leaks=$leaks "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -detect_leaks=$leaks "$corpus"
+    -detect_leaks=$leaks "$corpus" >"build-fuzz/$name.log" 2>&1 &
+  fuzz_names+=("$name")
+  fuzz_pids+=($!)
+  if [ "${#fuzz_pids[@]}" -ge "$jobs" ]; then finish_fuzzer; fi
 done
+while [ "${#fuzz_pids[@]}" -gt 0 ]; do finish_fuzzer; done
+[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
 stage ""
 echo "stage times: ${stage_times%, }, total ${SECONDS} s"
 # Skipped tests are the CUDA comparisons on a machine without a GPU.
