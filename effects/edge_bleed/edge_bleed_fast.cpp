@@ -319,19 +319,19 @@ HWY_INLINE VT binomialTapSum(const TapAxis& columns, const TapAxis& rows, size_t
   return sum;
 }
 
-// The 4 x 4 texels of a group of four pixels whose taps span four consecutive texels along
-// each axis: row y's four texels of pixel k are contiguous from base + offsets[y][k], so each
-// comes in one load and the four pixels' rows are transposed into texels[y][x], a vector per
-// texel of the span holding pixel k's in block k (as loadTexels would have loaded them).
+// The 4 x 4 texels of a group of four pixels whose taps span four consecutive texels across:
+// row y's four texels of pixel k are contiguous from base + rowStarts[y][k], so each comes in
+// one load and the four pixels' rows are transposed into texels[y][x], a vector per texel of
+// the span holding pixel k's in block k (as loadTexels would have loaded them).
 template <bool kUnpremultiplied>
-HWY_INLINE void loadContiguousSpans(const float* base, const int32_t (&offsets)[4][4], VT (&texels)[4][4]) {
+HWY_INLINE void loadContiguousSpans(const float* base, const int32_t* const (&rowStarts)[4], VT (&texels)[4][4]) {
   const DT dt;
   EB_UNROLL_ALL
   for (int y = 0; y < 4; ++y) {
-    const VT p0 = hn::LoadU(dt, base + offsets[y][0]);
-    const VT p1 = hn::LoadU(dt, base + offsets[y][1]);
-    const VT p2 = hn::LoadU(dt, base + offsets[y][2]);
-    const VT p3 = hn::LoadU(dt, base + offsets[y][3]);
+    const VT p0 = hn::LoadU(dt, base + rowStarts[y][0]);
+    const VT p1 = hn::LoadU(dt, base + rowStarts[y][1]);
+    const VT p2 = hn::LoadU(dt, base + rowStarts[y][2]);
+    const VT p3 = hn::LoadU(dt, base + rowStarts[y][3]);
     // Blocks (p0.0 p1.0 p0.2 p1.2), (p0.1 p1.1 p0.3 p1.3), then likewise for p2 and p3.
     const VT x0 = hn::OddEvenBlocks(hn::SwapAdjacentBlocks(p1), p0);
     const VT x1 = hn::OddEvenBlocks(p1, hn::SwapAdjacentBlocks(p0));
@@ -358,8 +358,8 @@ HWY_INLINE void loadContiguousSpans(const float* base, const int32_t (&offsets)[
 // the blend. The nine taps' 36 texels are usually 16 distinct ones, the taps along each axis
 // chained (resolveTapAxis): a group of pixels whose wanted lanes all chain on both axes loads
 // (and unpremultiplies) those 4 x 4 texels once and hands each tap its four, the same values
-// in the same arithmetic; any other group loads every tap's texels. Where the four texels along
-// each axis are consecutive (no tap clamped at the texture's edge), a group of four pixels per
+// in the same arithmetic; any other group loads every tap's texels. Where the four texels across
+// are consecutive (no column tap clamped at the texture's edge), a group of four pixels per
 // vector loads each pixel's four texels of a row in one load. Groups of pixels none of which
 // is wanted are skipped; lanes not wanted hold unspecified values.
 template <bool kUnpremultiplied, class Mask>
@@ -377,13 +377,11 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
   HWY_ALIGN int32_t lanesSplit[hn::MaxLanes(D())];
   hn::Store(hn::VecFromMask(di, wantedLanes), di, lanesWanted);
   hn::Store(hn::VecFromMask(di, hn::AndNot(chained, wantedLanes)), di, lanesUnchained);
-  // Chained lanes whose span along an axis is not four consecutive texels (a tap clamped at the
-  // texture's edge repeats one).
-  const VI threeColumns = hn::Set(di, 12);
-  const VI threeRows = hn::Set(di, 3 * t.pitchFloats);
+  // Chained lanes whose span across is not four consecutive texels (a tap clamped at the
+  // texture's edge repeats one); each row of the span is loaded on its own, so the rows' span may
+  // repeat one.
   const auto consecutive =
-      hn::And(hn::Eq(hn::Sub(hn::Load(di, columns.second[2]), hn::Load(di, columns.first[0])), threeColumns),
-              hn::Eq(hn::Sub(hn::Load(di, rows.second[2]), hn::Load(di, rows.first[0])), threeRows));
+      hn::Eq(hn::Sub(hn::Load(di, columns.second[2]), hn::Load(di, columns.first[0])), hn::Set(di, 12));
   hn::Store(hn::VecFromMask(di, hn::AndNot(consecutive, wantedLanes)), di, lanesSplit);
   // Whether a wanted lane may read a texel centre: a column tap and a row tap without fraction.
   const auto noFraction = [&](const TapAxis& axis) {
@@ -423,13 +421,9 @@ HWY_INLINE Texel4 sampleBlurredTexels(const ExtendConstants& c, V cu, V cv, Mask
       bool loaded = false;
       if constexpr (kTexelsPerVector == 4) {
         if (!split) {
-          int32_t rowOffsets[4][4];
-          for (int y = 0; y < 4; ++y) {
-            for (size_t k = 0; k < 4; ++k) {
-              rowOffsets[y][k] = spanOffsets[y][0][first + k];
-            }
-          }
-          loadContiguousSpans<kUnpremultiplied>(t.base, rowOffsets, texels);
+          const int32_t* const rowStarts[4] = {spanOffsets[0][0] + first, spanOffsets[1][0] + first,
+                                               spanOffsets[2][0] + first, spanOffsets[3][0] + first};
+          loadContiguousSpans<kUnpremultiplied>(t.base, rowStarts, texels);
           loaded = true;
         }
       }
