@@ -400,11 +400,13 @@ class FusedBands {
     for (int j = 1; j < levels; ++j) {
       ringRows_[static_cast<size_t>(j)] = std::min(height_, 2 * steps_[static_cast<size_t>(j) + 1] + 1);
     }
-    // Four bands per thread, so that a thread slowed down by others leaves less to wait for,
-    // and no narrower than 128 columns, so that the halos' columns, which the bands beside each
-    // other both compute, stay few.
-    const int perFrame = 4 * std::max(1, threads);
-    bandColumns_ = std::max(128, (width_ + perFrame - 1) / perFrame);
+    // Two bands per thread, so that a thread slowed down by others leaves less to wait for (at
+    // 1920 x 1080, four a thread took the frame 2% longer than two, for their halos, and one 1%
+    // shorter); no narrower than 128 columns, so that the halos' columns, which the bands beside
+    // each other both compute, stay few; no wider than 1024, whose rings (about 70 rows of 12
+    // bytes a pixel, 0.9 MB) stay within a core's second-level cache.
+    const int perFrame = 2 * std::max(1, threads);
+    bandColumns_ = std::max(128, std::min(1024, (width_ + perFrame - 1) / perFrame));
     const size_t widest = static_cast<size_t>(std::min(width_, bandColumns_ + 2 * halo_[1]));
     stride_ = (widest + lanes_ - 1) / lanes_ * lanes_ + lanes_;
     size_t offset = 0;
