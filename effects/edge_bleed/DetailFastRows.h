@@ -1,7 +1,7 @@
 // The vector arithmetic of Detail's blur (DetailBlur.h) for its two fast CPU paths
-// (detail_blur_fast.cpp, detail_fast.cpp): the weights as the bodies use them, and the blurred
-// value of a vector of floats, each float a channel of a pixel whose taps lie tapStep floats
-// apart, with the bodies' operations in their order.
+// (detail_blur_fast.cpp, detail_fast.cpp): the blurred value of a vector of floats, each float
+// a channel of a pixel whose taps lie tapStep floats apart, with the bodies' operations in their
+// order, from the weights as the bodies use them (BlurWeights.h).
 //
 // Included once per instruction set by each variant's file (after hwy/highway.h): the part in
 // HWY_NAMESPACE has Highway's per-target include guard.
@@ -9,34 +9,9 @@
 #ifndef EB_DETAIL_FAST_ROWS_SHARED
 #define EB_DETAIL_FAST_ROWS_SHARED
 #include <cstddef>
-#include <vector>
 
+#include "effects/edge_bleed/BlurWeights.h"
 #include "effects/edge_bleed/DetailBlur.h"
-
-namespace edge_bleed {
-
-// blurTapWeight for 0..halfWidth and their sum over -halfWidth..halfWidth, added in the
-// bodies' order.
-struct DetailWeights {
-  std::vector<float> weights;
-  float sum = 0.0f;
-  int halfWidth = 0;
-};
-
-inline DetailWeights detailWeights(const DetailTaps& taps) {
-  DetailWeights w;
-  w.halfWidth = taps.halfWidth;
-  w.weights.resize(static_cast<size_t>(taps.halfWidth) + 1u);
-  for (int i = 0; i <= taps.halfWidth; ++i) {
-    w.weights[static_cast<size_t>(i)] = blurTapWeight(i, taps.sigma);
-  }
-  for (int i = -taps.halfWidth; i <= taps.halfWidth; ++i) {
-    w.sum += w.weights[static_cast<size_t>(i < 0 ? -i : i)];
-  }
-  return w;
-}
-
-}  // namespace edge_bleed
 #endif
 
 #if defined(EB_DETAIL_FAST_ROWS_TARGET) == defined(HWY_TARGET_TOGGLE)
@@ -56,7 +31,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_NATIVE_FMA
 // The blurred value of the floats at `centre` (addDetailTap over the taps, then detailMean).
 HWY_INLINE hn::Vec<hn::ScalableTag<float>> detailMeanVector(const float* centre, ptrdiff_t tapStep,
-                                                            const DetailWeights& w) {
+                                                            const BlurWeights& w) {
   const hn::ScalableTag<float> d;
   const auto c = hn::LoadU(d, centre);
   auto acc = hn::Zero(d);
@@ -86,7 +61,7 @@ HWY_INLINE void noteDetailNaNs(hn::Vec<hn::ScalableTag<float>> value, int first,
 
 // The blurred values of `count` floats from `centre` into `out`; returns the floats done (whole
 // vectors of whole pixels). The pixels whose result holds a NaN are added to `recompute`.
-HWY_INLINE int detailMeanVectors(const float* centre, ptrdiff_t tapStep, const DetailWeights& w, float* out, int count,
+HWY_INLINE int detailMeanVectors(const float* centre, ptrdiff_t tapStep, const BlurWeights& w, float* out, int count,
                                  std::vector<int>* recompute) {
   const hn::ScalableTag<float> d;
   const int lanes = static_cast<int>(hn::Lanes(d));

@@ -51,7 +51,7 @@ bool runDetailBlurFast(const DetailBlurPass& pass, const gpu::CpuFrameRows& fram
   if (output.empty() || !gpu::cpu::disjoint(source, output, width, height)) {
     return false;
   }
-  const DetailWeights weights = detailWeights(pass.taps);
+  const BlurWeights weights = blurWeights(pass.taps.halfWidth, pass.taps.sigma);
   const int n = pass.taps.halfWidth;
   // Pixels whose every tap lies inside the row: [n, width - n).
   const int x0 = n;

@@ -35,7 +35,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_NATIVE_FMA
 // One row's vectors: `count` floats from each row's first texel. Returns the floats done.
-HWY_INLINE int detailRowVectors(const DetailPass& pass, const DetailWeights& w, const float* result, const float* field,
+HWY_INLINE int detailRowVectors(const DetailPass& pass, const BlurWeights& w, const float* result, const float* field,
                                 const float* source, const float* across, ptrdiff_t acrossStep, float* out, int count,
                                 std::vector<int>* recompute) {
   const hn::ScalableTag<float> d;
@@ -116,7 +116,7 @@ bool runDetailFast(const DetailPass& pass, const gpu::CpuFrameRows& frame, gpu::
       !gpu::cpu::disjoint(source, output, width, height) || !gpu::cpu::disjoint(across, output, width, height)) {
     return false;
   }
-  const DetailWeights weights = detailWeights(pass.taps);
+  const BlurWeights weights = blurWeights(pass.taps.halfWidth, pass.taps.sigma);
   const int n = pass.taps.halfWidth;
   const ptrdiff_t acrossStep = static_cast<ptrdiff_t>(across.pitch / 4u);
   frame.run([&](int y) {

@@ -44,6 +44,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/edge_bleed/BlurWeights.h"
 #include "effects/edge_bleed/jfa_blur_fast.h"
 #include "gpu/runtime/CpuScratchBuffers.h"
 #include "gpu/runtime/CpuTexelRows.h"
@@ -64,19 +65,10 @@ struct BlurRun {
   int count;
   std::vector<int>* recompute;  // receives the pixels whose result holds a NaN
   // Whether no tap of the run's pixels is seedless (their R below 0): every tap then adds its
-  // weight, and every pixel's weight sum is `weightTotal`, the weights added in tap order.
+  // weight, and every pixel's weight sum is `weightTotal` (BlurWeights::sum).
   bool seeded = false;
   float weightTotal = 0.0f;
 };
-
-// The weight sum of a pixel none of whose taps is seedless, added in the body's tap order.
-inline float blurWeightTotal(const std::vector<float>& weights, int halfWidth) {
-  float total = 0.0f;
-  for (int i = -halfWidth; i <= halfWidth; ++i) {
-    total += weights[static_cast<size_t>(i < 0 ? -i : i)];
-  }
-  return total;
-}
 
 // The bands of columns through which runJfaBlurFastRun carries a blur across and down: at least
 // this many columns (the blur across reads the columns around a band's without writing them),
@@ -282,11 +274,7 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
     return false;
   }
   const int n = pass.halfWidth;
-  std::vector<float> weights(static_cast<size_t>(n) + 1u);
-  for (int i = 0; i <= n; ++i) {
-    weights[static_cast<size_t>(i)] = blurTapWeight(i, pass.sigma);
-  }
-  const float weightTotal = blurWeightTotal(weights, n);
+  const BlurWeights weights = blurWeights(n, pass.sigma);
   const bool horizontal = pass.direction == 0;
   // Pixels whose every tap lies inside the frame: columns [x0, x1) of rows [y0, y1).
   const int x0 = horizontal ? n : 0;
@@ -320,10 +308,10 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
     std::vector<int> recompute;  // allocates only when a result holds a NaN
     if (y >= y0 && y < y1 && x0 < x1) {
       const size_t first = static_cast<size_t>(x0) * 4u;
-      BlurRun run{field.row(y) + first, tapStep, weights.data(), n, output.row(y) + first, x1 - x0, &recompute};
+      BlurRun run{field.row(y) + first, tapStep, weights.weights.data(), n, output.row(y) + first, x1 - x0, &recompute};
       // Across, the taps of the row's vectors are the row's texels, which they read next.
       run.seeded = horizontal && !anySeedless(field.row(y), width);
-      run.weightTotal = weightTotal;
+      run.weightTotal = weights.sum;
       done = blurRunVectors(run);
     }
     for (const int k : recompute) {
@@ -390,16 +378,8 @@ int runJfaBlurFastRun(const JfaBlurPass* passes, int count, const gpu::CpuFrameR
       !gpu::cpu::disjoint(acrossTexels.rows, output, width, height)) {
     return 0;
   }
-  std::vector<float> acrossWeights(static_cast<size_t>(nAcross) + 1u);
-  for (int i = 0; i <= nAcross; ++i) {
-    acrossWeights[static_cast<size_t>(i)] = blurTapWeight(i, across.sigma);
-  }
-  std::vector<float> downWeights(static_cast<size_t>(nDown) + 1u);
-  for (int i = 0; i <= nDown; ++i) {
-    downWeights[static_cast<size_t>(i)] = blurTapWeight(i, down.sigma);
-  }
-  const float acrossTotal = blurWeightTotal(acrossWeights, nAcross);
-  const float downTotal = blurWeightTotal(downWeights, nDown);
+  const BlurWeights acrossWeights = blurWeights(nAcross, across.sigma);
+  const BlurWeights downWeights = blurWeights(nDown, down.sigma);
   // Four bands per thread, so that a thread slowed down by others leaves less to wait for, each a
   // whole number of vectors wide but the last.
   const int perFrame = 4 * gpu::CpuFrameRows::threads();
@@ -434,14 +414,14 @@ int runJfaBlurFastRun(const JfaBlurPass* passes, int count, const gpu::CpuFrameR
       if (vectorsFrom < vectorsTo) {
         BlurRun run{field.row(y) + static_cast<size_t>(vectorsFrom) * 4u,
                     4,
-                    acrossWeights.data(),
+                    acrossWeights.weights.data(),
                     nAcross,
                     into + static_cast<size_t>(vectorsFrom - xa) * 4u,
                     vectorsTo - vectorsFrom,
                     &recompute};
         run.seeded = !anySeedless(field.row(y) + static_cast<size_t>(vectorsFrom - nAcross) * 4u,
                                   vectorsTo - vectorsFrom + 2 * nAcross);
-        run.weightTotal = acrossTotal;
+        run.weightTotal = acrossWeights.sum;
         done = blurRunVectors(run);
       }
       const int bodyFrom = vectorsFrom + done;
@@ -484,14 +464,14 @@ int runJfaBlurFastRun(const JfaBlurPass* passes, int count, const gpu::CpuFrameR
         recompute.clear();
         BlurRun run{rows.data() + static_cast<size_t>(y - first) * stride,
                     static_cast<ptrdiff_t>(stride),
-                    downWeights.data(),
+                    downWeights.weights.data(),
                     nDown,
                     output.row(y) + static_cast<size_t>(xa) * 4u,
                     xb - xa,
                     &recompute};
         run.seeded = std::none_of(seedlessRows.begin() + (y - nDown), seedlessRows.begin() + (y + nDown + 1),
                                   [](unsigned char seedless) { return seedless != 0; });
-        run.weightTotal = downTotal;
+        run.weightTotal = downWeights.sum;
         (void)blurRunVectors(run);
         for (const int k : recompute) {
           // The body reads the pixel's column of the blur across around its row.
