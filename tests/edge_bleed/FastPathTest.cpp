@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -738,5 +739,138 @@ const FastCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastPathMatchesBodies, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FastCase>& info) { return std::string(info.param.name); });
+
+// The blur's fast paths on fields the flood seldom or never writes: a frame's flood seldom
+// leaves a seedless texel beside seeded ones and writes no NaN in a seed, so the cases above
+// hardly reach the blur's handling of a seedless tap among seeded ones (a row whose taps are
+// all seeded divides by the weights' sum without testing each tap) and never that of a result
+// the body recomputes. These fields put seedless texels, NaN, infinity and signed zeros in R on
+// the rows and columns where the blur's run starts a chunk of rows or a band of columns, and on
+// the rows its blur down reads last.
+enum class BlurField { SeedlessAtChunkAndBandEdges, SpeckledSeedless, NanInfinityAndSignedZeros, AllSeedless };
+
+struct BlurFieldCase {
+  const char* name;
+  int width;
+  int height;
+  float radius;
+  BlurField field;
+};
+
+void PrintTo(const BlurFieldCase& c, std::ostream* out) { *out << c.name; }
+
+// A seeded texel with distinct values in every channel.
+float4 seededTexel(int x, int y) {
+  return make_float4(0.02f * static_cast<float>(x) + 0.003f * static_cast<float>(y),
+                     0.5f - 0.01f * static_cast<float>(y) + 0.001f * static_cast<float>(x), 0.25f * hashUnit(x, y, 11),
+                     0.2f + 0.03f * static_cast<float>((x + y) % 7));
+}
+
+Image makeBlurField(const BlurFieldCase& c) {
+  // Seedless texels as the flood writes them, and with non-finite channels, which a tap the
+  // body skips must not bring into a sum even at a weight of 0 (the outermost taps' weight).
+  const float infinity = std::numeric_limits<float>::infinity();
+  const float4 seedlessKinds[2] = {make_float4(-2.0f, -2.0f, 1.0e10f, 0.3f),
+                                   make_float4(-1.0f, std::numeric_limits<float>::quiet_NaN(), infinity, -infinity)};
+  const int taps = static_cast<int>(std::ceil(2.0f * c.radius));
+  Image field(c.width, c.height);
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      float4 p = seededTexel(x, y);
+      const float4 seedless = seedlessKinds[(x + y) % 2];
+      switch (c.field) {
+        case BlurField::SeedlessAtChunkAndBandEdges: {
+          // A chunk of 32 rows (or twice the taps) starts at row taps + k * chunk; the rows a
+          // chunk's blur down reads reach taps beyond its ends. Bands of columns start at
+          // multiples of 128.
+          const int chunk = std::max(32, 2 * taps);
+          const int row = (y - taps) % chunk;
+          const bool edgeRow = y >= taps && (row == 0 || row == chunk - 1 || row == taps || row == chunk - taps);
+          const bool edgeColumn = x % 128 == 0 || x % 128 == 127;
+          if ((edgeRow && x % 9 == y % 9) || (edgeColumn && y % 11 == 5)) p = seedless;
+          break;
+        }
+        case BlurField::SpeckledSeedless:
+          if (hashUnit(x, y, 12) < 0.03f) p = seedless;
+          break;
+        case BlurField::NanInfinityAndSignedZeros: {
+          const float r = hashUnit(x, y, 13);
+          if (r < 0.01f) {
+            p.x = std::numeric_limits<float>::quiet_NaN();  // not below 0: a seeded tap
+          } else if (r < 0.02f) {
+            p.x = -std::numeric_limits<float>::quiet_NaN();
+          } else if (r < 0.03f) {
+            p.x = 0.0f;
+          } else if (r < 0.04f) {
+            p.x = -0.0f;  // not below 0 either
+          } else if (r < 0.05f) {
+            p.y = std::numeric_limits<float>::infinity();
+          } else if (r < 0.06f) {
+            p.x = -std::numeric_limits<float>::infinity();  // seedless
+          } else if (r < 0.07f) {
+            p = seedless;
+          }
+          break;
+        }
+        case BlurField::AllSeedless:
+          p = seedless;
+          break;
+      }
+      field.at(x, y) = p;
+    }
+  }
+  return field;
+}
+
+// The blur's two passes over the case's field along `path`; `fused` receives the passes the
+// fast run kept in its own rows.
+Image blurFieldAlong(const BlurFieldCase& c, Path path, unsigned long long* fused) {
+  CpuPath selected(path != Path::Bodies);
+  KernelRig rig(gpu::Backend::Cpu, c.width, c.height);
+  rig.setRunsOfPasses(path == Path::FastRuns);
+  DeviceImage field(rig.runtime(), c.width, c.height);
+  field.upload(makeBlurField(c));
+  EffectSettings settings;
+  settings.blurRadius = c.radius;
+  const unsigned long long before = gpu::cpuFusedPassCount();
+  Image blurred =
+      rig.runKernel("jfa_blur.cu", 2, 1, frameSources(0, 0, field.texture()), makeAnimatedParameters(settings))
+          .download();
+  *fused = gpu::cpuFusedPassCount() - before;
+  return blurred;
+}
+
+class FastBlurMatchesBodies : public ::testing::TestWithParam<BlurFieldCase> {};
+
+TEST_P(FastBlurMatchesBodies, PassByPassAndAsOneRunBitForBit) {
+  const BlurFieldCase& c = GetParam();
+  unsigned long long fused = 0;
+  const Image expected = blurFieldAlong(c, Path::Bodies, &fused);
+  for (const Path path : {Path::FastPasses, Path::FastRuns}) {
+    const char* along = path == Path::FastRuns ? "as one run" : "pass by pass";
+    const Image actual = blurFieldAlong(c, path, &fused);
+    const std::string difference = firstDifference(expected, actual);
+    EXPECT_TRUE(difference.empty()) << along << ": " << difference;
+    if (path == Path::FastRuns && gpu::cpu::runsAvx2Target()) {
+      EXPECT_EQ(fused, 1u) << "the run wrote the blur across in full";
+    }
+  }
+}
+
+// Frames of three bands of 128 columns (the last narrower) and several chunks of rows, and a
+// frame narrower than a band; radii whose blur down reads 2, 6 and 40 rows each way.
+const BlurFieldCase kBlurFieldCases[] = {
+    {"SeedlessAtChunkAndBandEdgesRadius1", 300, 100, 1.0f, BlurField::SeedlessAtChunkAndBandEdges},
+    {"SeedlessAtChunkAndBandEdgesRadius3", 300, 100, 3.0f, BlurField::SeedlessAtChunkAndBandEdges},
+    {"SeedlessAtChunkAndBandEdgesRadius20", 300, 130, 20.0f, BlurField::SeedlessAtChunkAndBandEdges},
+    {"SpeckledSeedlessOddWidth", 67, 75, 2.37f, BlurField::SpeckledSeedless},
+    {"NanInfinityAndSignedZeros", 261, 70, 3.0f, BlurField::NanInfinityAndSignedZeros},
+    {"AllSeedless", 140, 40, 3.0f, BlurField::AllSeedless},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fields, FastBlurMatchesBodies, ::testing::ValuesIn(kBlurFieldCases),
+                         [](const ::testing::TestParamInfo<BlurFieldCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
