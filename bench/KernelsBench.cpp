@@ -123,21 +123,31 @@ void BM_ExtendPassEdgeMask(benchmark::State& state, gpu::Backend backend) {
   runOnePass(state, backend, "edge_bleed.cu", 2, 0, 1, false, &animated);
 }
 
-// The whole flood of a frame (the seed pass and the flood passes a render of the size runs),
-// one pass at a time (`asRun` false) or handed over as one run as the processor hands it, where
-// the fast path keeps the short jumps' passes in its own layout.
-void BM_JfaFlood(benchmark::State& state, bool asRun) {
+// A kernel's passes of a frame, one pass at a time (`asRun` false) or handed over as one run
+// as the processor hands them, labelled with what they are.
+void kernelPasses(benchmark::State& state, const char* file, int pipeline, int executions, bool asRun,
+                  const std::string& what) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   Setup& setup = setupFor(gpu::Backend::Cpu, width, height);
-  const int executions = setup.rig->floodExecutions();
   setup.rig->setRunsOfPasses(asRun);
   for (auto _ : state) {
-    setup.rig->runKernel("jfa_core.cu", executions, 0, setup.sources, setup.animated);
+    setup.rig->runKernel(file, executions, pipeline, setup.sources, setup.animated);
   }
   setup.rig->setRunsOfPasses(false);
-  state.SetLabel(std::to_string(executions) + (asRun ? " jfa passes as one run" : " jfa passes one at a time"));
+  state.SetLabel(std::to_string(executions) + " " + what + (asRun ? " passes as one run" : " passes one at a time"));
   state.SetItemsProcessed(state.iterations() * width * height);
 }
+
+// The whole flood of a frame (the seed pass and the flood passes a render of the size runs),
+// where the fast path keeps the passes between its first and last in its own layout.
+void BM_JfaFlood(benchmark::State& state, bool asRun) {
+  Setup& setup = setupFor(gpu::Backend::Cpu, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  kernelPasses(state, "jfa_core.cu", 0, setup.rig->floodExecutions(), asRun, "jfa");
+}
+
+// Edge Blur's two passes (across, then down) at the default radius, where the fast path keeps
+// the blur across in its bands' rows.
+void BM_Blur(benchmark::State& state, bool asRun) { kernelPasses(state, "jfa_blur.cu", 1, 2, asRun, "blur"); }
 
 // The twelve flood passes of a frame through the kernels, to set against the baseline.
 void BM_TwelveFloodPasses(benchmark::State& state) {
@@ -306,6 +316,11 @@ int main(int argc, char** argv) {
       ->UseRealTime();
   for (const bool asRun : {false, true}) {
     benchmark::RegisterBenchmark(asRun ? "cpu/JfaFloodAsRun" : "cpu/JfaFloodPassByPass", BM_JfaFlood, asRun)
+        ->Args({1920, 1080})
+        ->Args({3840, 2160})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(asRun ? "cpu/BlurAsRun" : "cpu/BlurPassByPass", BM_Blur, asRun)
         ->Args({1920, 1080})
         ->Args({3840, 2160})
         ->Unit(benchmark::kMillisecond)
