@@ -67,6 +67,10 @@ struct BlurRun {
   // Whether no tap of the run's pixels is seedless (their R below 0): every tap then adds its
   // weight, and every pixel's weight sum is `weightTotal` (BlurWeights::sum).
   bool seeded = false;
+  // Taps along the run's row (tapStep 4): whether a group of pixels' taps are all seeded is read
+  // from the texels they span just before the group is blurred, so that the test's loads bring
+  // the row in from memory while the groups before it compute.
+  bool seededSpans = false;
   float weightTotal = 0.0f;
 };
 
@@ -217,13 +221,21 @@ HWY_MAYBE_UNUSED int blurRunVectors(const BlurRun& run) {
   }
   // Four vectors at a time share each tap's weight and loop step.
   constexpr int kBlock = 4;
-  const bool seeded = run.seeded && !(run.weightTotal < BLUR_MIN_WEIGHT_SUM);
+  const bool weightFits = !(run.weightTotal < BLUR_MIN_WEIGHT_SUM);
+  // Whether every tap of `pixels` pixels from pixel n is seeded.
+  const auto seeded = [&](int n, int pixels) {
+    if (!weightFits) return false;
+    if (run.seeded) return true;
+    return run.seededSpans &&
+           !anySeedless(run.origin + static_cast<ptrdiff_t>(n - run.halfWidth) * 4, pixels + 2 * run.halfWidth);
+  };
   int n = 0;
   for (; n + kBlock * perVector <= run.count; n += kBlock * perVector) {
-    seeded ? blurTexelVectors<kBlock, true>(d, run, n) : blurTexelVectors<kBlock, false>(d, run, n);
+    seeded(n, kBlock * perVector) ? blurTexelVectors<kBlock, true>(d, run, n)
+                                  : blurTexelVectors<kBlock, false>(d, run, n);
   }
   for (; n + perVector <= run.count; n += perVector) {
-    seeded ? blurTexelVectors<1, true>(d, run, n) : blurTexelVectors<1, false>(d, run, n);
+    seeded(n, perVector) ? blurTexelVectors<1, true>(d, run, n) : blurTexelVectors<1, false>(d, run, n);
   }
   return n;
 }
@@ -309,8 +321,7 @@ bool runJfaBlurFast(const JfaBlurPass& pass, const gpu::CpuFrameRows& frame, gpu
     if (y >= y0 && y < y1 && x0 < x1) {
       const size_t first = static_cast<size_t>(x0) * 4u;
       BlurRun run{field.row(y) + first, tapStep, weights.weights.data(), n, output.row(y) + first, x1 - x0, &recompute};
-      // Across, the taps of the row's vectors are the row's texels, which they read next.
-      run.seeded = horizontal && !anySeedless(field.row(y), width);
+      run.seededSpans = horizontal;
       run.weightTotal = weights.sum;
       done = blurRunVectors(run);
     }
@@ -419,8 +430,7 @@ int runJfaBlurFastRun(const JfaBlurPass* passes, int count, const gpu::CpuFrameR
                     into + static_cast<size_t>(vectorsFrom - xa) * 4u,
                     vectorsTo - vectorsFrom,
                     &recompute};
-        run.seeded = !anySeedless(field.row(y) + static_cast<size_t>(vectorsFrom - nAcross) * 4u,
-                                  vectorsTo - vectorsFrom + 2 * nAcross);
+        run.seededSpans = true;
         run.weightTotal = acrossWeights.sum;
         done = blurRunVectors(run);
       }
