@@ -1,6 +1,8 @@
 # Run after a test program is built (cmake -P), when the build registers tests by group: writes
 # the program's tests to list_file, one "+ Suite.Test" a line, or "- Suite.Test" for one that
-# `filter` (a GoogleTest filter, may be empty) leaves out. TestGroups.cmake reads the list.
+# `filter` (a GoogleTest filter, may be empty) leaves out or that is disabled (its suite's or its
+# own name begins with DISABLED_), which ctest's one-by-one entries would not run either.
+# TestGroups.cmake reads the list.
 #   program, list_file, filter, timeout (seconds), working_dir
 cmake_minimum_required(VERSION 3.22)
 
@@ -40,7 +42,7 @@ foreach(name IN LISTS selected)
 endforeach()
 set(content "")
 foreach(name IN LISTS all)
-  if(DEFINED "selected_${name}")
+  if(DEFINED "selected_${name}" AND NOT name MATCHES "(^|[./])DISABLED_")
     string(APPEND content "+ ${name}\n")
   else()
     string(APPEND content "- ${name}\n")

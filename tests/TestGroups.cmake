@@ -10,7 +10,8 @@
 #   eb_target      the test program's target
 #   eb_program     the test program
 #   eb_list        its tests, one "+ Suite.Test" a line, or "- Suite.Test" for one that the
-#                  registration's filter leaves out; listed after each build (ListTests.cmake)
+#                  registration's filter leaves out or that is disabled; listed after each
+#                  build (ListTests.cmake)
 #   eb_prefix      put before every entry's name (a variant of the same program)
 #   eb_exclude     a regular expression: tests whose ctest name (prefix included) matches are
 #                  not run, as `ctest -E` would leave out their one-by-one entries
@@ -65,7 +66,7 @@ function(eb_register_test_groups)
     string(REPLACE "%" "%25" eb_report "${eb_prefix}${eb_group}")
     string(REPLACE "/" "%2F" eb_report "${eb_report}")
     add_test("${eb_prefix}${eb_group}" "${eb_program}" "--gtest_filter=${eb_filter}"
-             --gtest_also_run_disabled_tests "--gtest_output=json:${eb_reports}/${eb_report}.json")
+             "--gtest_output=json:${eb_reports}/${eb_report}.json")
     set_tests_properties("${eb_prefix}${eb_group}" PROPERTIES WORKING_DIRECTORY "${eb_workdir}" ${eb_properties})
   endforeach()
 endfunction()
